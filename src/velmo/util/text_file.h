@@ -24,3 +24,10 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view tex
 std::string pathToText(const std::filesystem::path& path);
 
 }  // namespace velmo::util
+
+namespace velmo::util {
+
+/// Appends the text to the file (created if absent). Throws IoError.
+void appendTextFile(const std::filesystem::path& path, std::string_view text);
+
+}  // namespace velmo::util

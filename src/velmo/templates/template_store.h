@@ -1,0 +1,23 @@
+// The built-in templates, handed out with precedence for the workspace's own copies.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velmo::config {
+class Context;
+}
+
+namespace velmo::templates {
+
+/// The template's current text: the user's copy in <root>/templates/<name> when
+/// the user changed it, otherwise the built-in text (refreshing both copies).
+/// Unknown names stop the command with "Internal error: unexpected template file requested".
+std::string getTemplate(config::Context& context, std::string_view name);
+
+/// Writes getTemplate(name) to destination unless an existing file is there.
+void writeTemplateIfMissing(config::Context& context, std::string_view name,
+                            const std::filesystem::path& destination);
+
+}  // namespace velmo::templates
