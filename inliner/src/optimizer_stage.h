@@ -1,0 +1,18 @@
+// The optimizer stage: a second clang run over the inlined program that
+// removes what the program does not use.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velmo::internal {
+
+/// Parses the file at inlinedPath with the given options and returns the main
+/// file's text with unused declarations, inactive preprocessor blocks and
+/// unused macros removed (macros named in macrosToKeep and the blocks that test
+/// them stay). Throws on failure.
+std::string optimizeInlinedFile(const std::string &inlinedPath,
+                                const std::vector<std::string> &clangOptions,
+                                const std::vector<std::string> &macrosToKeep);
+
+} // namespace velmo::internal
