@@ -66,8 +66,7 @@ void createProblemFiles(Context& context, const types::Problem& problem) {
   std::error_code error;
   fs::create_directories(testDirectory, error);
   if (error) {
-    throw util::IoError("Cannot create directory " + testDirectory.string() + ": " +
-                        error.message());
+    throw util::IoError(testDirectory.string() + ": create directories: " + error.message());
   }
 
   ConfigFileHandle config = context.createConfigFile(configHandle.path, defaultProblemConfig());

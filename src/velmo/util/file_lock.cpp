@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <string>
 #include <utility>
 
 #include "velmo/util/io_error.h"
@@ -22,7 +20,7 @@ std::optional<FileLock> FileLock::tryLock(const std::filesystem::path& path) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     int error = errno;
-    throw IoError("Cannot open " + path.string() + ": " + std::strerror(error));
+    throwIoError(path.string(), "open", error);
   }
   FileLock lock(fd);
   // flock, not fcntl locks: two openings in one process exclude each other.
@@ -33,7 +31,7 @@ std::optional<FileLock> FileLock::tryLock(const std::filesystem::path& path) {
   if (result == 0) return lock;
   int error = errno;
   if (error == EWOULDBLOCK) return std::nullopt;
-  throw IoError("Cannot lock " + path.string() + ": " + std::strerror(error));
+  throwIoError(path.string(), "flock", error);
 }
 
 FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
