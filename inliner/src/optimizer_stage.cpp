@@ -1,8 +1,6 @@
 #include "optimizer_stage.h"
 
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
+#include "file_io.h"
 
 namespace velmo::internal {
 
@@ -10,13 +8,7 @@ namespace velmo::internal {
 std::string optimizeInlinedFile(const std::string &inlinedPath,
                                 const std::vector<std::string> & /*clangOptions*/,
                                 const std::vector<std::string> & /*macrosToKeep*/) {
-  std::ifstream in(inlinedPath, std::ios::binary);
-  if (!in)
-    throw std::runtime_error("File not found: " + inlinedPath);
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad())
-    throw std::runtime_error("File not found: " + inlinedPath);
-  return text;
+  return readFile(inlinedPath);
 }
 
 } // namespace velmo::internal
