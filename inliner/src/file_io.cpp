@@ -33,8 +33,10 @@ bool writeAll(int fd, std::string_view bytes) {
 // Creates a new file next to path that no one else holds.
 int createTemporaryFile(const std::string &path, std::string &temporaryPath) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporaryPath = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    temporaryPath = path + ".tmp-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(attempt);
+    int fd = ::open(temporaryPath.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST)
       return fd;
   }
@@ -47,7 +49,8 @@ std::string readFile(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
     throw std::runtime_error("File not found: " + path);
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes{std::istreambuf_iterator<char>(in),
+                    std::istreambuf_iterator<char>()};
   // A directory opens but cannot be read.
   if (in.bad())
     throw std::runtime_error("File not found: " + path);

@@ -22,7 +22,8 @@ std::string withoutTrailingSeparators(std::string dir) {
 
 // Each input is followed by a line feed, so an input without a final one
 // still ends before the next begins.
-void concatenate(const std::vector<std::string> &inputFiles, const std::string &concatPath) {
+void concatenate(const std::vector<std::string> &inputFiles,
+                 const std::string &concatPath) {
   std::ofstream out(concatPath, std::ios::binary | std::ios::trunc);
   if (!out)
     throw std::runtime_error("Cannot write file: " + concatPath);
@@ -59,7 +60,8 @@ void InlinerPipeline::run(const std::vector<std::string> &inputFiles,
   }
   writeFile(inlinedPath, dropPragmaOnceLines(inlined));
 
-  std::string program = optimizeInlinedFile(inlinedPath, clangOptions, macrosToKeep);
+  std::string program =
+      optimizeInlinedFile(inlinedPath, clangOptions, macrosToKeep);
   replaceFile(outputFile, limitEmptyLines(program, maxConsequentEmptyLines));
 }
 

@@ -18,10 +18,16 @@ public:
   /// Trailing '/' and '\' are dropped from tempDir unless it has nothing else.
   explicit InlinerPipeline(std::string tempDir);
 
-  void setClangOptions(std::vector<std::string> options) { clangOptions = std::move(options); }
-  void setMacrosToKeep(std::vector<std::string> macros) { macrosToKeep = std::move(macros); }
+  void setClangOptions(std::vector<std::string> options) {
+    clangOptions = std::move(options);
+  }
+  void setMacrosToKeep(std::vector<std::string> macros) {
+    macrosToKeep = std::move(macros);
+  }
   /// A negative limit means no limit.
-  void setMaxConsequentEmptyLines(int limit) { maxConsequentEmptyLines = limit; }
+  void setMaxConsequentEmptyLines(int limit) {
+    maxConsequentEmptyLines = limit;
+  }
 
   const std::string &tempDirectory() const { return tempDir; }
 
@@ -29,12 +35,13 @@ public:
   /// is an exception (std::runtime_error "File not found: " + path for an
   /// input that cannot be read, "Compilation error" when clang fails); the
   /// output file is then left as it was.
-  void run(const std::vector<std::string> &inputFiles, const std::string &outputFile);
+  void run(const std::vector<std::string> &inputFiles,
+           const std::string &outputFile);
 
 private:
   std::vector<std::string> clangOptions;
-  std::vector<std::string> macrosToKeep{"_WIN32", "_WIN64", "_MSC_VER", "__GNUC__",
-                                        "__cplusplus"};
+  std::vector<std::string> macrosToKeep{"_WIN32", "_WIN64", "_MSC_VER",
+                                        "__GNUC__", "__cplusplus"};
   int maxConsequentEmptyLines = 2;
   std::string tempDir;
 };

@@ -24,12 +24,14 @@ class InlinerFrontendAction : public clang::ASTFrontendAction {
 public:
   explicit InlinerFrontendAction(InclusionState &state) : state(state) {}
 
-  std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance &compiler,
-                                                        llvm::StringRef /*inFile*/) override {
+  std::unique_ptr<clang::ASTConsumer>
+  CreateASTConsumer(clang::CompilerInstance &compiler,
+                    llvm::StringRef /*inFile*/) override {
     clang::Preprocessor &preprocessor = compiler.getPreprocessor();
     state.records.resize(1);
     state.records[0].path = "<CPP>";
-    preprocessor.addPPCallbacks(std::make_unique<TrackMacro>(preprocessor, state));
+    preprocessor.addPPCallbacks(
+        std::make_unique<TrackMacro>(preprocessor, state));
     return std::make_unique<clang::ASTConsumer>();
   }
 
@@ -37,7 +39,8 @@ private:
   InclusionState &state;
 };
 
-class InlinerFrontendActionFactory : public clang::tooling::FrontendActionFactory {
+class InlinerFrontendActionFactory
+    : public clang::tooling::FrontendActionFactory {
 public:
   explicit InlinerFrontendActionFactory(InclusionState &state) : state(state) {}
 

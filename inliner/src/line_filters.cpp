@@ -11,7 +11,8 @@ namespace {
 bool isLineBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Calls handle(line) for each line of text, without its "\n".
-template <typename Handler> void forEachLine(std::string_view text, Handler handle) {
+template <typename Handler>
+void forEachLine(std::string_view text, Handler handle) {
   while (!text.empty()) {
     std::size_t end = text.find('\n');
     if (end == std::string_view::npos) {
@@ -44,7 +45,8 @@ std::string dropPragmaOnceLines(std::string_view text) {
   return out;
 }
 
-std::string limitEmptyLines(std::string_view text, int maxConsequentEmptyLines) {
+std::string limitEmptyLines(std::string_view text,
+                            int maxConsequentEmptyLines) {
   long limit = maxConsequentEmptyLines < 0 ? INT_MAX : maxConsequentEmptyLines;
   long blankRun = 0;
   bool anyWritten = false;

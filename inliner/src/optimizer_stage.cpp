@@ -5,9 +5,10 @@
 namespace velmo::internal {
 
 // Stand-in until the optimizer lands: the inlined program goes out unchanged.
-std::string optimizeInlinedFile(const std::string &inlinedPath,
-                                const std::vector<std::string> & /*clangOptions*/,
-                                const std::vector<std::string> & /*macrosToKeep*/) {
+std::string
+optimizeInlinedFile(const std::string &inlinedPath,
+                    const std::vector<std::string> & /*clangOptions*/,
+                    const std::vector<std::string> & /*macrosToKeep*/) {
   return readFile(inlinedPath);
 }
 

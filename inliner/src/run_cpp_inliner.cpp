@@ -28,10 +28,12 @@ std::vector<std::string> toStringList(const char *const *items, int count) {
 
 } // namespace
 
-extern "C" int run_cpp_inliner(const char *tempDir, const char *const *clangOptions,
-                               int nOptions, const char *const *macrosToKeep, int nMacros,
-                               int maxConsequentEmptyLines, const char *const *inputFiles,
-                               int nInputs, const char *outputFile) {
+extern "C" int run_cpp_inliner(const char *tempDir,
+                               const char *const *clangOptions, int nOptions,
+                               const char *const *macrosToKeep, int nMacros,
+                               int maxConsequentEmptyLines,
+                               const char *const *inputFiles, int nInputs,
+                               const char *outputFile) {
   try {
     velmo::internal::InlinerPipeline pipeline(toString(tempDir));
     pipeline.setClangOptions(toStringList(clangOptions, nOptions));

@@ -21,12 +21,11 @@ namespace {
 // where no builtin headers live; a set-up that brings its own headers says
 // -nostdinc and needs none.
 bool needsResourceDir(const std::vector<std::string> &clangOptions) {
-  return std::none_of(clangOptions.begin(), clangOptions.end(),
-                      [](const std::string &option) {
-                        std::string_view text = option;
-                        return text == "-nostdinc" ||
-                               text.substr(0, 13) == "-resource-dir";
-                      });
+  return std::none_of(
+      clangOptions.begin(), clangOptions.end(), [](const std::string &option) {
+        std::string_view text = option;
+        return text == "-nostdinc" || text.substr(0, 13) == "-resource-dir";
+      });
 }
 
 } // namespace
@@ -58,8 +57,9 @@ createCompilationDatabase(const std::vector<std::string> &clangOptions) {
       argumentCount, arguments.data(), errorMessage, ".");
 }
 
-clang::SourceLocation getExpansionStart(const clang::SourceManager &sourceManager,
-                                        const clang::Decl *decl) {
+clang::SourceLocation
+getExpansionStart(const clang::SourceManager &sourceManager,
+                  const clang::Decl *decl) {
   clang::SourceLocation begin = decl->getSourceRange().getBegin();
   if (begin.isMacroID())
     begin = sourceManager.getExpansionRange(begin).getBegin();
@@ -98,7 +98,8 @@ clang::SourceLocation findTokenAfterLocation(clang::SourceLocation location,
   std::pair<clang::FileID, unsigned> fileAndOffset =
       sourceManager.getDecomposedLoc(location);
   bool invalid = false;
-  llvm::StringRef text = sourceManager.getBufferData(fileAndOffset.first, &invalid);
+  llvm::StringRef text =
+      sourceManager.getBufferData(fileAndOffset.first, &invalid);
   if (invalid)
     return {};
 

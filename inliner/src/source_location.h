@@ -53,8 +53,9 @@ createCompilationDatabase(const std::vector<std::string> &clangOptions);
 
 /// Begin of the declaration's source range, moved out of macro expansions to
 /// the first character of the outermost macro name where it is used.
-clang::SourceLocation getExpansionStart(const clang::SourceManager &sourceManager,
-                                        const clang::Decl *decl);
+clang::SourceLocation
+getExpansionStart(const clang::SourceManager &sourceManager,
+                  const clang::Decl *decl);
 
 /// End of the declaration's source range, moved out of macro expansions (for a
 /// function-like macro: the closing parenthesis of the invocation).

@@ -11,9 +11,12 @@
 
 namespace velmo::internal {
 
-std::string fileKey(clang::SourceManager &sourceManager, clang::FileEntryRef file) {
-  llvm::StringRef directory =
-      sourceManager.getFileManager().getCanonicalName(&file.getDir().getDirEntry());
+namespace {
+
+std::string fileKey(clang::SourceManager &sourceManager,
+                    clang::FileEntryRef file) {
+  llvm::StringRef directory = sourceManager.getFileManager().getCanonicalName(
+      &file.getDir().getDirEntry());
   llvm::StringRef name = file.getName();
   size_t separator = name.find_last_of("/\\");
   llvm::StringRef lastComponent =
@@ -21,15 +24,19 @@ std::string fileKey(clang::SourceManager &sourceManager, clang::FileEntryRef fil
   return (directory + "/" + lastComponent).str();
 }
 
+} // namespace
+
 TrackMacro::TrackMacro(clang::Preprocessor &preprocessor, InclusionState &state)
-    : preprocessor(preprocessor), sourceManager(preprocessor.getSourceManager()),
-      state(state) {}
+    : preprocessor(preprocessor),
+      sourceManager(preprocessor.getSourceManager()), state(state) {}
 
 bool TrackMacro::isUserLocation(clang::SourceLocation loc) const {
   if (loc.isInvalid())
     return false;
-  clang::SrcMgr::CharacteristicKind kind = sourceManager.getFileCharacteristic(loc);
-  return kind == clang::SrcMgr::C_User || kind == clang::SrcMgr::C_User_ModuleMap;
+  clang::SrcMgr::CharacteristicKind kind =
+      sourceManager.getFileCharacteristic(loc);
+  return kind == clang::SrcMgr::C_User ||
+         kind == clang::SrcMgr::C_User_ModuleMap;
 }
 
 // A later copy of a system #include may only be dropped when the first copy
@@ -53,13 +60,15 @@ bool TrackMacro::insideConditionalBlock() const {
 
 // The guard is the file's first directive, "#ifndef NAME", followed at once
 // by "#define NAME".
-bool TrackMacro::isIncludeGuard(clang::FileID file, clang::SourceLocation ifLoc) const {
+bool TrackMacro::isIncludeGuard(clang::FileID file,
+                                clang::SourceLocation ifLoc) const {
   bool invalid = false;
   llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
   if (invalid)
     return false;
-  clang::Lexer lexer(sourceManager.getLocForStartOfFile(file), preprocessor.getLangOpts(),
-                     text.begin(), text.begin(), text.end());
+  clang::Lexer lexer(sourceManager.getLocForStartOfFile(file),
+                     preprocessor.getLangOpts(), text.begin(), text.begin(),
+                     text.end());
   clang::Token tokens[6];
   for (clang::Token &token : tokens) {
     lexer.LexFromRawLexer(token);
@@ -67,49 +76,57 @@ bool TrackMacro::isIncludeGuard(clang::FileID file, clang::SourceLocation ifLoc)
       return false;
   }
   auto isWord = [](const clang::Token &token, llvm::StringRef word) {
-    return token.is(clang::tok::raw_identifier) && token.getRawIdentifier() == word;
+    return token.is(clang::tok::raw_identifier) &&
+           token.getRawIdentifier() == word;
   };
-  bool startsTheFile = tokens[0].getLocation() == ifLoc || tokens[1].getLocation() == ifLoc;
-  return startsTheFile && tokens[0].is(clang::tok::hash) && isWord(tokens[1], "ifndef") &&
-         tokens[2].is(clang::tok::raw_identifier) && tokens[3].is(clang::tok::hash) &&
-         tokens[3].isAtStartOfLine() && isWord(tokens[4], "define") &&
+  bool startsTheFile =
+      tokens[0].getLocation() == ifLoc || tokens[1].getLocation() == ifLoc;
+  return startsTheFile && tokens[0].is(clang::tok::hash) &&
+         isWord(tokens[1], "ifndef") &&
+         tokens[2].is(clang::tok::raw_identifier) &&
+         tokens[3].is(clang::tok::hash) && tokens[3].isAtStartOfLine() &&
+         isWord(tokens[4], "define") &&
          isWord(tokens[5], tokens[2].getRawIdentifier());
 }
 
 // A file name that came out of a macro (#include HEADER) ends inside the
 // expansion; the directive then ends after the macro's name or invocation.
-clang::SourceLocation TrackMacro::fileNameEndInFile(clang::SourceLocation hashLoc,
-                                                    clang::SourceLocation fileNameEnd) const {
+clang::SourceLocation
+TrackMacro::fileNameEndInFile(clang::SourceLocation hashLoc,
+                              clang::SourceLocation fileNameEnd) const {
   clang::FileID file = sourceManager.getFileID(hashLoc);
   if (fileNameEnd.isMacroID()) {
-    clang::SourceLocation expansionEnd = sourceManager.getExpansionRange(fileNameEnd).getEnd();
-    fileNameEnd = clang::Lexer::getLocForEndOfToken(expansionEnd, 0, sourceManager,
-                                                    preprocessor.getLangOpts());
+    clang::SourceLocation expansionEnd =
+        sourceManager.getExpansionRange(fileNameEnd).getEnd();
+    fileNameEnd = clang::Lexer::getLocForEndOfToken(
+        expansionEnd, 0, sourceManager, preprocessor.getLangOpts());
   }
   if (fileNameEnd.isInvalid() || sourceManager.getFileID(fileNameEnd) != file)
     return {};
   return fileNameEnd;
 }
 
-void TrackMacro::InclusionDirective(clang::SourceLocation hashLoc,
-                                    const clang::Token & /*includeTok*/,
-                                    llvm::StringRef fileName, bool /*isAngled*/,
-                                    clang::CharSourceRange filenameRange,
-                                    clang::OptionalFileEntryRef file,
-                                    llvm::StringRef /*searchPath*/,
-                                    llvm::StringRef /*relativePath*/,
-                                    const clang::Module * /*imported*/,
-                                    clang::SrcMgr::CharacteristicKind /*fileType*/) {
-  pending = PendingInclusion{file ? &file->getFileEntry() : nullptr, std::nullopt,
-                             insideConditionalBlock()};
+void TrackMacro::InclusionDirective(
+    clang::SourceLocation hashLoc, const clang::Token & /*includeTok*/,
+    llvm::StringRef fileName, bool /*isAngled*/,
+    clang::CharSourceRange filenameRange, clang::OptionalFileEntryRef file,
+    llvm::StringRef /*searchPath*/, llvm::StringRef /*relativePath*/,
+    const clang::Module * /*imported*/,
+    clang::SrcMgr::CharacteristicKind /*fileType*/) {
+  pending = PendingInclusion{file ? &file->getFileEntry() : nullptr,
+                             std::nullopt, insideConditionalBlock()};
   if (fileName.empty() || !isUserLocation(hashLoc) || !file)
     return;
-  // Directives of buffers without a file (a forced include in the predefined
-  // buffer) have no place in any file's text.
+  // A directive in a buffer without a file is a forced include of the clang
+  // options (-include): its header has no place in the submission's text, and
+  // the submission would silently lack it.
   clang::FileID directiveFile = sourceManager.getFileID(hashLoc);
-  clang::OptionalFileEntryRef directiveEntry = sourceManager.getFileEntryRefForID(directiveFile);
-  if (!directiveEntry)
+  clang::OptionalFileEntryRef directiveEntry =
+      sourceManager.getFileEntryRefForID(directiveFile);
+  if (!directiveEntry) {
+    state.failed = true;
     return;
+  }
 
   IncludeRecord record;
   record.hashLoc = hashLoc;
@@ -119,10 +136,12 @@ void TrackMacro::InclusionDirective(clang::SourceLocation hashLoc,
   bool invalidBegin = false;
   bool invalidEnd = false;
   const char *begin = sourceManager.getCharacterData(hashLoc, &invalidBegin);
-  const char *end = record.fileNameEnd.isValid()
-                        ? sourceManager.getCharacterData(record.fileNameEnd, &invalidEnd)
-                        : nullptr;
-  if (invalidBegin || invalidEnd || begin == nullptr || end == nullptr || end < begin) {
+  const char *end =
+      record.fileNameEnd.isValid()
+          ? sourceManager.getCharacterData(record.fileNameEnd, &invalidEnd)
+          : nullptr;
+  if (invalidBegin || invalidEnd || begin == nullptr || end == nullptr ||
+      end < begin) {
     state.failed = true;
     return;
   }
@@ -136,7 +155,8 @@ void TrackMacro::FileSkipped(const clang::FileEntryRef &skippedFile,
                              clang::SrcMgr::CharacteristicKind /*fileType*/) {
   std::optional<PendingInclusion> inclusion = std::move(pending);
   pending.reset();
-  if (!isUserLocation(filenameTok.getLocation()) || !inclusion || !inclusion->record)
+  if (!isUserLocation(filenameTok.getLocation()) || !inclusion ||
+      !inclusion->record)
     return;
   std::string key = fileKey(sourceManager, skippedFile);
   if (state.includedFiles->count(key) != 0) {
@@ -159,7 +179,8 @@ void TrackMacro::FileChanged(clang::SourceLocation loc, FileChangeReason reason,
 }
 
 void TrackMacro::enterFile(clang::SourceLocation loc) {
-  OpenFile opened{sourceManager.getFileID(loc), state.records.size(), std::nullopt,
+  OpenFile opened{sourceManager.getFileID(loc), state.records.size(),
+                  std::nullopt,
                   !openFiles.empty() && openFiles.back().conditional};
   if (pending && pending->file != nullptr &&
       sourceManager.getFileEntryForID(opened.id) == pending->file) {
@@ -170,20 +191,23 @@ void TrackMacro::enterFile(clang::SourceLocation loc) {
   openFiles.push_back(opened);
 }
 
-void TrackMacro::exitFile(clang::SourceLocation resumeLoc, clang::FileID exitedFile) {
+void TrackMacro::exitFile(clang::SourceLocation resumeLoc,
+                          clang::FileID exitedFile) {
   pending.reset();
-  auto found = std::find_if(openFiles.rbegin(), openFiles.rend(),
-                            [&](const OpenFile &open) { return open.id == exitedFile; });
+  auto found =
+      std::find_if(openFiles.rbegin(), openFiles.rend(),
+                   [&](const OpenFile &open) { return open.id == exitedFile; });
   if (found == openFiles.rend())
     return;
   OpenFile exited = *found;
   openFiles.erase(std::prev(found.base()), openFiles.end());
 
   clang::OptionalFileEntryRef entry =
-      exitedFile.isValid() ? sourceManager.getFileEntryRefForID(exitedFile) : std::nullopt;
-  // Only a directive recorded in a user file gets the exited file's text. A
-  // user header entered from a system header keeps no records either: its
-  // text cannot be placed in a file of ours.
+      exitedFile.isValid() ? sourceManager.getFileEntryRefForID(exitedFile)
+                           : std::nullopt;
+  // Only a directive recorded in a user file gets the exited file's text. The
+  // records of a file that returns into a system file go with it: its text
+  // has no place in a file of ours.
   if (entry && exited.includer && isUserLocation(resumeLoc)) {
     IncludeRecord &includer = state.records[*exited.includer];
     std::string key = fileKey(sourceManager, *entry);
@@ -206,14 +230,17 @@ void TrackMacro::EndOfMainFile() {
 
 // The file's bytes with the span of each of its recorded directives replaced
 // by that directive's text.
-std::string TrackMacro::assembleFileText(std::size_t firstRecord, clang::FileID file) {
+std::string TrackMacro::assembleFileText(std::size_t firstRecord,
+                                         clang::FileID file) {
   std::string out;
   std::size_t recordCount = state.records.size();
   for (std::size_t i = firstRecord; i <= recordCount; ++i) {
-    clang::SourceLocation begin = i == firstRecord ? sourceManager.getLocForStartOfFile(file)
-                                                   : state.records[i - 1].fileNameEnd;
-    clang::SourceLocation end = i == recordCount ? sourceManager.getLocForEndOfFile(file)
-                                                 : state.records[i].hashLoc;
+    clang::SourceLocation begin = i == firstRecord
+                                      ? sourceManager.getLocForStartOfFile(file)
+                                      : state.records[i - 1].fileNameEnd;
+    clang::SourceLocation end = i == recordCount
+                                    ? sourceManager.getLocForEndOfFile(file)
+                                    : state.records[i].hashLoc;
     appendPiece(out, file, begin, end);
     if (i != recordCount)
       out += state.records[i].text;
@@ -221,13 +248,15 @@ std::string TrackMacro::assembleFileText(std::size_t firstRecord, clang::FileID 
   return out;
 }
 
-void TrackMacro::appendPiece(std::string &out, clang::FileID file, clang::SourceLocation begin,
+void TrackMacro::appendPiece(std::string &out, clang::FileID file,
+                             clang::SourceLocation begin,
                              clang::SourceLocation end) {
   if (begin.isInvalid() || end.isInvalid() ||
       !sourceManager.isBeforeInSLocAddrSpace(begin, end))
     return;
   // Never take bytes across two buffers.
-  if (sourceManager.getFileID(begin) != file || sourceManager.getFileID(end) != file) {
+  if (sourceManager.getFileID(begin) != file ||
+      sourceManager.getFileID(end) != file) {
     state.failed = true;
     return;
   }
@@ -235,7 +264,8 @@ void TrackMacro::appendPiece(std::string &out, clang::FileID file, clang::Source
   bool invalidEnd = false;
   const char *beginData = sourceManager.getCharacterData(begin, &invalidBegin);
   const char *endData = sourceManager.getCharacterData(end, &invalidEnd);
-  if (invalidBegin || invalidEnd || beginData == nullptr || endData == nullptr) {
+  if (invalidBegin || invalidEnd || beginData == nullptr ||
+      endData == nullptr) {
     state.failed = true;
     return;
   }

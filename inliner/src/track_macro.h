@@ -20,12 +20,19 @@ class SourceManager;
 
 namespace velmo::internal {
 
-/// One inclusion directive met in a user file, or the root record.
+/// One inclusion directive met in a user file, or the root record. Files are
+/// known by their key: the directory's canonical name, '/', and the last
+/// component of the file's name, so one header reached through two relative
+/// paths is one header.
 struct IncludeRecord {
-  clang::SourceLocation hashLoc;      ///< the directive's '#'
-  clang::SourceLocation fileNameEnd;  ///< just past its closing '"' or '>'
-  std::string path;                   ///< file key of the file holding it; "<CPP>" at the root
-  std::string text;                   ///< what replaces the span '#'..fileNameEnd
+  /// The directive's '#'.
+  clang::SourceLocation hashLoc;
+  /// Just past its closing '"' or '>'.
+  clang::SourceLocation fileNameEnd;
+  /// File key of the file holding it; "<CPP>" at the root.
+  std::string path;
+  /// What replaces the span from '#' to fileNameEnd.
+  std::string text;
   /// The directive sits in a conditional block (its file's own, or one around
   /// an inclusion of its file) that another compiler may not take.
   bool conditional = false;
@@ -36,14 +43,11 @@ struct IncludeRecord {
 /// text is the main file's rebuilt text.
 struct InclusionState {
   std::vector<IncludeRecord> records;
-  std::set<std::string> *includedFiles = nullptr;  ///< keys of headers already met
-  bool failed = false;  ///< a text could not be rebuilt; the run's result is unusable
+  /// Keys of the headers already met, kept by the stage.
+  std::set<std::string> *includedFiles = nullptr;
+  /// A text could not be rebuilt; the run's result is unusable.
+  bool failed = false;
 };
-
-/// The key under which the inliner knows a file: its directory's canonical
-/// name, '/', and the last component of its name, so one header reached
-/// through two relative paths gets one key.
-std::string fileKey(clang::SourceManager &sourceManager, clang::FileEntryRef file);
 
 /// Records directives and rebuilds file texts during one preprocessing run.
 class TrackMacro : public clang::PPCallbacks {
@@ -53,12 +57,16 @@ public:
   void FileChanged(clang::SourceLocation loc, FileChangeReason reason,
                    clang::SrcMgr::CharacteristicKind fileType,
                    clang::FileID prevFID) override;
-  void FileSkipped(const clang::FileEntryRef &skippedFile, const clang::Token &filenameTok,
+  void FileSkipped(const clang::FileEntryRef &skippedFile,
+                   const clang::Token &filenameTok,
                    clang::SrcMgr::CharacteristicKind fileType) override;
-  void InclusionDirective(clang::SourceLocation hashLoc, const clang::Token &includeTok,
+  void InclusionDirective(clang::SourceLocation hashLoc,
+                          const clang::Token &includeTok,
                           llvm::StringRef fileName, bool isAngled,
-                          clang::CharSourceRange filenameRange, clang::OptionalFileEntryRef file,
-                          llvm::StringRef searchPath, llvm::StringRef relativePath,
+                          clang::CharSourceRange filenameRange,
+                          clang::OptionalFileEntryRef file,
+                          llvm::StringRef searchPath,
+                          llvm::StringRef relativePath,
                           const clang::Module *imported,
                           clang::SrcMgr::CharacteristicKind fileType) override;
   void EndOfMainFile() override;
@@ -67,9 +75,12 @@ private:
   // A file clang is reading, mirroring clang's own include stack.
   struct OpenFile {
     clang::FileID id;
-    std::size_t firstRecord;             // index of the first record of its own directives
-    std::optional<std::size_t> includer; // record of the user-file directive that entered it
-    bool conditional;                    // entered from inside a conditional block
+    // Index of the first record of the file's own directives.
+    std::size_t firstRecord;
+    // Record of the user-file directive that entered it.
+    std::optional<std::size_t> includer;
+    // Entered from inside a conditional block.
+    bool conditional;
   };
 
   // The directive just seen, until clang enters or skips its file.
@@ -82,14 +93,14 @@ private:
   bool isUserLocation(clang::SourceLocation loc) const;
   bool insideConditionalBlock() const;
   bool isIncludeGuard(clang::FileID file, clang::SourceLocation ifLoc) const;
-  clang::SourceLocation fileNameEndInFile(clang::SourceLocation hashLoc,
-                                          clang::SourceLocation fileNameEnd) const;
+  clang::SourceLocation
+  fileNameEndInFile(clang::SourceLocation hashLoc,
+                    clang::SourceLocation fileNameEnd) const;
   void enterFile(clang::SourceLocation loc);
   void exitFile(clang::SourceLocation resumeLoc, clang::FileID exitedFile);
-  void markIncluded(const std::string &key, std::optional<std::size_t> record);
   std::string assembleFileText(std::size_t firstRecord, clang::FileID file);
-  void appendPiece(std::string &out, clang::FileID file, clang::SourceLocation begin,
-                   clang::SourceLocation end);
+  void appendPiece(std::string &out, clang::FileID file,
+                   clang::SourceLocation begin, clang::SourceLocation end);
 
   clang::Preprocessor &preprocessor;
   clang::SourceManager &sourceManager;

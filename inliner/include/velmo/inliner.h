@@ -19,9 +19,10 @@ extern "C" {
 /// failure. Prints nothing itself; clang prints its diagnostics on stderr.
 /// On failure outputFile is left as it was. Every string is copied before
 /// the build starts; the counts give the array lengths.
-int run_cpp_inliner(const char *tempDir, const char *const *clangOptions, int nOptions,
-                    const char *const *macrosToKeep, int nMacros, int maxConsequentEmptyLines,
-                    const char *const *inputFiles, int nInputs, const char *outputFile);
+int run_cpp_inliner(const char *tempDir, const char *const *clangOptions,
+                    int nOptions, const char *const *macrosToKeep, int nMacros,
+                    int maxConsequentEmptyLines, const char *const *inputFiles,
+                    int nInputs, const char *outputFile);
 
 #ifdef __cplusplus
 }

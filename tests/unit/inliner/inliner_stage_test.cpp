@@ -16,7 +16,7 @@ using velmo::testing::writeTextFile;
 
 struct InlineCase {
   const char *name;
-  std::vector<std::pair<const char *, const char *>> files;  // sys/ is -isystem, lib/ is -I
+  std::vector<std::pair<const char *, const char *>> files; // sys/ is -isystem, lib/ is -I
   const char *main;
   const char *expected;
   std::vector<std::string> extraOptions = {};
@@ -29,8 +29,8 @@ protected:
     for (const auto &[path, text] : inlineCase.files)
       writeTextFile(dir / path, text);
     writeTextFile(dir / "main.cpp", inlineCase.main);
-    std::vector<std::string> options{"-std=c++17",      "-nostdinc", "-isystem", (dir / "sys").string(),
-                                     "-I",              (dir / "lib").string()};
+    std::vector<std::string> options{"-std=c++17",           "-nostdinc", "-isystem",
+                                     (dir / "sys").string(), "-I",        (dir / "lib").string()};
     options.insert(options.end(), inlineCase.extraOptions.begin(), inlineCase.extraOptions.end());
     return InlinerStage(options).run((dir / "main.cpp").string());
   }
@@ -107,12 +107,14 @@ const InlineCase inlineCases[] = {
      "#ifdef FEATURE\n#include <s.h>\n#endif\n#include <s.h>\n\n",
      {"-DFEATURE"}},
     {"IncludeGuardIsNoCondition",
-     {{"sys/s.h", onceSystem}, {"lib/g2.h", "// g2\n#ifndef G2\n#define G2\n#include <s.h>\n#endif\n"}},
+     {{"sys/s.h", onceSystem},
+      {"lib/g2.h", "// g2\n#ifndef G2\n#define G2\n#include <s.h>\n#endif\n"}},
      "#include \"g2.h\"\n#include <s.h>\n",
      "// g2\n#ifndef G2\n#define G2\n#include <s.h>\n#endif\n\n\n"},
     {"BlockInsideIncludeGuardIsCondition",
      {{"sys/s.h", onceSystem},
-      {"lib/g3.h", "#ifndef G3\n#define G3\n#if __cplusplus >= 201703L\n#include <s.h>\n#endif\n#endif\n"}},
+      {"lib/g3.h",
+       "#ifndef G3\n#define G3\n#if __cplusplus >= 201703L\n#include <s.h>\n#endif\n#endif\n"}},
      "#include \"g3.h\"\n#include <s.h>\n",
      "#ifndef G3\n#define G3\n#if __cplusplus >= 201703L\n#include <s.h>\n#endif\n#endif\n\n#include <s.h>\n"},
     {"ConditionalInclusionOfUserHeaderIsInherited",

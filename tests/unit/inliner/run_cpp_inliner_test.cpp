@@ -43,10 +43,9 @@ protected:
     std::vector<const char *> optionPointers = pointers(options);
     std::vector<const char *> inputPointers = pointers(inputs);
     const char *macros[] = {"ONLINE_JUDGE"};
-    return run_cpp_inliner(tempDir.c_str(), optionPointers.data(),
-                           static_cast<int>(optionPointers.size()), macros, 1, limit,
-                           inputPointers.data(), static_cast<int>(inputPointers.size()),
-                           outputPath.c_str());
+    return run_cpp_inliner(
+        tempDir.c_str(), optionPointers.data(), static_cast<int>(optionPointers.size()), macros, 1,
+        limit, inputPointers.data(), static_cast<int>(inputPointers.size()), outputPath.c_str());
   }
 
   fs::path output() const { return dir / "submission.cpp"; }
@@ -69,12 +68,12 @@ TEST_F(RunCppInlinerTest, ConcatenatesInputsEachEndedByALineFeed) {
 
 TEST_F(RunCppInlinerTest, InlinesHeadersDropsPragmaOnceAndLimitsEmptyLines) {
   writeTextFile(dir / "lib/h.h", "#pragma once\n\n\n\nint h;\n");
-  writeTextFile(dir / "main.cpp", "\n#include \"h.h\"\n#include \"h.h\"\nint main() { return h; }\n");
+  writeTextFile(dir / "main.cpp",
+                "\n#include \"h.h\"\n#include \"h.h\"\nint main() { return h; }\n");
 
   ASSERT_EQ(build({"main.cpp"}, 1), 0);
 
-  EXPECT_EQ(readTextFile(work("inlined.cpp")),
-            "\n\n\n\nint h;\n\n\nint main() { return h; }\n\n");
+  EXPECT_EQ(readTextFile(work("inlined.cpp")), "\n\n\n\nint h;\n\n\nint main() { return h; }\n\n");
   EXPECT_EQ(readTextFile(output()), "int h;\n\nint main() { return h; }\n\n");
 }
 
@@ -88,9 +87,9 @@ TEST_F(RunCppInlinerTest, NoInputsGiveAnEmptySubmission) {
 TEST_F(RunCppInlinerTest, TrailingSeparatorsOfTheTemporaryDirectoryAreDropped) {
   writeTextFile(dir / "a.cpp", "int a;\n");
 
-  ASSERT_EQ(buildWith((dir / "work").string() + "//\\", {(dir / "a.cpp").string()},
-                      output().string()),
-            0);
+  ASSERT_EQ(
+      buildWith((dir / "work").string() + "//\\", {(dir / "a.cpp").string()}, output().string()),
+      0);
 
   EXPECT_EQ(readTextFile(work("concat.cpp")), "int a;\n\n");
 }

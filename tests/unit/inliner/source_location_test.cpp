@@ -23,8 +23,7 @@ using ::testing::Not;
 
 // Parses code as C++17 without any header.
 std::unique_ptr<clang::ASTUnit> parse(const std::string &code) {
-  return clang::tooling::buildASTFromCodeWithArgs(code, {"-std=c++17", "-nostdinc"},
-                                                  "input.cpp");
+  return clang::tooling::buildASTFromCodeWithArgs(code, {"-std=c++17", "-nostdinc"}, "input.cpp");
 }
 
 const clang::NamedDecl *findDecl(clang::ASTUnit &unit, const std::string &name) {
@@ -48,8 +47,7 @@ clang::SourceLocation locationOf(clang::ASTUnit &unit, const std::string &text) 
 
 TEST(DeclKeyTest, PacksLocationLowAndKindHigh) {
   auto unit = parse("template <class T> struct Box { T value; };\nint plain;\n");
-  const auto *boxTemplate =
-      llvm::cast<clang::ClassTemplateDecl>(findDecl(*unit, "Box"));
+  const auto *boxTemplate = llvm::cast<clang::ClassTemplateDecl>(findDecl(*unit, "Box"));
   const clang::CXXRecordDecl *boxRecord = boxTemplate->getTemplatedDecl();
 
   ASSERT_EQ(boxTemplate->getLocation(), boxRecord->getLocation());
@@ -95,10 +93,10 @@ TEST(ExpansionRangeTest, MacroMadeDeclarationCoversTheInvocation) {
 struct TokenSearchCase {
   const char *name;
   const char *code;
-  const char *declaration;       // the search starts at this declaration's name
-  bool fromEnd;                  // or at the end of its range
+  const char *declaration; // the search starts at this declaration's name
+  bool fromEnd;            // or at the end of its range
   clang::tok::TokenKind wanted;
-  const char *expected;          // text at the found token, or null for none
+  const char *expected; // text at the found token, or null for none
 };
 
 class TokenSearchTest : public ::testing::TestWithParam<TokenSearchCase> {};
@@ -126,16 +124,15 @@ const TokenSearchCase tokenSearchCases[] = {
     {"InitialiserComesFirst", "int x = 1;\n", "x", false, clang::tok::semi, nullptr},
     {"SemiAfterInitialiser", "int x = 1 ;\n", "x", true, clang::tok::semi, ";"},
     {"CommaOfDeclaratorList", "int a , b;\n", "a", false, clang::tok::comma, ", b"},
-    {"DirectiveInBetween", "int x\n#define LATER 1\n;\n", "x", false, clang::tok::semi,
-     nullptr},
-    {"AfterWholeFunctionLikeMacro", "#define DECLARE(name) int name\nDECLARE(y) ;\n", "y",
-     false, clang::tok::semi, ";"},
+    {"DirectiveInBetween", "int x\n#define LATER 1\n;\n", "x", false, clang::tok::semi, nullptr},
+    {"AfterWholeFunctionLikeMacro", "#define DECLARE(name) int name\nDECLARE(y) ;\n", "y", false,
+     clang::tok::semi, ";"},
     {"MiddleOfMacroExpansion", "#define TWO(name) int name, other\nTWO(q);\n", "q", false,
      clang::tok::comma, nullptr},
     {"KeywordIsRawIdentifier", "namespace n {} namespace m {}\n", "n", true,
      clang::tok::raw_identifier, "namespace m"},
-    {"OnlyTheFirstTokenCounts", "namespace n {} namespace m {}\n", "n", true,
-     clang::tok::l_brace, nullptr},
+    {"OnlyTheFirstTokenCounts", "namespace n {} namespace m {}\n", "n", true, clang::tok::l_brace,
+     nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TokenSearchTest, ::testing::ValuesIn(tokenSearchCases),
@@ -155,8 +152,7 @@ std::vector<std::string> commandFor(const std::vector<std::string> &options) {
   EXPECT_NE(database, nullptr);
   if (database == nullptr)
     return {};
-  std::vector<clang::tooling::CompileCommand> commands =
-      database->getCompileCommands("concat.cpp");
+  std::vector<clang::tooling::CompileCommand> commands = database->getCompileCommands("concat.cpp");
   EXPECT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].Directory, ".");
   // The first word names the tool, not an option.

@@ -30,7 +30,8 @@ inline std::string readTextFile(const std::filesystem::path &path) {
 class TempDirTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmo-inliner-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "velmo-inliner-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir = pattern;
   }
