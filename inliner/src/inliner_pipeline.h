@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmo::internal {
@@ -28,8 +29,6 @@ public:
   void setMaxConsequentEmptyLines(int limit) {
     maxConsequentEmptyLines = limit;
   }
-
-  const std::string &tempDirectory() const { return tempDir; }
 
   /// Builds outputFile from inputFiles, concatenated in order. Every failure
   /// is an exception (std::runtime_error "File not found: " + path for an
