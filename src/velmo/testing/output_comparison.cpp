@@ -59,7 +59,7 @@ class TokenCursor {
     if (pos_ == line_.size()) return false;
     std::size_t start = pos_;
     while (pos_ < line_.size() && detail::whiteSpaceLengthAt(line_, pos_) == 0) {
-      pos_ += static_cast<unsigned char>(line_[pos_]) < 0x80 ? 1 : detail::decodeAt(line_, pos_).length;
+      pos_ += detail::characterLengthAt(line_, pos_);
     }
     token = line_.substr(start, pos_ - start);
     return true;

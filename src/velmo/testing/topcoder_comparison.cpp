@@ -7,6 +7,7 @@
 #include "velmo/testing/topcoder_reader.h"
 #include "velmo/testing/white_space_scan.h"
 #include "velmo/types/option.h"
+#include "velmo/types/unicode.h"
 
 namespace velmo::testing {
 
@@ -81,26 +82,27 @@ constexpr std::string_view kControlNames[] = {
 std::string quotedText(std::string_view text) {
   std::string out = "\"";
   for (std::size_t pos = 0; pos < text.size();) {
-    detail::CodePoint c = detail::decodeAt(text, pos);
-    pos += c.length;
-    bool nextIs_H = pos < text.size() && text[pos] == 'H';
+    types::DecodedChar decoded = types::decodeUtf8At(text, pos);
+    pos += decoded.length;
+    char32_t c = decoded.codePoint;
+    bool nextIsH = pos < text.size() && text[pos] == 'H';
     bool nextIsDigit = pos < text.size() && text[pos] >= '0' && text[pos] <= '9';
-    if (c.value == '"') {
+    if (c == '"') {
       out += "\\\"";
-    } else if (c.value == '\\') {
+    } else if (c == '\\') {
       out += "\\\\";
-    } else if (c.value >= ' ' && c.value <= '~') {
-      out += static_cast<char>(c.value);
-    } else if (c.value < ' ') {
+    } else if (c >= ' ' && c <= '~') {
+      out += static_cast<char>(c);
+    } else if (c < ' ') {
       out += '\\';
-      out += kControlNames[c.value];
+      out += kControlNames[c];
       // "\SOH" would read back as one character: "\SO" then "H" needs a separator.
-      if (c.value == 14 && nextIs_H) out += "\\&";
-    } else if (c.value == 127) {
+      if (c == 14 && nextIsH) out += "\\&";
+    } else if (c == 127) {
       out += "\\DEL";
     } else {
       out += '\\';
-      out += std::to_string(static_cast<std::uint32_t>(c.value));
+      out += std::to_string(static_cast<std::uint32_t>(c));
       if (nextIsDigit) out += "\\&";
     }
   }

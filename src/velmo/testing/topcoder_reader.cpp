@@ -30,7 +30,7 @@ TopcoderRead<std::string_view> readTopcoderToken(std::string_view input) {
   if (input.empty()) return unexpected(std::string(kEndOfFile));
   std::size_t end = 0;
   while (end < input.size() && !isTokenDelimiter(input, end)) {
-    end += detail::decodeAt(input, end).length;
+    end += detail::characterLengthAt(input, end);
   }
   return std::pair{input.substr(0, end), input.substr(end)};
 }

@@ -7,17 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "velmo/types/unicode.h"
+
 namespace velmo::testing::detail {
 
-struct CodePoint {
-  char32_t value;
-  /// Bytes the code point takes; an invalid byte counts as one character.
-  std::size_t length;
-};
-
-/// Decodes the character that starts at pos (pos < text.size()); an invalid
-/// sequence gives U+FFFD of length 1.
-CodePoint decodeAt(std::string_view text, std::size_t pos);
+/// The byte length of the character that starts at pos (pos < text.size());
+/// an invalid byte counts as one character.
+inline std::size_t characterLengthAt(std::string_view text, std::size_t pos) {
+  return static_cast<unsigned char>(text[pos]) < 0x80 ? 1 : types::decodeUtf8At(text, pos).length;
+}
 
 std::size_t nonAsciiWhiteSpaceLengthAt(std::string_view text, std::size_t pos);
 
@@ -49,7 +47,7 @@ std::string_view stripWhiteSpace(std::string_view text);
 
 /// The UTF-8 bytes of the first character of a non-empty text.
 inline std::string firstCharacter(std::string_view text) {
-  return std::string(text.substr(0, decodeAt(text, 0).length));
+  return std::string(text.substr(0, characterLengthAt(text, 0)));
 }
 
 /// Calls visit(word) for every maximal run of non-white-space characters.
@@ -59,7 +57,7 @@ void forEachWord(std::string_view text, Visit&& visit) {
   while (pos < text.size()) {
     std::size_t start = pos;
     while (pos < text.size() && whiteSpaceLengthAt(text, pos) == 0) {
-      pos += static_cast<unsigned char>(text[pos]) < 0x80 ? 1 : decodeAt(text, pos).length;
+      pos += characterLengthAt(text, pos);
     }
     visit(text.substr(start, pos - start));
     pos = skipWhiteSpace(text, pos);
