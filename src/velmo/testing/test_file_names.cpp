@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cerrno>
-#include <system_error>
+#include <cstring>
+
+#include "velmo/util/io_error.h"
 
 namespace velmo::testing {
 
@@ -103,8 +105,8 @@ void cleanTestDir(const std::vector<std::filesystem::path>& entries) {
     // unlink rather than std::filesystem::remove: a directory here is not
     // ours to delete, even an empty one, so the refresh stops at it.
     if (::unlink(entry.c_str()) != 0) {
-      throw std::filesystem::filesystem_error("Cannot remove file", entry,
-                                              std::error_code(errno, std::generic_category()));
+      int error = errno;
+      throw util::IoError("Cannot remove " + entry.string() + ": " + std::strerror(error));
     }
   }
 }

@@ -33,8 +33,8 @@ std::vector<std::string> listSkipMarkers(const std::vector<std::filesystem::path
 std::string expectedOutputName(std::string_view fileName);
 
 /// Removes every entry but testList.txt, report.txt and velmoExe.txt. A
-/// subdirectory or an undeletable file stops the cleaning there with a
-/// std::filesystem::filesystem_error; the entries before it are gone.
+/// subdirectory or an undeletable file stops the cleaning there with
+/// util::IoError; the entries before it are gone.
 void cleanTestDir(const std::vector<std::filesystem::path>& entries);
 
 /// The path as UTF-8 text with every byte that does not decode replaced by

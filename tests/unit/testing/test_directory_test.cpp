@@ -8,6 +8,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "velmo/util/io_error.h"
+
 namespace velmo::testing {
 namespace {
 
@@ -149,14 +151,14 @@ TEST_F(TestDirectoryTest, CopiesKeepThePermissionBits) {
 
 TEST_F(TestDirectoryTest, DirectoryNamedLikeAnInputFailsTheRefresh) {
   fs::create_directory(problem_ / "x.in");
-  EXPECT_THROW(refreshTestDirectory(problem_), fs::filesystem_error);
+  EXPECT_THROW(refreshTestDirectory(problem_), util::IoError);
 }
 
 TEST_F(TestDirectoryTest, SubdirectoryInTheTestDirectoryFailsEveryRefresh) {
   write(problem_ / "a.in", "");
   fs::create_directories(testDir() / "sub");
-  EXPECT_THROW(refreshTestDirectory(problem_), fs::filesystem_error);
-  EXPECT_THROW(refreshTestDirectory(problem_), fs::filesystem_error);
+  EXPECT_THROW(refreshTestDirectory(problem_), util::IoError);
+  EXPECT_THROW(refreshTestDirectory(problem_), util::IoError);
   EXPECT_FALSE(fs::exists(testDir() / "testList.txt"));
 }
 

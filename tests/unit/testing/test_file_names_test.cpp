@@ -1,12 +1,13 @@
 #include "velmo/testing/test_file_names.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+
+#include "velmo/util/io_error.h"
 
 namespace velmo::testing {
 namespace {
@@ -96,7 +97,7 @@ TEST_F(CleanTestDirTest, KeepsOnlyTheThreeNamesWhateverTheyAre) {
 TEST_F(CleanTestDirTest, SubdirectoryStopsTheCleaningAtThatEntry) {
   fs::create_directory(dir_ / "sub");
   const std::vector<fs::path> entries = {touch("a.in"), dir_ / "sub", touch("b.in")};
-  EXPECT_THROW(cleanTestDir(entries), fs::filesystem_error);
+  EXPECT_THROW(cleanTestDir(entries), util::IoError);
   EXPECT_FALSE(fs::exists(dir_ / "a.in"));
   EXPECT_TRUE(fs::is_directory(dir_ / "sub"));
   EXPECT_TRUE(fs::exists(dir_ / "b.in"));
