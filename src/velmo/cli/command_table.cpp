@@ -1,5 +1,8 @@
 #include "velmo/cli/command_table.h"
 
+#include "velmo/commands/eval_tests_command.h"
+#include "velmo/commands/test_command.h"
+
 namespace velmo::cli {
 namespace {
 
@@ -62,7 +65,7 @@ constexpr CommandSpec kCommands[] = {
      pending},
     {"contest", "Parse an online contest", kContestArguments, {}, pending},
     {"make", "Prepare submission file and update test list", {}, {}, pending},
-    {"test", "Run tests and generate test report", {}, {}, pending},
+    {"test", "Run tests and generate test report", {}, {}, {commands::testCommand, nullptr}},
     {"checkout", "Switch to a different problem", kProblemIdArguments, kCheckoutOptions, pending},
     {"lang", "Generate scaffold solution", kLangArguments, {}, pending},
     {"archive", "Move problem to the archive", kProblemIdArguments, {}, pending},
@@ -73,7 +76,8 @@ constexpr CommandSpec kCommands[] = {
      pending},
     {"probgetstate", "(Internal) print problem state", kProblemSectionKeyArguments, {}, pending},
     {"update_tests", "(Internal) Update test list and status", {}, {}, pending},
-    {"eval_tests", "(Internal) Generate test report", {}, {}, pending},
+    {"eval_tests", "(Internal) Generate test report", {}, {},
+     {commands::evalTestsCommand, nullptr}},
     {"printRoot", "(Internal) Show velmo root directory", {}, {}, pending},
 };
 
