@@ -201,6 +201,14 @@ def test_custom_builder_without_evaluation_hands_over(ws):
            + "a: Line 1: Token 1: Expected 1, found 2\n\n")
 
 
+def test_broken_later_section_stops_before_any_builder(ws):
+    ws.configure("[c++]\nbuild_and_run_tests = touch ran\n[cpp]\nbuild_and_run_tests = %(missing)s\n")
+    result = run(ws.root, "test")
+    assert result.returncode == FAILURE
+    assert "InterpolationError" in result.stdout.decode()
+    assert not (ws.problem / "ran").exists()
+
+
 def test_custom_builder_rejects_a_bad_evaluates_tests(ws):
     ws.configure("[cpp]\nbuild_and_run_tests = touch ran\nevaluates_tests = maybe\n")
     expect(run(ws.root, "test"), FAILURE, "Couldn't parse option maybe\n")
