@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <string>
 #include <utility>
 
 #include "velmo/util/io_error.h"
+#include "velmo/util/text_file.h"
 
 namespace velmo::util {
 
@@ -22,7 +21,7 @@ std::optional<FileLock> FileLock::tryLock(const std::filesystem::path& path) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     int error = errno;
-    throw IoError("Cannot open " + path.string() + ": " + std::strerror(error));
+    throwIoError(pathToText(path), "open", error);
   }
   FileLock lock(fd);
   // flock, not fcntl locks: two openings in one process exclude each other.
@@ -33,7 +32,7 @@ std::optional<FileLock> FileLock::tryLock(const std::filesystem::path& path) {
   if (result == 0) return lock;
   int error = errno;
   if (error == EWOULDBLOCK) return std::nullopt;
-  throw IoError("Cannot lock " + path.string() + ": " + std::strerror(error));
+  throwIoError(pathToText(path), "flock", error);
 }
 
 FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}

@@ -5,22 +5,24 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "velmo/util/io_error.h"
+#include "velmo/util/text_file.h"
 
 namespace velmo::util {
 namespace {
 
 namespace fs = std::filesystem;
 
-/// Takes a plain C string so that nothing allocates before errno is read.
-[[noreturn]] void throwIoError(const char* what, const fs::path& path, int error) {
-  throw IoError(std::string(what) + " " + path.string() + ": " + std::strerror(error));
+/// The failed call's errno, read before anything else can change it.
+[[noreturn]] void throwLastError(const fs::path& path, std::string_view operation) {
+  int error = errno;
+  throwIoError(pathToText(path), operation, error);
 }
 
 /// Closes the descriptor on every path out of a copy.
@@ -54,7 +56,7 @@ fs::path finalComponent(const fs::path& path) {
   fs::path name = path.filename();
   if (name.empty()) name = path.parent_path().filename();
   if (name.empty() || name == "." || name == "..") {
-    throw IoError("No file name in path " + path.string());
+    throw IoError(pathToText(path) + ": no file name to copy under");
   }
   return name;
 }
@@ -65,14 +67,14 @@ void copyContent(int in, int out, const fs::path& source, const fs::path& target
     ssize_t got = ::read(in, buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      throwIoError("Cannot read", source, errno);
+      throwLastError(source, "read");
     }
     if (got == 0) return;
     for (ssize_t done = 0; done < got;) {
       ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
       if (put < 0) {
         if (errno == EINTR) continue;
-        throwIoError("Cannot write", target, errno);
+        throwLastError(target, "write");
       }
       done += put;
     }
@@ -89,7 +91,7 @@ void makeDirectory(const fs::path& path) {
     int error = errno;
     if (error == EINTR) continue;
     if (error == EEXIST && isDirectory(path)) return;
-    throwIoError("Cannot create directory", path, error);
+    throwIoError(pathToText(path), "mkdir", error);
   }
 }
 
@@ -112,7 +114,7 @@ void copyTreeInto(const fs::path& source, const fs::path& parent, TreeCopy& copy
   for (; !error && it != fs::directory_iterator(); it.increment(error)) {
     entries.push_back(source / it->path().filename());
   }
-  if (error) throw IoError("Cannot list directory " + source.string() + ": " + error.message());
+  if (error) throw IoError(pathToText(source) + ": list directory: " + error.message());
 
   // One status query per entry, links followed; entries that cannot be
   // examined are neither files nor directories and are skipped.
@@ -164,28 +166,29 @@ void copyFileToDir(const fs::path& source, const fs::path& directory) {
 
   // The source is opened first so that a missing source leaves the target alone.
   Descriptor in(openRetrying(source, O_RDONLY | O_CLOEXEC | O_NOCTTY, 0));
-  if (in.get() < 0) throwIoError("Cannot open", source, errno);
+  if (in.get() < 0) throwLastError(source, "open");
   struct stat sourceStatus;
-  if (::fstat(in.get(), &sourceStatus) != 0) throwIoError("Cannot examine", source, errno);
-  if (S_ISDIR(sourceStatus.st_mode)) throwIoError("Cannot copy", source, EISDIR);
+  if (::fstat(in.get(), &sourceStatus) != 0) throwLastError(source, "stat");
+  if (S_ISDIR(sourceStatus.st_mode)) throwIoError(pathToText(source), "copy", EISDIR);
 
   // Opened without truncation: the target may be the source itself (the same
   // directory, a hard link), and truncating it would lose the data.
   Descriptor out(openRetrying(target, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-  if (out.get() < 0) throwIoError("Cannot open", target, errno);
+  if (out.get() < 0) throwLastError(target, "open");
   struct stat targetStatus;
-  if (::fstat(out.get(), &targetStatus) != 0) throwIoError("Cannot examine", target, errno);
+  if (::fstat(out.get(), &targetStatus) != 0) throwLastError(target, "stat");
   if (identityOf(targetStatus) == identityOf(sourceStatus)) {
-    throw IoError("Cannot copy " + source.string() + " onto itself");
+    throw IoError(pathToText(source) + ": copy: the target " + pathToText(target) +
+                  " is the source itself");
   }
-  if (::ftruncate(out.get(), 0) != 0) throwIoError("Cannot truncate", target, errno);
+  if (::ftruncate(out.get(), 0) != 0) throwLastError(target, "truncate");
 
   copyContent(in.get(), out.get(), source, target);
 
   // Set-user-ID and set-group-ID are not carried over: a copy must not hand out
   // privileges. A failure here is not worth failing the copy for.
   (void)::fchmod(out.get(), sourceStatus.st_mode & 07777 & ~(S_ISUID | S_ISGID));
-  if (out.close() != 0) throwIoError("Cannot write", target, errno);
+  if (out.close() != 0) throwLastError(target, "write");
 }
 
 void copyTree(const fs::path& source, const fs::path& parent) {
