@@ -1,7 +1,9 @@
 #include "velmo/cli/command_table.h"
 
 #include "velmo/commands/eval_tests_command.h"
+#include "velmo/commands/make_command.h"
 #include "velmo/commands/test_command.h"
+#include "velmo/commands/update_tests_command.h"
 
 namespace velmo::cli {
 namespace {
@@ -64,7 +66,7 @@ constexpr CommandSpec kCommands[] = {
     {"problem", "Parse a problem or create an empty problem", kProblemArguments, kProblemOptions,
      pending},
     {"contest", "Parse an online contest", kContestArguments, {}, pending},
-    {"make", "Prepare submission file and update test list", {}, {}, pending},
+    {"make", "Prepare submission file and update test list", {}, {}, {commands::makeCommand, nullptr}},
     {"test", "Run tests and generate test report", {}, {}, {commands::testCommand, nullptr}},
     {"checkout", "Switch to a different problem", kProblemIdArguments, kCheckoutOptions, pending},
     {"lang", "Generate scaffold solution", kLangArguments, {}, pending},
@@ -75,7 +77,8 @@ constexpr CommandSpec kCommands[] = {
     {"probgetopt", "(Internal) print problem config option", kProblemSectionKeyArguments, {},
      pending},
     {"probgetstate", "(Internal) print problem state", kProblemSectionKeyArguments, {}, pending},
-    {"update_tests", "(Internal) Update test list and status", {}, {}, pending},
+    {"update_tests", "(Internal) Update test list and status", {}, {},
+     {commands::updateTestsCommand, nullptr}},
     {"eval_tests", "(Internal) Generate test report", {}, {},
      {commands::evalTestsCommand, nullptr}},
     {"printRoot", "(Internal) Show velmo root directory", {}, {}, pending},
