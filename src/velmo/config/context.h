@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,24 +34,40 @@ struct ConfigPathLess {
 
 using ConfigFiles = std::map<std::filesystem::path, ConfigInMemory, ConfigPathLess>;
 
+/// The state of one command run (or one request of the extension server).
+/// Failures of the command's error channel are thrown as CommandError.
 class Context {
  public:
+  /// workspaceRoot as start-up found it (velmoRoot shows it as pathToText does).
   explicit Context(std::filesystem::path workspaceRoot);
 
   const std::filesystem::path& root() const { return root_; }
 
-  /// Loads the file once per run; I/O failures escape as util::IoError.
+  /// Loads and parses the file unless this run already holds it (then the copy
+  /// in memory, with its changes, is used). Invalid UTF-8 stops the command with
+  /// the decoding message, a syntax error with the ParseError; I/O failures
+  /// escape as util::IoError.
   ConfigFileHandle readConfigFile(const std::filesystem::path& path);
+  /// Enters new content, modified, without looking at the disk;
+  /// "File <path> already exists" when this run holds the path.
   ConfigFileHandle createConfigFile(const std::filesystem::path& path, IniConfig content);
+  /// The run's in-memory configuration (empty path), never written to disk.
   ConfigFileHandle openTemporaryConfig();
+  /// Writes the file now (creating its directories) and clears its modified flag;
+  /// "File <path> doesn't exist" when this run does not hold it.
   void flushConfigFile(const ConfigFileHandle& handle);
 
-  /// Writes every modified file but the temporary one, in key order.
+  /// Writes every modified file but the temporary one, in key order, each after
+  /// creating its directories; the first I/O failure stops the write-back.
   void flushConfigFiles() const;
 
-  /// The expanded text of an option, with velmoRoot set in DEFAULT.
+  /// The expanded text of an option: the section lower-cased, DEFAULT fallback,
+  /// velmoRoot set in DEFAULT, references expanded to depth 10.
   std::string getPropText(const ConfigFileHandle& handle, std::string_view section,
                           std::string_view key) const;
+  /// Stores the value under the section as passed and marks the file modified.
+  /// "%" is stored as "%%" and a CR line break as a LF, so that getPropText,
+  /// also in a later run, gives the value back.
   void setPropText(const ConfigFileHandle& handle, std::string_view section,
                    std::string_view key, std::string_view value);
 
@@ -76,6 +94,12 @@ class Context {
   std::filesystem::path root_;
   ConfigFiles files_;
 };
+
+/// Runs the command from a fresh context and, when it succeeds, writes back the
+/// modified files. Gives the command's error if it failed (nothing is written
+/// then); other exceptions, write-back failures among them, pass through.
+std::optional<ConfigError> runVelmoM(const std::filesystem::path& workspaceRoot,
+                                     const std::function<void(Context&)>& command);
 
 /// Runs step(); when it throws CommandError the configuration state returns to
 /// what it was before the step and handler(error) runs instead. Effects on disk

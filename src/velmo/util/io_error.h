@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace velmo::util {
 
@@ -11,5 +12,10 @@ class IoError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+/// Throws IoError "<subject>: <operation>: <the system's text for errorNumber>",
+/// for example "/ws/velmo.ini: open: No such file or directory".
+[[noreturn]] void throwIoError(std::string_view subject, std::string_view operation,
+                               int errorNumber);
 
 }  // namespace velmo::util

@@ -1,4 +1,6 @@
-// UTF-8 text files, atomic replacement and the text form of paths.
+// UTF-8 text files, atomic replacement and the text form of paths. Bytes go
+// to and from files unchanged: no byte-order mark, no line-end translation,
+// whatever the locale.
 #pragma once
 
 #include <filesystem>
@@ -10,24 +12,28 @@
 namespace velmo::util {
 
 /// The whole file as UTF-8 text, unchanged; an undecodable byte gives the error
-/// "Cannot decode byte '\xNN': ... Invalid UTF-8 stream". I/O failures throw IoError.
+/// of decodeUtf8Safe ("Cannot decode byte '\xNN': ... Invalid UTF-8 stream").
+/// A missing or unreadable file, a directory, or anything but a regular file
+/// throws IoError.
 Result<std::string> readTextFile(const std::filesystem::path& path);
 
 /// Writes the bytes straight to the file (created or truncated). Throws IoError.
 void writeTextFile(const std::filesystem::path& path, std::string_view text);
 
-/// Writes through a temporary file in the same directory renamed over the
-/// target, keeping the target's mode. Throws IoError.
-void writeFileAtomically(const std::filesystem::path& path, std::string_view text);
-
-/// "/" for an absolute path, each directory followed by "/", then the file name.
-std::string pathToText(const std::filesystem::path& path);
-
-}  // namespace velmo::util
-
-namespace velmo::util {
-
 /// Appends the text to the file (created if absent). Throws IoError.
 void appendTextFile(const std::filesystem::path& path, std::string_view text);
+
+/// Replaces the file through a new temporary file in the same directory
+/// ("<name><random>.tmp") renamed over the target, so a reader sees the old or
+/// the new content and a failure leaves the target as it was (the temporary
+/// file is removed). An existing target keeps its permissions, a new one gets
+/// those of a new file; a symbolic link stays and its target is replaced.
+/// The directory must exist. Throws IoError.
+void writeFileAtomically(const std::filesystem::path& path, std::string_view text);
+
+/// "/" for an absolute path, each directory followed by "/", then the file
+/// name; a directory path ("a/b/", "a/..") ends with "/". Bytes of a name that
+/// are not UTF-8 are shown as the characters U+0080..U+00FF of the same value.
+std::string pathToText(const std::filesystem::path& path);
 
 }  // namespace velmo::util

@@ -1,0 +1,128 @@
+#include "velmo/config/default_velmo_config.h"
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "velmo/config/force_either.h"
+
+namespace velmo::config {
+namespace {
+
+/// The root's text and the components with exactly one "/" between them, also
+/// for a root that ends in "/" (so "/" gives "/include/c++").
+std::string workspacePath(const std::filesystem::path& root,
+                          std::initializer_list<std::string_view> components) {
+  std::string text = root.string();
+  while (!text.empty() && text.back() == '/') text.pop_back();
+  for (std::string_view component : components) {
+    text += '/';
+    text += component;
+  }
+  return text;
+}
+
+std::vector<std::string> mingwHeadersOptions(const std::filesystem::path& root) {
+  return {"-target",
+          "i386-pc-mingw32",
+          "-nostdinc",
+          "-isystem",
+          workspacePath(root, {"include", "c++"}),
+          "-isystem",
+          workspacePath(root, {"include", "c++", "i686-w64-mingw32"}),
+          "-isystem",
+          workspacePath(root, {"include", "crt"}),
+          "-I",
+          workspacePath(root, {"cpplib"}),
+          "-std=c++14",
+          "-fparse-all-comments",
+          "-DONLINE_JUDGE"};
+}
+
+std::vector<std::string> msvcOptions(const std::filesystem::path& root,
+                                     const SystemCompilerInfo& compiler) {
+  return {"-target",
+          "i386-pc-windows-msvc",
+          "-fdiagnostics-format=msvc",
+          "-fmsc-version=" + std::to_string(compiler.msvcVersion),
+          "-fparse-all-comments",
+          "-D_CRT_SECURE_NO_WARNINGS",
+          "-DONLINE_JUDGE",
+          "-I",
+          workspacePath(root, {"cpplib"})};
+}
+
+std::vector<std::string> systemHeadersOptions(const std::filesystem::path& root,
+                                              const SystemCompilerInfo& compiler,
+                                              const BuildPlatform& platform) {
+  std::vector<std::string> options = {"-target", platform.architecture + "-" + platform.system};
+  // Without probed directories the front end's own search path is all there is.
+  if (!compiler.systemIncludeDirs.empty()) options.push_back("-nostdinc");
+  for (const std::string& directory : compiler.systemIncludeDirs) {
+    options.push_back("-isystem");
+    options.push_back(directory);
+  }
+  options.insert(options.end(), {"-isystem", workspacePath(root, {"include", "clang-builtins"}),
+                                 "-I", workspacePath(root, {"cpplib"}), "-fparse-all-comments",
+                                 "-DONLINE_JUDGE"});
+  return options;
+}
+
+std::string joinOptions(const std::vector<std::string>& options) {
+  std::string text;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (i > 0) text += ",\n  ";
+    text += options[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+BuildPlatform currentBuildPlatform() {
+#if defined(__x86_64__)
+  std::string architecture = "x86_64";
+#elif defined(__i386__)
+  std::string architecture = "i386";
+#elif defined(__aarch64__)
+  std::string architecture = "aarch64";
+#else
+  std::string architecture = "unknown";
+#endif
+#if defined(__MINGW32__)
+  std::string system = "mingw32";
+#elif defined(__linux__)
+  std::string system = "linux";
+#elif defined(__APPLE__)
+  std::string system = "darwin";
+#else
+  std::string system = "unknown";
+#endif
+  return {architecture, system};
+}
+
+std::vector<std::string> defaultClangOptions(const std::filesystem::path& root,
+                                             bool useSystemHeaders,
+                                             const SystemCompilerInfo& compiler,
+                                             const BuildPlatform& platform) {
+  if (!useSystemHeaders) return mingwHeadersOptions(root);
+  if (platform.system.starts_with("mingw")) return msvcOptions(root, compiler);
+  return systemHeadersOptions(root, compiler, platform);
+}
+
+IniConfig makeDefaultVelmoConfig(const std::filesystem::path& root, bool useSystemHeaders,
+                                 const SystemCompilerInfo& compiler,
+                                 const BuildPlatform& platform) {
+  IniConfig content = forceEither(addSection(emptyIniConfig(), "core"));
+  content = forceEither(setOption(content, "core", "language", "cpp"));
+  content = forceEither(setOption(content, "core", "features", ""));
+  content = forceEither(addSection(content, "cpp"));
+  content = forceEither(
+      setOption(content, "cpp", "keep_macros", "_WIN32,_WIN64,_MSC_VER,__GNUC__,__cplusplus"));
+  content = forceEither(setOption(content, "cpp", "max_consequent_empty_lines", "2"));
+  std::string options =
+      joinOptions(defaultClangOptions(root, useSystemHeaders, compiler, platform));
+  return forceEither(setOption(content, "cpp", "clang_options", options));
+}
+
+}  // namespace velmo::config

@@ -1,0 +1,81 @@
+#include "velmo/config/problem_files.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "velmo/config/config_error.h"
+#include "velmo/config/default_contents.h"
+#include "velmo/types/problem_type_text.h"
+#include "velmo/util/fs_helpers.h"
+#include "velmo/util/io_error.h"
+#include "velmo/util/text_file.h"
+
+namespace velmo::config {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path problemDirectory(const Context& context, std::string_view problemId) {
+  return context.root() / fs::path(std::string(problemId));
+}
+
+/// The folder of an existing problem. An identifier that could leave the
+/// workspace is refused like a problem that is not there.
+fs::path existingProblemDirectory(const Context& context, std::string_view problemId) {
+  if (!isPlainProblemId(problemId)) noSuchProblem();
+  fs::path directory = problemDirectory(context, problemId);
+  if (!util::isDirectory(directory / ".velmoproblem")) noSuchProblem();
+  return directory;
+}
+
+}  // namespace
+
+bool isPlainProblemId(std::string_view problemId) {
+  return !problemId.empty() && problemId != "." && problemId != ".." &&
+         problemId.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+ConfigFileHandle problemConfigHandle(const Context& context, std::string_view problemId) {
+  return {problemDirectory(context, problemId) / "problem.ini"};
+}
+
+ConfigFileHandle problemStateHandle(const Context& context, std::string_view problemId) {
+  return {problemDirectory(context, problemId) / ".velmoproblem" / "config"};
+}
+
+void noSuchProblem() { throwMessage("No such problem"); }
+
+ConfigFileHandle readProblemConfig(Context& context, std::string_view problemId) {
+  existingProblemDirectory(context, problemId);
+  return context.readConfigFile(problemConfigHandle(context, problemId).path);
+}
+
+ConfigFileHandle readProblemState(Context& context, std::string_view problemId) {
+  existingProblemDirectory(context, problemId);
+  return context.readConfigFile(problemStateHandle(context, problemId).path);
+}
+
+void createProblemFiles(Context& context, const types::Problem& problem) {
+  // The import has checked the identifier; this guards the one place that
+  // creates folders from it.
+  if (!isPlainProblemId(problem.problemId)) noSuchProblem();
+  ConfigFileHandle configHandle = problemConfigHandle(context, problem.problemId);
+  ConfigFileHandle stateHandle = problemStateHandle(context, problem.problemId);
+
+  fs::path testDirectory = problemDirectory(context, problem.problemId) / ".velmoproblem" / "test";
+  std::error_code error;
+  fs::create_directories(testDirectory, error);
+  if (error) {
+    util::throwIoError(util::pathToText(testDirectory), "create directory", error.value());
+  }
+
+  ConfigFileHandle config = context.createConfigFile(configHandle.path, defaultProblemConfig());
+  context.setProp<std::string>(config, "problem", "name", problem.problemName);
+  context.setProp<types::ProblemType>(config, "problem", "type", problem.problemType);
+  ConfigFileHandle state = context.createConfigFile(stateHandle.path, defaultProblemState());
+  context.flushConfigFile(config);
+  context.flushConfigFile(state);
+}
+
+}  // namespace velmo::config

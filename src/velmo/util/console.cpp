@@ -1,0 +1,32 @@
+#include "velmo/util/console.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "velmo/util/io_error.h"
+
+namespace velmo::util {
+namespace {
+
+void writeOut(const char* data, std::size_t size) {
+  if (std::fwrite(data, 1, size, stdout) != size) throwIoError("<stdout>", "write", errno);
+}
+
+}  // namespace
+
+void putTextLn(std::string_view text) {
+  // One write per short line keeps lines of concurrent tasks from mixing.
+  if (text.size() < 1024) {
+    std::string line;
+    line.reserve(text.size() + 1);
+    line.append(text);
+    line += '\n';
+    writeOut(line.data(), line.size());
+  } else {
+    writeOut(text.data(), text.size());
+    writeOut("\n", 1);
+  }
+}
+
+}  // namespace velmo::util

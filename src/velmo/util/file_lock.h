@@ -1,0 +1,33 @@
+// An exclusive advisory lock on a file, bound to one opening of it.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace velmo::util {
+
+/// Held while the object lives. Any other opening of the file, in this process
+/// or another, is refused the lock until this one is released.
+class FileLock {
+ public:
+  /// Opens the file for writing, creating it (mode 0666 less the umask) and
+  /// never truncating it, and locks it without waiting. Empty when another
+  /// opening holds the lock. Throws IoError when the file cannot be opened or
+  /// the lock request fails for another reason.
+  static std::optional<FileLock> tryLock(const std::filesystem::path& path);
+
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+
+  /// Closes the opening, which releases the lock; a second call does nothing.
+  void release() noexcept;
+
+ private:
+  explicit FileLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+}  // namespace velmo::util

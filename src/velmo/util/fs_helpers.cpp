@@ -1,0 +1,201 @@
+#include "velmo/util/fs_helpers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "velmo/util/io_error.h"
+#include "velmo/util/text_file.h"
+
+namespace velmo::util {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The failed call's errno, read before anything else can change it.
+[[noreturn]] void throwLastError(const fs::path& path, std::string_view operation) {
+  int error = errno;
+  throwIoError(pathToText(path), operation, error);
+}
+
+/// Closes the descriptor on every path out of a copy.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  /// Closes now so that a late write error (reported by close) is not lost.
+  int close() { return ::close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
+
+int openRetrying(const fs::path& path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+/// The whole last component: "case1.in", "results.old", ".velmoproblem".
+/// A path with a trailing separator names its last directory.
+fs::path finalComponent(const fs::path& path) {
+  fs::path name = path.filename();
+  if (name.empty()) name = path.parent_path().filename();
+  if (name.empty() || name == "." || name == "..") {
+    throw IoError(pathToText(path) + ": no file name to copy under");
+  }
+  return name;
+}
+
+void copyContent(int in, int out, const fs::path& source, const fs::path& target) {
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throwLastError(source, "read");
+    }
+    if (got == 0) return;
+    for (ssize_t done = 0; done < got;) {
+      ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        throwLastError(target, "write");
+      }
+      done += put;
+    }
+  }
+}
+
+using Identity = std::pair<dev_t, ino_t>;
+
+Identity identityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
+
+void makeDirectory(const fs::path& path) {
+  for (;;) {
+    if (::mkdir(path.c_str(), 0777) == 0) return;
+    int error = errno;
+    if (error == EINTR) continue;
+    if (error == EEXIST && isDirectory(path)) return;
+    throwIoError(pathToText(path), "mkdir", error);
+  }
+}
+
+struct TreeCopy {
+  /// Directories of the source on the way down: a link back to one is a cycle.
+  std::set<Identity> ancestors;
+  /// Directories made or merged into: copying one of them would chase its own tail.
+  std::set<Identity> targets;
+};
+
+void copyTreeInto(const fs::path& source, const fs::path& parent, TreeCopy& copy) {
+  fs::path target = parent / finalComponent(source);
+  makeDirectory(target);
+  struct stat targetStatus;
+  if (::stat(target.c_str(), &targetStatus) == 0) copy.targets.insert(identityOf(targetStatus));
+
+  std::vector<fs::path> entries;
+  std::error_code error;
+  fs::directory_iterator it(source, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    entries.push_back(source / it->path().filename());
+  }
+  if (error) throw IoError(pathToText(source) + ": list directory: " + error.message());
+
+  // One status query per entry, links followed; entries that cannot be
+  // examined are neither files nor directories and are skipped.
+  std::vector<fs::path> files;
+  std::vector<std::pair<fs::path, Identity>> directories;
+  for (const fs::path& entry : entries) {
+    struct stat status;
+    if (::stat(entry.c_str(), &status) != 0) continue;
+    if (S_ISREG(status.st_mode)) files.push_back(entry);
+    if (S_ISDIR(status.st_mode)) directories.emplace_back(entry, identityOf(status));
+  }
+  for (const fs::path& file : files) copyFileToDir(file, target);
+  for (const auto& [directory, identity] : directories) {
+    if (copy.ancestors.count(identity) || copy.targets.count(identity)) continue;
+    copy.ancestors.insert(identity);
+    copyTreeInto(directory, target, copy);
+    copy.ancestors.erase(identity);
+  }
+}
+
+}  // namespace
+
+bool isFile(const fs::path& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+bool isDirectory(const fs::path& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::vector<bool> mapIsFile(const std::vector<fs::path>& paths) {
+  std::vector<bool> flags;
+  flags.reserve(paths.size());
+  for (const fs::path& path : paths) flags.push_back(isFile(path));
+  return flags;
+}
+
+std::vector<bool> mapIsDirectory(const std::vector<fs::path>& paths) {
+  std::vector<bool> flags;
+  flags.reserve(paths.size());
+  for (const fs::path& path : paths) flags.push_back(isDirectory(path));
+  return flags;
+}
+
+void copyFileToDir(const fs::path& source, const fs::path& directory) {
+  fs::path target = directory / finalComponent(source);
+
+  // The source is opened first so that a missing source leaves the target alone.
+  Descriptor in(openRetrying(source, O_RDONLY | O_CLOEXEC | O_NOCTTY, 0));
+  if (in.get() < 0) throwLastError(source, "open");
+  struct stat sourceStatus;
+  if (::fstat(in.get(), &sourceStatus) != 0) throwLastError(source, "stat");
+  if (S_ISDIR(sourceStatus.st_mode)) throwIoError(pathToText(source), "copy", EISDIR);
+
+  // Opened without truncation: the target may be the source itself (the same
+  // directory, a hard link), and truncating it would lose the data.
+  Descriptor out(openRetrying(target, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+  if (out.get() < 0) throwLastError(target, "open");
+  struct stat targetStatus;
+  if (::fstat(out.get(), &targetStatus) != 0) throwLastError(target, "stat");
+  if (identityOf(targetStatus) == identityOf(sourceStatus)) {
+    throw IoError(pathToText(source) + ": copy: the target " + pathToText(target) +
+                  " is the source itself");
+  }
+  if (::ftruncate(out.get(), 0) != 0) throwLastError(target, "truncate");
+
+  copyContent(in.get(), out.get(), source, target);
+
+  // Set-user-ID and set-group-ID are not carried over: a copy must not hand out
+  // privileges. A failure here is not worth failing the copy for.
+  (void)::fchmod(out.get(), sourceStatus.st_mode & 07777 & ~(S_ISUID | S_ISGID));
+  if (out.close() != 0) throwLastError(target, "write");
+}
+
+void copyTree(const fs::path& source, const fs::path& parent) {
+  TreeCopy copy;
+  struct stat status;
+  if (::stat(source.c_str(), &status) == 0) copy.ancestors.insert(identityOf(status));
+  copyTreeInto(source, parent, copy);
+}
+
+}  // namespace velmo::util

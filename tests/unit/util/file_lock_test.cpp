@@ -1,0 +1,125 @@
+#include "velmo/util/file_lock.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "velmo/util/io_error.h"
+
+namespace velmo::util {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "velmo-lock-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    lockPath_ = dir_ / "lock";
+  }
+  void TearDown() override {
+    if (HasFailure()) {
+      std::cerr << "test directory kept: " << dir_ << "\n";
+      return;
+    }
+    fs::remove_all(dir_);
+  }
+
+  /// Exit status of flock(1) trying the lock without waiting from another process.
+  int otherProcessTries() const {
+    std::string command = "flock --nonblock --conflict-exit-code 7 '" + lockPath_.string() + "' true";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir_;
+  fs::path lockPath_;
+};
+
+TEST_F(FileLockTest, ExcludesAnotherProcessUntilReleased) {
+  std::optional<FileLock> lock = FileLock::tryLock(lockPath_);
+  ASSERT_TRUE(lock.has_value());
+  EXPECT_EQ(otherProcessTries(), 7);
+  lock->release();
+  lock->release();  // a second release does nothing
+  EXPECT_EQ(otherProcessTries(), 0);
+}
+
+TEST_F(FileLockTest, FailsAtOnceWhileAnotherProcessHoldsIt) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child holds the lock until the parent closes its end of the pipe.
+    ::close(ready[0]);
+    std::optional<FileLock> held = FileLock::tryLock(lockPath_);
+    char byte = held ? 'y' : 'n';
+    if (::write(ready[1], &byte, 1) != 1) ::_exit(2);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+
+  EXPECT_FALSE(FileLock::tryLock(lockPath_).has_value());
+
+  ::kill(child, SIGTERM);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  // The end of the holder releases its lock.
+  EXPECT_TRUE(FileLock::tryLock(lockPath_).has_value());
+}
+
+TEST_F(FileLockTest, TwoOpeningsInOneProcessExcludeEachOther) {
+  std::optional<FileLock> first = FileLock::tryLock(lockPath_);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_FALSE(FileLock::tryLock(lockPath_).has_value());
+  FileLock moved = std::move(*first);
+  first.reset();  // the moved-from object releases nothing
+  EXPECT_FALSE(FileLock::tryLock(lockPath_).has_value());
+}
+
+TEST_F(FileLockTest, CreatesAnEmptyFileAndKeepsExistingContent) {
+  FileLock::tryLock(lockPath_);
+  ASSERT_TRUE(fs::is_regular_file(lockPath_));
+  EXPECT_EQ(fs::file_size(lockPath_), 0u);
+
+  std::ofstream(lockPath_) << "someone's text";
+  FileLock::tryLock(lockPath_);
+  std::ifstream in(lockPath_);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone's text");
+}
+
+TEST_F(FileLockTest, IsNotInheritedByAChildProgram) {
+  std::optional<FileLock> lock = FileLock::tryLock(lockPath_);
+  ASSERT_TRUE(lock.has_value());
+  // A child started while the lock is held outlives it in the background.
+  std::string command = "sleep 2 >/dev/null & echo started";
+  FILE* child = ::popen(command.c_str(), "r");
+  ASSERT_NE(child, nullptr);
+  ::pclose(child);
+  lock->release();
+  EXPECT_EQ(otherProcessTries(), 0);
+}
+
+TEST_F(FileLockTest, AFileThatCannotBeOpenedIsAnIoError) {
+  EXPECT_THROW(FileLock::tryLock(dir_ / "no-such-dir" / "lock"), IoError);
+  fs::create_directory(dir_ / "a-directory");
+  EXPECT_THROW(FileLock::tryLock(dir_ / "a-directory"), IoError);
+}
+
+}  // namespace
+}  // namespace velmo::util
