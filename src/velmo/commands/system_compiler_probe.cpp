@@ -4,44 +4,9 @@
 
 #include "velmo/types/unicode.h"
 #include "velmo/util/io_error.h"
+#include "velmo/util/utf8_decoder.h"
 
 namespace velmo::commands {
-namespace {
-
-// The compiler's output is read as UTF-8 text; output that does not decode
-// counts as unreadable, like a compiler that cannot be run.
-bool isValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    char32_t code = 0;
-    char32_t minimum = 0;
-    if (byte < 0x80) {
-      ++i;
-      continue;
-    } else if ((byte & 0xE0) == 0xC0) {
-      length = 2, code = byte & 0x1F, minimum = 0x80;
-    } else if ((byte & 0xF0) == 0xE0) {
-      length = 3, code = byte & 0x0F, minimum = 0x800;
-    } else if ((byte & 0xF8) == 0xF0) {
-      length = 4, code = byte & 0x07, minimum = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::optional<std::string> systemEnvironment(const char* name) {
   const char* value = std::getenv(name);
@@ -84,7 +49,9 @@ config::SystemCompilerInfo probeSystemCompiler(const util::ProcessRunner& runner
   std::string compiler = environment("CXX").value_or("g++");
   try {
     util::ProcessResult result = runner.run({compiler, {"-x", "c++", "-E", "-v", "-"}, ""});
-    if (isValidUtf8(result.standardOutput) && isValidUtf8(result.standardError))
+    // Output that does not decode counts as unreadable, like a compiler that
+    // cannot be run.
+    if (util::decodeUtf8Safe(result.standardOutput) && util::decodeUtf8Safe(result.standardError))
       info.systemIncludeDirs = parseIncludeSearchList(result.standardError);
   } catch (const util::IoError&) {
     // A compiler that cannot be run leaves the list empty; init goes on.
