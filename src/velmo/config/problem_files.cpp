@@ -9,6 +9,7 @@
 #include "velmo/types/problem_type_text.h"
 #include "velmo/util/fs_helpers.h"
 #include "velmo/util/io_error.h"
+#include "velmo/util/text_file.h"
 
 namespace velmo::config {
 namespace {
@@ -66,7 +67,7 @@ void createProblemFiles(Context& context, const types::Problem& problem) {
   std::error_code error;
   fs::create_directories(testDirectory, error);
   if (error) {
-    throw util::IoError(testDirectory.string() + ": create directories: " + error.message());
+    util::throwIoError(util::pathToText(testDirectory), "create directory", error.value());
   }
 
   ConfigFileHandle config = context.createConfigFile(configHandle.path, defaultProblemConfig());

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "velmo/util/io_error.h"
+#include "velmo/util/text_file.h"
 
 namespace velmo::util {
 
@@ -20,7 +21,7 @@ std::optional<FileLock> FileLock::tryLock(const std::filesystem::path& path) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     int error = errno;
-    throwIoError(path.string(), "open", error);
+    throwIoError(pathToText(path), "open", error);
   }
   FileLock lock(fd);
   // flock, not fcntl locks: two openings in one process exclude each other.
@@ -31,7 +32,7 @@ std::optional<FileLock> FileLock::tryLock(const std::filesystem::path& path) {
   if (result == 0) return lock;
   int error = errno;
   if (error == EWOULDBLOCK) return std::nullopt;
-  throwIoError(path.string(), "flock", error);
+  throwIoError(pathToText(path), "flock", error);
 }
 
 FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "velmo/util/io_error.h"
+#include "velmo/util/text_file.h"
 
 namespace velmo::util {
 namespace {
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 /// The failed call's errno, read before anything else can change it.
 [[noreturn]] void throwLastError(const fs::path& path, std::string_view operation) {
   int error = errno;
-  throwIoError(path.string(), operation, error);
+  throwIoError(pathToText(path), operation, error);
 }
 
 /// Closes the descriptor on every path out of a copy.
@@ -55,7 +56,7 @@ fs::path finalComponent(const fs::path& path) {
   fs::path name = path.filename();
   if (name.empty()) name = path.parent_path().filename();
   if (name.empty() || name == "." || name == "..") {
-    throw IoError(path.string() + ": no file name to copy under");
+    throw IoError(pathToText(path) + ": no file name to copy under");
   }
   return name;
 }
@@ -90,7 +91,7 @@ void makeDirectory(const fs::path& path) {
     int error = errno;
     if (error == EINTR) continue;
     if (error == EEXIST && isDirectory(path)) return;
-    throwIoError(path.string(), "mkdir", error);
+    throwIoError(pathToText(path), "mkdir", error);
   }
 }
 
@@ -113,7 +114,7 @@ void copyTreeInto(const fs::path& source, const fs::path& parent, TreeCopy& copy
   for (; !error && it != fs::directory_iterator(); it.increment(error)) {
     entries.push_back(source / it->path().filename());
   }
-  if (error) throw IoError(source.string() + ": list directory: " + error.message());
+  if (error) throw IoError(pathToText(source) + ": list directory: " + error.message());
 
   // One status query per entry, links followed; entries that cannot be
   // examined are neither files nor directories and are skipped.
@@ -168,7 +169,7 @@ void copyFileToDir(const fs::path& source, const fs::path& directory) {
   if (in.get() < 0) throwLastError(source, "open");
   struct stat sourceStatus;
   if (::fstat(in.get(), &sourceStatus) != 0) throwLastError(source, "stat");
-  if (S_ISDIR(sourceStatus.st_mode)) throwIoError(source.string(), "copy", EISDIR);
+  if (S_ISDIR(sourceStatus.st_mode)) throwIoError(pathToText(source), "copy", EISDIR);
 
   // Opened without truncation: the target may be the source itself (the same
   // directory, a hard link), and truncating it would lose the data.
@@ -177,7 +178,7 @@ void copyFileToDir(const fs::path& source, const fs::path& directory) {
   struct stat targetStatus;
   if (::fstat(out.get(), &targetStatus) != 0) throwLastError(target, "stat");
   if (identityOf(targetStatus) == identityOf(sourceStatus)) {
-    throw IoError(source.string() + ": copy: the target " + target.string() +
+    throw IoError(pathToText(source) + ": copy: the target " + pathToText(target) +
                   " is the source itself");
   }
   if (::ftruncate(out.get(), 0) != 0) throwLastError(target, "truncate");
