@@ -1,5 +1,6 @@
 #include "velmo/cli/command_table.h"
 
+#include "velmo/commands/init.h"
 #include "velmo/commands/queries.h"
 
 namespace velmo::cli {
@@ -14,6 +15,11 @@ constexpr CommandEntry pending{commands::notAvailableYet, nullptr};
 
 // Each row binds the parsed values to its operation's own parameters, so the
 // option and argument names live in this file only.
+constexpr CommandEntry initEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::initWorkspace(context, arguments.hasSwitch("cpp-use-system-headers"));
+    },
+    nullptr};
 constexpr CommandEntry printRootEntry{
     [](Context& context, const CommandArguments&) { commands::printRoot(context); }, nullptr};
 constexpr CommandEntry getoptEntry{
@@ -88,7 +94,7 @@ constexpr ArgumentSpec kProblemSectionKeyArguments[] = {
 };
 
 constexpr CommandSpec kCommands[] = {
-    {"init", "Initialize velmo directory", {}, kInitOptions, pending},
+    {"init", "Initialize velmo directory", {}, kInitOptions, initEntry},
     {"problem", "Parse a problem or create an empty problem", kProblemArguments, kProblemOptions,
      pending},
     {"contest", "Parse an online contest", kContestArguments, {}, pending},
