@@ -12,6 +12,8 @@ using config::Context;
 
 // A row whose operation comes with a later part of the tool.
 constexpr CommandEntry pending{commands::notAvailableYet, nullptr};
+// The extension server takes the root itself and runs outside the runner.
+constexpr CommandEntry pendingServer{nullptr, commands::notAvailableYetDirect};
 
 // Each row binds the parsed values to its operation's own parameters, so the
 // option and argument names live in this file only.
@@ -103,7 +105,7 @@ constexpr CommandSpec kCommands[] = {
     {"checkout", "Switch to a different problem", kProblemIdArguments, kCheckoutOptions, pending},
     {"lang", "Generate scaffold solution", kLangArguments, {}, pending},
     {"archive", "Move problem to the archive", kProblemIdArguments, {}, pending},
-    {"httpServer", "Run HTTP server for CHelper browser extension", {}, {}, pending},
+    {"httpServer", "Run HTTP server for CHelper browser extension", {}, {}, pendingServer},
     {"getopt", "(Internal) print config option", kSectionKeyArguments, {}, getoptEntry},
     {"getstate", "(Internal) print velmo state", kSectionKeyArguments, {}, getstateEntry},
     {"probgetopt", "(Internal) print problem config option", kProblemSectionKeyArguments, {},
