@@ -1,0 +1,167 @@
+#include "velmo/util/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "velmo/util/io_error.h"
+
+namespace velmo::util {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TextFileTest : public velmo::testing::TempDirTest {
+ protected:
+  fs::path writeBytes(const std::string& name, const std::string& bytes) {
+    const fs::path path = dir() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  static std::string bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+  }
+};
+
+std::string decodeError(const std::string& digits) {
+  return "Cannot decode byte '\\x" + digits + "': decodeUtf8Safe: Invalid UTF-8 stream";
+}
+
+TEST_F(TextFileTest, UndecodableBytesNameTheByte) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a\xFF", "ff"},     {"a\xE2\x82", "82"},     {"\xE2\x41", "41"},
+      {"\xE2\x0A", "a"},   {"\xC0\x80", "c0"},      {"\xED\xA0\x80", "a0"},
+      {"ok\nthen\x80", "80"},
+  };
+  for (const auto& [bytes, digits] : cases) {
+    const Result<std::string> text = readTextFile(writeBytes("bad.txt", bytes));
+    ASSERT_FALSE(text.ok()) << digits;
+    EXPECT_EQ(text.error(), decodeError(digits));
+  }
+}
+
+TEST_F(TextFileTest, TextRoundTripsByteForByte) {
+  const std::string text = "\xEF\xBB\xBF" "first\r\nsecond\rthird\n\xC3\xA9\xF0\x9F\x98\x80";
+  const fs::path path = dir() / "round.txt";
+  writeTextFile(path, text);
+  EXPECT_EQ(bytesOf(path), text);
+  const Result<std::string> back = readTextFile(path);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(*back, text);
+
+  writeTextFile(path, "");
+  EXPECT_EQ(fs::file_size(path), 0u);
+  EXPECT_EQ(*readTextFile(path), "");
+}
+
+TEST_F(TextFileTest, AppendKeepsContentAndCreatesMissingFiles) {
+  const fs::path path = dir() / "log.txt";
+  appendTextFile(path, "");
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(bytesOf(path), "");
+  appendTextFile(path, "a\n");
+  appendTextFile(path, "b");
+  EXPECT_EQ(bytesOf(path), "a\nb");
+}
+
+TEST_F(TextFileTest, IoFailuresAreNotDecodingErrors) {
+  EXPECT_THROW(readTextFile(dir() / "missing.txt"), IoError);
+  EXPECT_THROW(readTextFile(dir()), IoError);
+  const fs::path fifo = dir() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_THROW(readTextFile(fifo), IoError);
+  EXPECT_THROW(writeTextFile(dir() / "no" / "such.txt", "x"), IoError);
+  EXPECT_THROW(writeTextFile(dir(), "x"), IoError);
+  try {
+    readTextFile(dir() / "missing.txt");
+  } catch (const IoError& error) {
+    EXPECT_NE(std::string(error.what()).find("missing.txt"), std::string::npos) << error.what();
+  }
+}
+
+TEST_F(TextFileTest, AtomicWriteReplacesAndKeepsTheMode) {
+  const fs::path path = writeBytes("config", "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  writeFileAtomically(path, "new\xC3\xA9");
+  EXPECT_EQ(bytesOf(path), "new\xC3\xA9");
+  EXPECT_EQ(modeOf(path), 0640u);
+  EXPECT_EQ(entries(), std::vector<std::string>{"config"});
+
+  const mode_t mask = ::umask(022);
+  writeFileAtomically(dir() / "fresh", "x");
+  ::umask(mask);
+  EXPECT_EQ(modeOf(dir() / "fresh"), 0644u);
+}
+
+TEST_F(TextFileTest, AtomicWriteFollowsSymbolicLinks) {
+  const fs::path real = writeBytes("real", "old");
+  fs::create_symlink("real", dir() / "link");
+  writeFileAtomically(dir() / "link", "new");
+  EXPECT_TRUE(fs::is_symlink(dir() / "link"));
+  EXPECT_EQ(bytesOf(real), "new");
+}
+
+TEST_F(TextFileTest, FailedAtomicWriteLeavesNoTrace) {
+  // Renaming a file over a directory fails after the temporary file is written.
+  fs::create_directory(dir() / "target");
+  writeBytes("target/inside", "kept");
+  EXPECT_THROW(writeFileAtomically(dir() / "target", "new"), IoError);
+  EXPECT_EQ(entries(), std::vector<std::string>{"target"});
+  EXPECT_EQ(bytesOf(dir() / "target" / "inside"), "kept");
+
+  EXPECT_THROW(writeFileAtomically(dir() / "missing" / "file", "new"), IoError);
+  EXPECT_FALSE(fs::exists(dir() / "missing"));
+}
+
+TEST_F(TextFileTest, AtomicWriteWithoutDirectoryUsesTheWorkingDirectory) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir());
+  writeFileAtomically("plain.txt", "here");
+  fs::current_path(previous);
+  EXPECT_EQ(bytesOf(dir() / "plain.txt"), "here");
+  EXPECT_EQ(entries(), std::vector<std::string>{"plain.txt"});
+}
+
+TEST(PathToTextTest, Forms) {
+  const std::vector<std::pair<fs::path, std::string>> cases = {
+      {"a/b.txt", "a/b.txt"},
+      {"/data/ws", "/data/ws"},
+      {"/data/ws/", "/data/ws/"},
+      {"/data/ws/.velmo/config", "/data/ws/.velmo/config"},
+      {"/", "/"},
+      {"", ""},
+      {"a//b", "a/b"},
+      {"..", "../"},
+      {"a/.", "a/./"},
+      {"c\xE9", "c\xC3\xA9"},
+      {"\xE4\xB8\xAD/\xC3\xA9", "\xE4\xB8\xAD/\xC3\xA9"},
+  };
+  for (const auto& [path, text] : cases) EXPECT_EQ(pathToText(path), text) << path;
+}
+
+}  // namespace
+}  // namespace velmo::util
