@@ -1,7 +1,11 @@
 #include "velmo/cli/command_table.h"
 
+#include "velmo/commands/archive_command.h"
+#include "velmo/commands/checkout_command.h"
 #include "velmo/commands/eval_tests_command.h"
+#include "velmo/commands/lang_command.h"
 #include "velmo/commands/make_command.h"
+#include "velmo/commands/problem_command.h"
 #include "velmo/commands/test_command.h"
 #include "velmo/commands/update_tests_command.h"
 
@@ -64,13 +68,15 @@ constexpr ArgumentSpec kProblemSectionKeyArguments[] = {
 constexpr CommandSpec kCommands[] = {
     {"init", "Initialize velmo directory", {}, kInitOptions, pending},
     {"problem", "Parse a problem or create an empty problem", kProblemArguments, kProblemOptions,
-     pending},
+     {commands::problemCommand, nullptr}},
     {"contest", "Parse an online contest", kContestArguments, {}, pending},
     {"make", "Prepare submission file and update test list", {}, {}, {commands::makeCommand, nullptr}},
     {"test", "Run tests and generate test report", {}, {}, {commands::testCommand, nullptr}},
-    {"checkout", "Switch to a different problem", kProblemIdArguments, kCheckoutOptions, pending},
-    {"lang", "Generate scaffold solution", kLangArguments, {}, pending},
-    {"archive", "Move problem to the archive", kProblemIdArguments, {}, pending},
+    {"checkout", "Switch to a different problem", kProblemIdArguments, kCheckoutOptions,
+     {commands::checkoutCommand, nullptr}},
+    {"lang", "Generate scaffold solution", kLangArguments, {}, {commands::langCommand, nullptr}},
+    {"archive", "Move problem to the archive", kProblemIdArguments, {},
+     {commands::archiveCommand, nullptr}},
     {"httpServer", "Run HTTP server for CHelper browser extension", {}, {}, pending},
     {"getopt", "(Internal) print config option", kSectionKeyArguments, {}, pending},
     {"getstate", "(Internal) print velmo state", kSectionKeyArguments, {}, pending},
