@@ -3,19 +3,79 @@
 #include "velmo/commands/archive_command.h"
 #include "velmo/commands/checkout_command.h"
 #include "velmo/commands/eval_tests_command.h"
-#include "velmo/commands/lang_command.h"
+#include "velmo/commands/init.h"
 #include "velmo/commands/make_command.h"
 #include "velmo/commands/problem_command.h"
+#include "velmo/commands/queries.h"
 #include "velmo/commands/test_command.h"
 #include "velmo/commands/update_tests_command.h"
+#include "velmo/import/scaffold_step.h"
 
 namespace velmo::cli {
 namespace {
 
+using commands::CommandArguments;
 using commands::CommandEntry;
-using commands::notAvailableYet;
+using config::Context;
 
-constexpr CommandEntry pending{notAvailableYet, nullptr};
+// A row whose operation comes with a later part of the tool.
+constexpr CommandEntry pending{commands::notAvailableYet, nullptr};
+// The extension server takes the root itself and runs outside the runner.
+constexpr CommandEntry pendingServer{nullptr, commands::notAvailableYetDirect};
+
+// Each row binds the parsed values to its operation's own parameters, so the
+// option and argument names live in this file only.
+constexpr CommandEntry initEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::initWorkspace(context, arguments.hasSwitch("cpp-use-system-headers"));
+    },
+    nullptr};
+constexpr CommandEntry printRootEntry{
+    [](Context& context, const CommandArguments&) { commands::printRoot(context); }, nullptr};
+constexpr CommandEntry getoptEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::getopt(context, arguments.positional(0), arguments.positional(1));
+    },
+    nullptr};
+constexpr CommandEntry getstateEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::getstate(context, arguments.positional(0), arguments.positional(1));
+    },
+    nullptr};
+constexpr CommandEntry probgetoptEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::probgetopt(context, arguments.positional(0), arguments.positional(1),
+                           arguments.positional(2));
+    },
+    nullptr};
+constexpr CommandEntry probgetstateEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::probgetstate(context, arguments.positional(0), arguments.positional(1),
+                             arguments.positional(2));
+    },
+    nullptr};
+constexpr CommandEntry problemEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::parseProblem(context, arguments.positional(0),
+                             arguments.option("type").value_or("file,stdin,stdout"),
+                             arguments.option("lang"), arguments.option("from-file"));
+    },
+    nullptr};
+constexpr CommandEntry checkoutEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::checkoutProblem(context, arguments.positional(0), arguments.option("lang"));
+    },
+    nullptr};
+constexpr CommandEntry langEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      import::switchLanguage(context, arguments.positional(0));
+    },
+    nullptr};
+constexpr CommandEntry archiveEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::archiveProblem(context, arguments.positional(0));
+    },
+    nullptr};
 
 // Help texts shared by more than one sub-command.
 constexpr std::string_view kLangHelp = "Programming language to switch to";
@@ -66,28 +126,28 @@ constexpr ArgumentSpec kProblemSectionKeyArguments[] = {
 };
 
 constexpr CommandSpec kCommands[] = {
-    {"init", "Initialize velmo directory", {}, kInitOptions, pending},
+    {"init", "Initialize velmo directory", {}, kInitOptions, initEntry},
     {"problem", "Parse a problem or create an empty problem", kProblemArguments, kProblemOptions,
-     {commands::problemCommand, nullptr}},
+     problemEntry},
     {"contest", "Parse an online contest", kContestArguments, {}, pending},
     {"make", "Prepare submission file and update test list", {}, {}, {commands::makeCommand, nullptr}},
     {"test", "Run tests and generate test report", {}, {}, {commands::testCommand, nullptr}},
     {"checkout", "Switch to a different problem", kProblemIdArguments, kCheckoutOptions,
-     {commands::checkoutCommand, nullptr}},
-    {"lang", "Generate scaffold solution", kLangArguments, {}, {commands::langCommand, nullptr}},
-    {"archive", "Move problem to the archive", kProblemIdArguments, {},
-     {commands::archiveCommand, nullptr}},
-    {"httpServer", "Run HTTP server for CHelper browser extension", {}, {}, pending},
-    {"getopt", "(Internal) print config option", kSectionKeyArguments, {}, pending},
-    {"getstate", "(Internal) print velmo state", kSectionKeyArguments, {}, pending},
+     checkoutEntry},
+    {"lang", "Generate scaffold solution", kLangArguments, {}, langEntry},
+    {"archive", "Move problem to the archive", kProblemIdArguments, {}, archiveEntry},
+    {"httpServer", "Run HTTP server for CHelper browser extension", {}, {}, pendingServer},
+    {"getopt", "(Internal) print config option", kSectionKeyArguments, {}, getoptEntry},
+    {"getstate", "(Internal) print velmo state", kSectionKeyArguments, {}, getstateEntry},
     {"probgetopt", "(Internal) print problem config option", kProblemSectionKeyArguments, {},
-     pending},
-    {"probgetstate", "(Internal) print problem state", kProblemSectionKeyArguments, {}, pending},
+     probgetoptEntry},
+    {"probgetstate", "(Internal) print problem state", kProblemSectionKeyArguments, {},
+     probgetstateEntry},
     {"update_tests", "(Internal) Update test list and status", {}, {},
      {commands::updateTestsCommand, nullptr}},
     {"eval_tests", "(Internal) Generate test report", {}, {},
      {commands::evalTestsCommand, nullptr}},
-    {"printRoot", "(Internal) Show velmo root directory", {}, {}, pending},
+    {"printRoot", "(Internal) Show velmo root directory", {}, {}, printRootEntry},
 };
 
 constexpr ProgramSpec kProgram{

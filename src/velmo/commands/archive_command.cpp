@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "velmo/commands/checkout_command.h"
-#include "velmo/commands/command.h"
 #include "velmo/commands/problem_archive.h"
 #include "velmo/commands/problem_argument.h"
 #include "velmo/config/config_error.h"
@@ -66,10 +65,6 @@ void archiveProblem(config::Context& context, const std::string& argument,
     }
     import::runFeatureHooks(context, &types::Feature::onProblemRemoved, problemId, features);
   });
-}
-
-void archiveCommand(config::Context& context, const CommandArguments& arguments) {
-  archiveProblem(context, arguments.positional(0));
 }
 
 }  // namespace velmo::commands

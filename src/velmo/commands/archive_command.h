@@ -15,8 +15,6 @@ class Context;
 
 namespace velmo::commands {
 
-struct CommandArguments;
-
 /// The names of the root's entries that hold a problem (see
 /// findProblemDirectory), whole, sorted by code point.
 std::vector<std::string> listProblemIds(const std::filesystem::path& root);
@@ -29,8 +27,5 @@ std::vector<std::string> listProblemIds(const std::filesystem::path& root);
 /// that failed.
 void archiveProblem(config::Context& context, const std::string& argument,
                     import::FeatureTable features = import::featureRegistry());
-
-/// archiveProblem of the PROBLEM argument.
-void archiveCommand(config::Context& context, const CommandArguments& arguments);
 
 }  // namespace velmo::commands

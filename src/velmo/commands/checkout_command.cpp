@@ -1,6 +1,5 @@
 #include "velmo/commands/checkout_command.h"
 
-#include "velmo/commands/command.h"
 #include "velmo/commands/problem_argument.h"
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
@@ -33,10 +32,6 @@ void checkoutProblem(config::Context& context, const std::string& argument,
   }
 
   if (language) import::switchLanguage(context, *language, features);
-}
-
-void checkoutCommand(config::Context& context, const CommandArguments& arguments) {
-  checkoutProblem(context, arguments.positional(0), arguments.option("lang"));
 }
 
 }  // namespace velmo::commands

@@ -12,8 +12,6 @@ class Context;
 
 namespace velmo::commands {
 
-struct CommandArguments;
-
 /// An empty argument does nothing. Otherwise the argument without its outer
 /// "/" and "\" must name a problem ("Problem <id> doesn't exist"). When it is
 /// the active problem already, prints "<id>: already checked out"; else, under
@@ -23,8 +21,5 @@ struct CommandArguments;
 void checkoutProblem(config::Context& context, const std::string& argument,
                      const std::optional<std::string>& language,
                      import::FeatureTable features = import::featureRegistry());
-
-/// checkoutProblem of the PROBLEM argument and the --lang option.
-void checkoutCommand(config::Context& context, const CommandArguments& arguments);
 
 }  // namespace velmo::commands

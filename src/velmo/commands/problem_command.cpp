@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "velmo/commands/command.h"
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
 #include "velmo/config/text_file_access.h"
@@ -75,12 +74,6 @@ void parseProblem(config::Context& context, const std::string& urlOrName,
   }
 
   if (lang) import::switchLanguage(context, *lang, tables.features);
-}
-
-void problemCommand(config::Context& context, const CommandArguments& arguments) {
-  parseProblem(context, arguments.positional(0),
-               arguments.option("type").value_or("file,stdin,stdout"), arguments.option("lang"),
-               arguments.option("from-file"));
 }
 
 }  // namespace velmo::commands

@@ -17,8 +17,6 @@ class Context;
 
 namespace velmo::commands {
 
-struct CommandArguments;
-
 /// The tables the command looks parsers and features up in.
 struct ImportTables {
   import::HtmlParserTable htmlParsers = import::htmlParsers();
@@ -46,8 +44,5 @@ Result<types::ParsedProblem> fetchAndParseProblem(
 void parseProblem(config::Context& context, const std::string& urlOrName,
                   const std::string& typeText, const std::optional<std::string>& lang,
                   const std::optional<std::string>& fromFile, const ImportTables& tables = {});
-
-/// parseProblem of URL-OR-NAME, --type, --lang and --from-file.
-void problemCommand(config::Context& context, const CommandArguments& arguments);
 
 }  // namespace velmo::commands

@@ -115,17 +115,20 @@ auto catchError(Context& context, Step&& step, Handler&& handler) -> decltype(st
   }
 }
 
-/// getProp, with the default only when the section or the option is missing.
+/// getProp, with the default only when the section or the option is missing;
+/// every other failure (an unreadable value, a failed reference) stops the command.
 template <typename T>
-T getPropWithDefault(Context& context, const ConfigFileHandle& handle, std::string_view section,
-                     std::string_view key, T defaultValue) {
-  return catchError(
-      context, [&] { return context.getProp<T>(handle, section, key); },
-      [&](const ConfigError& error) -> T {
-        if (error.kind == ConfigErrorKind::NoSection || error.kind == ConfigErrorKind::NoOption)
-          return defaultValue;
-        throwError(error);
-      });
+T getPropWithDefault(const Context& context, const ConfigFileHandle& handle,
+                     std::string_view section, std::string_view key, T defaultValue) {
+  // getProp changes nothing, so there is no state to roll back.
+  try {
+    return context.getProp<T>(handle, section, key);
+  } catch (const CommandError& error) {
+    const ConfigErrorKind kind = error.error().kind;
+    if (kind == ConfigErrorKind::NoSection || kind == ConfigErrorKind::NoOption)
+      return defaultValue;
+    throw;
+  }
 }
 
 }  // namespace velmo::config

@@ -248,11 +248,12 @@ TEST(IniLookupTest, ExpansionAndItsErrors) {
 TEST(IniLookupTest, ExpansionDepthCountsTheRequestedValue) {
   // o1 -> o2 -> ... -> oN, the last one plain.
   const auto chain = [](int length) {
+    const auto name = [](int i) { return std::string("o").append(std::to_string(i)); };
     IniConfig config = emptyIniConfig();
     config.sections["s"] = {};
     for (int i = 1; i < length; ++i)
-      config.sections["s"]["o" + std::to_string(i)] = "%(o" + std::to_string(i + 1) + ")s";
-    config.sections["s"]["o" + std::to_string(length)] = "end";
+      config.sections["s"][name(i)] = std::string("%(").append(name(i + 1)).append(")s");
+    config.sections["s"][name(length)] = "end";
     return config;
   };
   Result<std::string, ConfigError> ten = lookupExpanded(10, chain(10), "s", "o1");

@@ -1,0 +1,141 @@
+#include "velmo/cli/command_runner.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "scratch_directory.h"
+#include "velmo/cli/exit_status.h"
+#include "velmo/config/config_error.h"
+#include "velmo/config/context.h"
+#include "velmo/util/io_error.h"
+
+namespace velmo::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string executablePath() { return fs::read_symlink("/proc/self/exe").native(); }
+
+class RunInWorkspace : public testing_support::ScratchDirectory {
+ protected:
+  void SetUp() override {
+    ScratchDirectory::SetUp();
+    fs::create_directories(dir() / ".velmo");
+  }
+
+  fs::path exeFile() const { return dir() / ".velmo" / "velmoExe.txt"; }
+
+  // Runs the action and returns its status, with what it printed on standard output.
+  int run(commands::CommandAction action, std::string& output) {
+    testing::internal::CaptureStdout();
+    int status = runInWorkspace(action, commands::CommandArguments{}, dir());
+    std::fflush(stdout);
+    output = testing::internal::GetCapturedStdout();
+    return status;
+  }
+};
+
+TEST_F(RunInWorkspace, SuccessRecordsTheExecutableWithoutALineFeed) {
+  std::string output;
+  EXPECT_EQ(run([](config::Context&, const commands::CommandArguments&) {}, output), kExitSuccess);
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(fileText(exeFile()), executablePath());
+}
+
+TEST_F(RunInWorkspace, ACommandErrorIsPrintedOnceAndStillRecordsTheExecutable) {
+  std::ofstream(exeFile()) << "/old/velmo";
+  std::string output;
+  int status = run(
+      [](config::Context&, const commands::CommandArguments&) {
+        config::throwMessage("first line\nsecond line");
+      },
+      output);
+  EXPECT_EQ(status, kExitFailure);
+  EXPECT_EQ(output, "first line\nsecond line\n");
+  EXPECT_EQ(fileText(exeFile()), executablePath());
+}
+
+TEST_F(RunInWorkspace, AnUnexpectedFailurePassesThroughAndRecordsNothing) {
+  std::ofstream(exeFile()) << "/old/velmo";
+  auto failing = [](config::Context&, const commands::CommandArguments&) {
+    throw util::IoError("velmo.ini: does not exist");
+  };
+  EXPECT_THROW(runInWorkspace(failing, commands::CommandArguments{}, dir()), util::IoError);
+  EXPECT_EQ(fileText(exeFile()), "/old/velmo");
+}
+
+// The active problem moves from "a" to "b" in memory; `fails` decides the outcome.
+void changeState(config::Context& context, bool fails) {
+  config::ConfigFileHandle state = context.readConfigFile(context.root() / ".velmo" / "config");
+  context.setPropText(state, "core", "problem", "b");
+  if (fails) config::throwMessage("failed after the change");
+}
+
+TEST_F(RunInWorkspace, ConfigurationChangesReachTheDiskOnlyAfterSuccess) {
+  const fs::path state = dir() / ".velmo" / "config";
+  for (bool fails : {true, false}) {
+    std::ofstream(state) << "[core]\nproblem: a\n\n";
+    std::string output;
+    commands::CommandAction action =
+        fails ? [](config::Context& c, const commands::CommandArguments&) { changeState(c, true); }
+              : [](config::Context& c, const commands::CommandArguments&) { changeState(c, false); };
+    int status = run(action, output);
+    EXPECT_EQ(status, fails ? kExitFailure : kExitSuccess);
+    EXPECT_EQ(fileText(state), fails ? "[core]\nproblem: a\n\n" : "[core]\nproblem: b\n\n");
+    EXPECT_EQ(fileText(exeFile()), executablePath());
+  }
+}
+
+TEST_F(RunInWorkspace, AFailedWriteBackIsUnexpectedAndRecordsNothing) {
+  std::ofstream(dir() / "blocker") << "a file where a directory is needed";
+  auto action = [](config::Context& context, const commands::CommandArguments&) {
+    context.createConfigFile(context.root() / "blocker" / "new.ini", config::emptyIniConfig());
+  };
+  EXPECT_ANY_THROW(runInWorkspace(action, commands::CommandArguments{}, dir()));
+  EXPECT_FALSE(fs::exists(exeFile()));
+}
+
+TEST_F(RunInWorkspace, AnUnwritableRecordDoesNotChangeTheOutcome) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  std::ofstream(exeFile()) << "/old/velmo";
+  ::chmod((dir() / ".velmo").c_str(), 0555);
+  std::string output;
+  int status = run([](config::Context&, const commands::CommandArguments&) {}, output);
+  ::chmod((dir() / ".velmo").c_str(), 0755);
+  EXPECT_EQ(status, kExitSuccess);
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(fileText(exeFile()), "/old/velmo");
+}
+
+TEST_F(RunInWorkspace, ARecordThatCannotReplaceItsTargetDoesNotChangeTheOutcome) {
+  // A non-empty directory in the record's place defeats the rename, even for root.
+  fs::create_directories(exeFile() / "keep");
+  std::string output;
+  EXPECT_EQ(run([](config::Context&, const commands::CommandArguments&) {}, output), kExitSuccess);
+  EXPECT_EQ(output, "");
+  EXPECT_TRUE(fs::is_directory(exeFile() / "keep"));
+  // The temporary file of the failed record is gone too.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir() / ".velmo"), fs::directory_iterator()), 1);
+}
+
+TEST_F(RunInWorkspace, AMissingDotVelmoDoesNotChangeTheOutcome) {
+  fs::remove_all(dir() / ".velmo");
+  std::string output;
+  EXPECT_EQ(run([](config::Context&, const commands::CommandArguments&) {}, output), kExitSuccess);
+  EXPECT_FALSE(fs::exists(dir() / ".velmo"));
+}
+
+}  // namespace
+}  // namespace velmo::cli
