@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "velmo/cli/velmo_main.h"
 
-int main() {
-  std::puts("velmo 0.1.0");
-  return 0;
-}
+int main(int argc, char* argv[]) { return velmo::cli::velmoMain(argc, argv); }

@@ -20,4 +20,10 @@ std::string getTemplate(config::Context& context, std::string_view name);
 void writeTemplateIfMissing(config::Context& context, std::string_view name,
                             const std::filesystem::path& destination);
 
+/// What init installs: creates <root>/templates and <root>/.velmo/templates
+/// (with parents) and writes each built-in template, in table order, to its
+/// user copy and then to its pristine copy, replacing what is there. Throws
+/// util::IoError on the first failure.
+void writeAllTemplateCopies(const std::filesystem::path& root);
+
 }  // namespace velmo::templates

@@ -1,0 +1,78 @@
+// Small location helpers shared by the builder's two clang runs: declaration
+// keys, an order of locations, the fixed compilation database, and lookups of
+// what stands around a declaration in the text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clang/Basic/SourceLocation.h"
+#include "clang/Basic/TokenKinds.h"
+
+namespace clang {
+class ASTContext;
+class Decl;
+class SourceManager;
+namespace tooling {
+class FixedCompilationDatabase;
+} // namespace tooling
+} // namespace clang
+
+namespace velmo::internal {
+
+/// Identifies a written declaration: the raw encoding of Decl::getLocation()
+/// in the low 32 bits and Decl::getKind() in the high 32 bits, so a class
+/// template and the class it templates (same location) get different keys.
+using DeclKey = std::uint64_t;
+
+/// The key of a declaration; its location is taken as stored, not moved out
+/// of macro expansions.
+DeclKey getDeclKey(const clang::Decl *decl);
+
+/// Strict weak order of locations by SourceManager::isBeforeInTranslationUnit.
+/// Copies share the one SourceManager.
+class SourceLocationComparator {
+public:
+  explicit SourceLocationComparator(const clang::SourceManager &sourceManager)
+      : sourceManager(&sourceManager) {}
+
+  bool operator()(clang::SourceLocation a, clang::SourceLocation b) const;
+
+private:
+  const clang::SourceManager *sourceManager;
+};
+
+/// The compile command that both clang runs give every file: the options in
+/// order, run in the directory ".". Adds clang's own resource directory
+/// unless the options say -nostdinc or name one themselves. Empty when clang
+/// cannot make a command of the options.
+std::unique_ptr<clang::tooling::FixedCompilationDatabase>
+createCompilationDatabase(const std::vector<std::string> &clangOptions);
+
+/// Begin of the declaration's source range, moved out of macro expansions to
+/// the first character of the outermost macro name where it is used.
+clang::SourceLocation
+getExpansionStart(const clang::SourceManager &sourceManager,
+                  const clang::Decl *decl);
+
+/// End of the declaration's source range, moved out of macro expansions (for a
+/// function-like macro: the closing parenthesis of the invocation).
+clang::SourceLocation getExpansionEnd(const clang::SourceManager &sourceManager,
+                                      const clang::Decl *decl);
+
+/// Location of the token that follows the token at location, when that next
+/// token (comments and white space skipped, raw lexing) has the wanted kind;
+/// an invalid location otherwise. A location inside a macro expansion is
+/// followed only from the last token of its expansion. Identifiers and
+/// keywords come back as tok::raw_identifier.
+clang::SourceLocation findTokenAfterLocation(clang::SourceLocation location,
+                                             const clang::ASTContext &context,
+                                             clang::tok::TokenKind wanted);
+
+/// findTokenAfterLocation with tok::semi.
+clang::SourceLocation findSemiAfterLocation(clang::SourceLocation location,
+                                            const clang::ASTContext &context);
+
+} // namespace velmo::internal

@@ -1,0 +1,4 @@
+#pragma once
+
+#define SZ(c) (int)(c).size()
+

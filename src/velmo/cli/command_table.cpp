@@ -1,0 +1,96 @@
+#include "velmo/cli/command_table.h"
+
+#include "velmo/commands/make_command.h"
+#include "velmo/commands/update_tests_command.h"
+
+namespace velmo::cli {
+namespace {
+
+using commands::CommandEntry;
+using commands::notAvailableYet;
+
+constexpr CommandEntry pending{notAvailableYet, nullptr};
+
+// Help texts shared by more than one sub-command.
+constexpr std::string_view kLangHelp = "Programming language to switch to";
+constexpr std::string_view kProblemIdHelp = "Problem ID (matches problem directory)";
+constexpr std::string_view kProblemNameHelp = "Problem name";
+constexpr std::string_view kSectionHelp = "Section name";
+constexpr std::string_view kKeyHelp = "Key name";
+
+constexpr OptionSpec kLangOption{'l', "lang", "LANG", kLangHelp, "", false};
+
+constexpr OptionSpec kInitOptions[] = {
+    {'\0', "cpp-use-system-headers", "",
+     "Use system headers for C++ code inliner, instead of builtin MinGW headers", "", false},
+};
+
+constexpr ArgumentSpec kProblemArguments[] = {
+    {"URL-OR-NAME", "Either problem URL to parse or problem name to create from scratch"},
+};
+constexpr OptionSpec kProblemOptions[] = {
+    {'t', "type", "PROBLEM-TYPE",
+     "Problem type, e.g.: "
+     "'topcoder,ClassName,methodName:returnType,param1:type1,param2:type2', "
+     "'file,stdin,stdout' or 'file,input.txt,output.txt'. Topcoder types are: int, long, double, "
+     "String, vint, vlong, vdouble, vString. This option is ignored when parsing an existing "
+     "problem.",
+     "file,stdin,stdout", true},
+    kLangOption,
+    {'f', "from-file", "PATH-TO-FILE",
+     "Instead of downloading web page containing the description of the problem, read it from "
+     "file",
+     "", false},
+};
+
+constexpr ArgumentSpec kContestArguments[] = {{"URL", "Contest URL"}};
+constexpr ArgumentSpec kProblemIdArguments[] = {{"PROBLEM", kProblemIdHelp}};
+constexpr OptionSpec kCheckoutOptions[] = {kLangOption};
+constexpr ArgumentSpec kLangArguments[] = {
+    {"LANG", "Programming language of the solution (cpp, csharp)"},
+};
+constexpr ArgumentSpec kSectionKeyArguments[] = {
+    {"SECTION", kSectionHelp},
+    {"KEY", kKeyHelp},
+};
+constexpr ArgumentSpec kProblemSectionKeyArguments[] = {
+    {"PROBLEM", kProblemNameHelp},
+    {"SECTION", kSectionHelp},
+    {"KEY", kKeyHelp},
+};
+
+constexpr CommandSpec kCommands[] = {
+    {"init", "Initialize velmo directory", {}, kInitOptions, pending},
+    {"problem", "Parse a problem or create an empty problem", kProblemArguments, kProblemOptions,
+     pending},
+    {"contest", "Parse an online contest", kContestArguments, {}, pending},
+    {"make", "Prepare submission file and update test list", {}, {}, {commands::makeCommand, nullptr}},
+    {"test", "Run tests and generate test report", {}, {}, pending},
+    {"checkout", "Switch to a different problem", kProblemIdArguments, kCheckoutOptions, pending},
+    {"lang", "Generate scaffold solution", kLangArguments, {}, pending},
+    {"archive", "Move problem to the archive", kProblemIdArguments, {}, pending},
+    {"httpServer", "Run HTTP server for CHelper browser extension", {}, {}, pending},
+    {"getopt", "(Internal) print config option", kSectionKeyArguments, {}, pending},
+    {"getstate", "(Internal) print velmo state", kSectionKeyArguments, {}, pending},
+    {"probgetopt", "(Internal) print problem config option", kProblemSectionKeyArguments, {},
+     pending},
+    {"probgetstate", "(Internal) print problem state", kProblemSectionKeyArguments, {}, pending},
+    {"update_tests", "(Internal) Update test list and status", {}, {},
+     {commands::updateTestsCommand, nullptr}},
+    {"eval_tests", "(Internal) Generate test report", {}, {}, pending},
+    {"printRoot", "(Internal) Show velmo root directory", {}, {}, pending},
+};
+
+constexpr ProgramSpec kProgram{
+    "velmo",
+    "Velmo -- programming competitions tool",
+    "Additional help is available with 'velmo -h' or 'velmo COMMAND -h'",
+    "https://github.com/velmo-tool/velmo",
+    kCommands,
+};
+
+}  // namespace
+
+const ProgramSpec& commandLineInfo() { return kProgram; }
+
+}  // namespace velmo::cli

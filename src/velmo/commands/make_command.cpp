@@ -1,0 +1,26 @@
+#include "velmo/commands/make_command.h"
+
+#include "velmo/config/config_error.h"
+#include "velmo/config/context.h"
+#include "velmo/config/problem_files.h"
+#include "velmo/import/language_registry.h"
+#include "velmo/testing/test_directory.h"
+#include "velmo/testing/with_problem.h"
+
+namespace velmo::commands {
+
+void prepareSubmission(config::Context& context, const std::string& problemId,
+                       const std::filesystem::path&) {
+  config::ConfigFileHandle state = config::readProblemState(context, problemId);
+  std::string name = context.getProp<std::string>(state, "problem", "language");
+  auto language = import::findLanguage(name);
+  if (!language) config::throwMessage("Unsupported programming language " + name);
+  language->language.inlineCode(context, problemId);
+}
+
+void makeCommand(config::Context& context, const CommandArguments&) {
+  testing::withProblem(context, testing::updateTests);
+  testing::withProblem(context, prepareSubmission);
+}
+
+}  // namespace velmo::commands

@@ -1,0 +1,72 @@
+#include "velmo/cpp/signature_text.h"
+
+namespace velmo::cpp {
+
+namespace {
+
+std::string_view scalarTypeName(types::TopcoderType type) {
+  switch (type) {
+    case types::TopcoderType::TCInt:
+      return "int";
+    case types::TopcoderType::TCLong:
+      return "long long";
+    case types::TopcoderType::TCDouble:
+      return "double";
+    case types::TopcoderType::TCString:
+      return "string";
+  }
+  return "int";
+}
+
+}  // namespace
+
+std::string cppTypeName(types::TopcoderType type, std::int64_t dimension) {
+  // Built from the inside out rather than recursively: the dimension has no
+  // upper limit, and a deep recursion must not be what a large one costs.
+  std::string name(scalarTypeName(type));
+  for (std::int64_t level = 1; level <= dimension; ++level) {
+    name = "vector<" + name + (level == 1 ? ">" : " >");
+  }
+  return name;
+}
+
+std::string cppParameterDecl(const types::TopcoderValue& value) {
+  return cppTypeName(value.tcValueType, value.tcValueDimension) + " " + value.tcValueName;
+}
+
+std::string commaSeparated(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+std::string cppParameterList(const std::vector<types::TopcoderValue>& values) {
+  std::vector<std::string> declarations;
+  declarations.reserve(values.size());
+  for (const types::TopcoderValue& value : values) declarations.push_back(cppParameterDecl(value));
+  return commaSeparated(declarations);
+}
+
+std::string cppArgumentList(const std::vector<types::TopcoderValue>& values) {
+  std::vector<std::string> names;
+  names.reserve(values.size());
+  for (const types::TopcoderValue& value : values) names.push_back(value.tcValueName);
+  return commaSeparated(names);
+}
+
+std::string terminatedLine(std::string_view text) {
+  std::string line(text);
+  line += '\n';
+  return line;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += terminatedLine(line);
+  return text;
+}
+
+}  // namespace velmo::cpp

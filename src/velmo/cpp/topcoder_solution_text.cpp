@@ -1,0 +1,53 @@
+#include "velmo/cpp/topcoder_solution_text.h"
+
+#include <vector>
+
+#include "velmo/cpp/signature_text.h"
+
+namespace velmo::cpp {
+
+namespace {
+
+std::string resultLine(const types::TopcoderValue& method, const std::string& returnType) {
+  // Numbers start at zero; strings and vectors are already empty when
+  // default-constructed.
+  bool isNumber = method.tcValueDimension == 0 && method.tcValueType != types::TopcoderType::TCString;
+  return "        " + returnType + " result" + (isNumber ? " = 0" : "") + ";";
+}
+
+std::string bridgeParameters(const std::vector<types::TopcoderValue>& parameters) {
+  std::string text;
+  for (const types::TopcoderValue& parameter : parameters) text += cppParameterDecl(parameter) + ", ";
+  return text + "int";
+}
+
+}  // namespace
+
+std::string topcoderSolutionText(const types::TopcoderProblemDescriptor& descriptor,
+                                 std::string_view templateText) {
+  const types::TopcoderValue& method = descriptor.tcMethod;
+  const std::string returnType = cppTypeName(method.tcValueType, method.tcValueDimension);
+  const std::string parameters = cppParameterList(descriptor.tcMethodParameters);
+  return joinLines({
+      std::string(templateText),
+      "class " + descriptor.tcClassName + " {",
+      "public:",
+      // The submission builder keeps a declaration carrying this comment even
+      // though nothing in the submitted file calls the method.
+      "    /// velmo keep",
+      "    " + returnType + " " + method.tcValueName + "(" + parameters + ") {",
+      resultLine(method, returnType),
+      "        return result;",
+      "    }",
+      "};",
+      "",
+      "",
+      returnType + " solve(" + bridgeParameters(descriptor.tcMethodParameters) + ") {",
+      "    " + descriptor.tcClassName + " sol;",
+      "    return sol." + method.tcValueName + "(" +
+          cppArgumentList(descriptor.tcMethodParameters) + ");",
+      "}",
+  });
+}
+
+}  // namespace velmo::cpp

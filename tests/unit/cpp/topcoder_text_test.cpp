@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "velmo/cpp/topcoder_harness_text.h"
+#include "velmo/cpp/topcoder_solution_text.h"
+
+namespace velmo::cpp {
+namespace {
+
+using types::TopcoderProblemDescriptor;
+using types::TopcoderType;
+
+TEST(TopcoderSolutionTextTest, TemplateThenClassThenBridge) {
+  const TopcoderProblemDescriptor sample{
+      "Sample",
+      {"count", TopcoderType::TCInt, 0},
+      {{"a", TopcoderType::TCInt, 1}, {"s", TopcoderType::TCString, 0}}};
+  EXPECT_EQ(topcoderSolutionText(sample, "// template"),
+            "// template\n"
+            "class Sample {\n"
+            "public:\n"
+            "    /// velmo keep\n"
+            "    int count(vector<int> a, string s) {\n"
+            "        int result = 0;\n"
+            "        return result;\n"
+            "    }\n"
+            "};\n"
+            "\n"
+            "\n"
+            "int solve(vector<int> a, string s, int) {\n"
+            "    Sample sol;\n"
+            "    return sol.count(a, s);\n"
+            "}\n");
+}
+
+TEST(TopcoderSolutionTextTest, NoParametersLeaveOnlyTheBridgeInt) {
+  const TopcoderProblemDescriptor empty{"C", {"count", TopcoderType::TCInt, 0}, {}};
+  const std::string text = topcoderSolutionText(empty, "");
+  EXPECT_EQ(text.substr(0, 7), "\nclass ");
+  EXPECT_NE(text.find("\n    int count() {\n"), std::string::npos);
+  EXPECT_NE(text.find("\nint solve(int) {\n"), std::string::npos);
+  EXPECT_NE(text.find("\n    return sol.count();\n}\n"), std::string::npos);
+}
+
+TEST(TopcoderSolutionTextTest, OnlyScalarNumbersStartAtZero) {
+  struct Case {
+    TopcoderType type;
+    std::int64_t dimension;
+    std::string resultLine;
+  };
+  const Case cases[] = {
+      {TopcoderType::TCInt, 0, "        int result = 0;\n"},
+      {TopcoderType::TCLong, 0, "        long long result = 0;\n"},
+      {TopcoderType::TCDouble, 0, "        double result = 0;\n"},
+      {TopcoderType::TCString, 0, "        string result;\n"},
+      {TopcoderType::TCInt, 1, "        vector<int> result;\n"},
+      {TopcoderType::TCInt, 2, "        vector<vector<int> > result;\n"},
+  };
+  for (const Case& c : cases) {
+    const TopcoderProblemDescriptor descriptor{"C", {"f", c.type, c.dimension}, {}};
+    EXPECT_NE(topcoderSolutionText(descriptor, "").find(c.resultLine), std::string::npos)
+        << c.resultLine;
+  }
+}
+
+TEST(TopcoderHarnessTextTest, MacroHeadDescribesTheSignature) {
+  const TopcoderProblemDescriptor descriptor{
+      "Words",
+      {"f", TopcoderType::TCInt, 0},
+      {{"words", TopcoderType::TCString, 1}, {"k", TopcoderType::TCLong, 0}}};
+  EXPECT_EQ(topcoderHarnessText(descriptor, "BODY\n"),
+            "#define VELMO_TOPCODER 1\n"
+            "#define VELMO_TC_RETURN_TYPE int\n"
+            "#define VELMO_TC_PARAM_LIST \\\n"
+            "    VELMO_TC_PARAM(vector<string>, words)\\\n"
+            "    VELMO_TC_PARAM(long long, k)\\\n"
+            "\n"
+            "BODY\n\n");
+}
+
+TEST(TopcoderHarnessTextTest, NoParametersDefineAnEmptyList) {
+  const TopcoderProblemDescriptor descriptor{"C", {"f", TopcoderType::TCInt, 2}, {}};
+  EXPECT_EQ(topcoderHarnessText(descriptor, ""),
+            "#define VELMO_TOPCODER 1\n"
+            "#define VELMO_TC_RETURN_TYPE vector<vector<int> >\n"
+            "#define VELMO_TC_PARAM_LIST \\\n"
+            "\n"
+            "\n");
+}
+
+}  // namespace
+}  // namespace velmo::cpp

@@ -1,0 +1,107 @@
+#include "velmo/testing/test_file_names.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+
+#include "velmo/util/io_error.h"
+
+namespace velmo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SplitFileNameTest, LeadingDotsNeverStartAnExtension) {
+  struct Case {
+    std::string name;
+    std::string baseName;
+    std::vector<std::string> extensions;
+  };
+  const Case cases[] = {
+      {"case1.in", "case1", {"in"}},
+      {"a.b.in", "a", {"b", "in"}},
+      {"a..in", "a", {"", "in"}},
+      {".a.in", ".a", {"in"}},
+      {".in", ".in", {}},
+      {"a.in.", "a", {"in", ""}},
+      {"in", "in", {}},
+      {"case1.in.skip", "case1", {"in", "skip"}},
+      {"", "", {}},
+  };
+  for (const Case& c : cases) {
+    FileNameParts parts = splitFileName(c.name);
+    EXPECT_EQ(parts.baseName, c.baseName) << c.name;
+    EXPECT_EQ(parts.extensions, c.extensions) << c.name;
+  }
+}
+
+TEST(TestNameSelectionTest, SelectsByExactLastExtension) {
+  const std::vector<fs::path> entries = {"p/case1.in", "p/a.b.in", "p/a.IN",   "p/a.in.",
+                                         "p/.in",      "p/a.in",   "p/x.skip", "p/case1.in.skip",
+                                         "p/x.in.bak", "p/b.out"};
+  EXPECT_EQ(listTestInputs(entries), (std::vector<std::string>{"case1", "a", "a"}));
+  EXPECT_EQ(listSkipMarkers(entries), (std::vector<std::string>{"x", "case1"}));
+}
+
+TEST(TestNameSelectionTest, ExpectedOutputKeepsEveryEarlierExtension) {
+  EXPECT_EQ(expectedOutputName("case1.out"), "case1.etalon");
+  EXPECT_EQ(expectedOutputName("a.b.out"), "a.b.etalon");
+  EXPECT_EQ(expectedOutputName(".x.out"), ".x.etalon");
+}
+
+TEST(ExecutablePathTextTest, UndecodableBytesBecomeReplacementCharacters) {
+  EXPECT_EQ(executablePathText("/usr/bin/velmo"), "/usr/bin/velmo");
+  EXPECT_EQ(executablePathText("/opt/вел/velmo"), "/opt/вел/velmo");
+  EXPECT_EQ(executablePathText("/a\xff" "b/\xed\xa0\x80"), "/a\xEF\xBF\xBD" "b/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+class CleanTestDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("velmo_clean_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (HasFailure()) {
+      std::cerr << "test directory kept: " << dir_ << "\n";
+      return;
+    }
+    fs::remove_all(dir_);
+  }
+  fs::path touch(const std::string& name) {
+    std::ofstream(dir_ / name) << name;
+    return dir_ / name;
+  }
+  fs::path dir_;
+};
+
+TEST_F(CleanTestDirTest, KeepsOnlyTheThreeNamesWhateverTheyAre) {
+  fs::create_directory(dir_ / "report.txt");
+  const std::vector<fs::path> entries = {touch("testList.txt"), dir_ / "report.txt",
+                                         touch("velmoExe.txt"), touch("TestList.txt"),
+                                         touch("report.txt.bak"), touch(".velmoExe.txt"),
+                                         touch("case1.etalon"), touch("case1.out")};
+  cleanTestDir(entries);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"report.txt", "testList.txt", "velmoExe.txt"}));
+}
+
+TEST_F(CleanTestDirTest, SubdirectoryStopsTheCleaningAtThatEntry) {
+  fs::create_directory(dir_ / "sub");
+  const std::vector<fs::path> entries = {touch("a.in"), dir_ / "sub", touch("b.in")};
+  EXPECT_THROW(cleanTestDir(entries), util::IoError);
+  EXPECT_FALSE(fs::exists(dir_ / "a.in"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "sub"));
+  EXPECT_TRUE(fs::exists(dir_ / "b.in"));
+}
+
+}  // namespace
+}  // namespace velmo::testing
