@@ -1,15 +1,45 @@
 #include "velmo/cli/command_table.h"
 
 #include "velmo/commands/make_command.h"
+#include "velmo/commands/queries.h"
 #include "velmo/commands/update_tests_command.h"
 
 namespace velmo::cli {
 namespace {
 
+using commands::CommandArguments;
 using commands::CommandEntry;
-using commands::notAvailableYet;
+using config::Context;
 
-constexpr CommandEntry pending{notAvailableYet, nullptr};
+// A row whose operation comes with a later part of the tool.
+constexpr CommandEntry pending{commands::notAvailableYet, nullptr};
+
+// Each row binds the parsed values to its operation's own parameters, so the
+// option and argument names live in this file only.
+constexpr CommandEntry printRootEntry{
+    [](Context& context, const CommandArguments&) { commands::printRoot(context); }, nullptr};
+constexpr CommandEntry getoptEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::getopt(context, arguments.positional(0), arguments.positional(1));
+    },
+    nullptr};
+constexpr CommandEntry getstateEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::getstate(context, arguments.positional(0), arguments.positional(1));
+    },
+    nullptr};
+constexpr CommandEntry probgetoptEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::probgetopt(context, arguments.positional(0), arguments.positional(1),
+                           arguments.positional(2));
+    },
+    nullptr};
+constexpr CommandEntry probgetstateEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::probgetstate(context, arguments.positional(0), arguments.positional(1),
+                             arguments.positional(2));
+    },
+    nullptr};
 
 // Help texts shared by more than one sub-command.
 constexpr std::string_view kLangHelp = "Programming language to switch to";
@@ -70,15 +100,16 @@ constexpr CommandSpec kCommands[] = {
     {"lang", "Generate scaffold solution", kLangArguments, {}, pending},
     {"archive", "Move problem to the archive", kProblemIdArguments, {}, pending},
     {"httpServer", "Run HTTP server for CHelper browser extension", {}, {}, pending},
-    {"getopt", "(Internal) print config option", kSectionKeyArguments, {}, pending},
-    {"getstate", "(Internal) print velmo state", kSectionKeyArguments, {}, pending},
+    {"getopt", "(Internal) print config option", kSectionKeyArguments, {}, getoptEntry},
+    {"getstate", "(Internal) print velmo state", kSectionKeyArguments, {}, getstateEntry},
     {"probgetopt", "(Internal) print problem config option", kProblemSectionKeyArguments, {},
-     pending},
-    {"probgetstate", "(Internal) print problem state", kProblemSectionKeyArguments, {}, pending},
+     probgetoptEntry},
+    {"probgetstate", "(Internal) print problem state", kProblemSectionKeyArguments, {},
+     probgetstateEntry},
     {"update_tests", "(Internal) Update test list and status", {}, {},
      {commands::updateTestsCommand, nullptr}},
     {"eval_tests", "(Internal) Generate test report", {}, {}, pending},
-    {"printRoot", "(Internal) Show velmo root directory", {}, {}, pending},
+    {"printRoot", "(Internal) Show velmo root directory", {}, {}, printRootEntry},
 };
 
 constexpr ProgramSpec kProgram{

@@ -1,0 +1,61 @@
+"""What the command runner leaves behind: velmoExe.txt, write-back, statuses."""
+
+import os
+import shutil
+
+from velmo_e2e import (VELMO_BIN, expect_file, expect_no_file, expect_status, expect_stdout,
+                       make_workspace, tree_snapshot, velmo, write_file)
+
+
+def executable():
+    return os.path.realpath(VELMO_BIN)
+
+
+def test_success_records_the_executable_without_a_line_feed(scratch):
+    make_workspace(scratch)
+    run = velmo("printRoot", cwd=scratch)
+    expect_status(run, 0)
+    expect_file(scratch / ".velmo" / "velmoExe.txt", executable())
+
+
+def test_a_command_error_still_records_the_executable(scratch):
+    make_workspace(scratch)
+    write_file(scratch / ".velmo" / "velmoExe.txt", "/old/velmo")
+    run = velmo("probgetopt", "nosuch", "problem", "double_precision", cwd=scratch)
+    expect_status(run, 255)
+    expect_stdout(run, "No such problem\n")
+    assert run.stderr == ""
+    expect_file(scratch / ".velmo" / "velmoExe.txt", executable())
+
+
+def test_an_unexpected_failure_records_nothing(scratch):
+    make_workspace(scratch, velmo_ini=None)
+    run = velmo("getopt", "core", "language", cwd=scratch)
+    expect_status(run, 1)
+    expect_stdout(run, "")
+    assert run.stderr.startswith("velmo: ") and "velmo.ini" in run.stderr, run.describe()
+    expect_no_file(scratch / ".velmo" / "velmoExe.txt")
+
+
+def test_a_read_only_command_leaves_the_configuration_untouched(scratch):
+    make_workspace(scratch)
+    write_file(scratch / "velmo.ini", "[core]\nlanguage   =  cpp\nfeatures=\n")
+    before = tree_snapshot(scratch)
+    expect_stdout(velmo("getopt", "core", "language", cwd=scratch), "cpp\n")
+    expect_stdout(velmo("getstate", "core", "problem", cwd=scratch), "\n")
+    after = tree_snapshot(scratch)
+    del after[".velmo/velmoExe.txt"]
+    before.pop(".velmo", None)
+    after.pop(".velmo", None)
+    assert after == before
+
+
+def test_a_moved_executable_records_its_new_path(scratch):
+    make_workspace(scratch / "ws")
+    velmo("printRoot", cwd=scratch / "ws")
+    moved = scratch / "bin" / "velmo-moved"
+    moved.parent.mkdir()
+    shutil.copy2(VELMO_BIN, moved)
+    run = velmo("probgetstate", "nosuch", "problem", "language", cwd=scratch / "ws", binary=moved)
+    expect_status(run, 255)
+    expect_file(scratch / "ws" / ".velmo" / "velmoExe.txt", str(moved))

@@ -1,0 +1,146 @@
+"""Shared helpers of the end-to-end tests: scratch directories, running the
+real binary, and checks that show everything the tool printed on failure.
+
+The binary is $VELMO_BIN; the source tree is $VELMO_SOURCE_DIR.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+from dataclasses import dataclass
+from pathlib import Path
+
+import pytest
+
+VELMO_BIN = os.environ.get("VELMO_BIN", "velmo")
+VELMO_SOURCE_DIR = Path(os.environ.get("VELMO_SOURCE_DIR", Path(__file__).resolve().parents[2]))
+
+
+@dataclass
+class Run:
+    """One finished run of the binary."""
+
+    args: list
+    cwd: Path
+    status: int
+    stdout: str
+    stderr: str
+
+    def describe(self):
+        return (f"velmo {' '.join(map(str, self.args))} in {self.cwd}: status {self.status}\n"
+                f"--- stdout ---\n{self.stdout}--- stderr ---\n{self.stderr}")
+
+
+def velmo(*args, cwd, env=None, unset=(), stdin=None, timeout=120, binary=None):
+    """Runs the binary (VELMO_BIN unless given) with the arguments in cwd. env
+    adds or replaces variables, unset removes them; stdin is empty unless text
+    is given."""
+    environment = dict(os.environ)
+    environment.update(env or {})
+    for name in unset:
+        environment.pop(name, None)
+    completed = subprocess.run([str(binary or VELMO_BIN), *map(str, args)], cwd=cwd, env=environment,
+                               input=stdin if stdin is not None else "", capture_output=True,
+                               text=True, errors="surrogateescape", timeout=timeout)
+    return Run(list(args), Path(cwd), completed.returncode, completed.stdout, completed.stderr)
+
+
+def expect_status(run, status):
+    assert run.status == status, f"expected status {status}\n{run.describe()}"
+
+
+def expect_stdout(run, text):
+    assert run.stdout == text, f"expected stdout {text!r}\n{run.describe()}"
+
+
+def expect_stderr(run, text):
+    assert run.stderr == text, f"expected stderr {text!r}\n{run.describe()}"
+
+
+def expect_file(path, content):
+    """The file holds exactly the content (text as UTF-8, or bytes)."""
+    path = Path(path)
+    assert path.is_file(), f"missing file {path}"
+    expected = content.encode("utf-8") if isinstance(content, str) else content
+    actual = path.read_bytes()
+    assert actual == expected, f"{path}: expected {expected!r}, found {actual!r}"
+
+
+def expect_no_file(path):
+    assert not os.path.lexists(path), f"unexpected {path}"
+
+
+def tree_snapshot(directory):
+    """Every entry below the directory with its bytes (None for directories)
+    and modification time, to show that a command wrote nothing."""
+    directory = Path(directory)
+    snapshot = {}
+    for path in sorted(directory.rglob("*")):
+        relative = str(path.relative_to(directory))
+        data = None if path.is_dir() else path.read_bytes()
+        snapshot[relative] = (data, path.lstat().st_mtime_ns)
+    return snapshot
+
+
+def write_file(path, content):
+    """Writes text (as UTF-8) or bytes, creating the parent directories."""
+    path = Path(path)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    if isinstance(content, str):
+        content = content.encode("utf-8")
+    path.write_bytes(content)
+    return path
+
+
+MINIMAL_VELMO_INI = "[core]\nfeatures: \nlanguage: cpp\n\n"
+EMPTY_VELMO_STATE = "[core]\nproblem: \n\n"
+
+
+def make_workspace(directory, velmo_ini=MINIMAL_VELMO_INI, state=EMPTY_VELMO_STATE):
+    """A workspace written by hand, for tests that do not exercise init."""
+    directory = Path(directory)
+    (directory / ".velmo").mkdir(parents=True)
+    if velmo_ini is not None:
+        write_file(directory / "velmo.ini", velmo_ini)
+    if state is not None:
+        write_file(directory / ".velmo" / "config", state)
+    return directory
+
+
+def make_problem(root, problem_id, config="[problem]\ndouble_precision: 0.000001\n\n",
+                 state="[problem]\nlanguage: c++\n\n"):
+    """A problem folder written by hand: problem.ini and .velmoproblem/config."""
+    folder = Path(root) / problem_id
+    (folder / ".velmoproblem").mkdir(parents=True)
+    if config is not None:
+        write_file(folder / "problem.ini", config)
+    if state is not None:
+        write_file(folder / ".velmoproblem" / "config", state)
+    return folder
+
+
+# pytest plumbing: the `scratch` fixture and the hook that tells it whether the
+# test failed. The e2e conftest.py imports both.
+
+@pytest.hookimpl(hookwrapper=True, tryfirst=True)
+def pytest_runtest_makereport(item, call):
+    outcome = yield
+    report = outcome.get_result()
+    setattr(item, "velmo_report_" + report.when, report)
+
+
+@pytest.fixture
+def scratch(request):
+    """A fresh directory, removed after a pass and kept (and printed) after a failure."""
+    directory = Path(tempfile.mkdtemp(prefix="velmo-e2e-")).resolve()
+    yield directory
+    failed = any(getattr(getattr(request.node, "velmo_report_" + when, None), "failed", False)
+                 for when in ("setup", "call"))
+    if failed:
+        print(f"\nkept scratch directory {directory}")
+    else:
+        for path in directory.rglob("*"):
+            if path.is_dir() and not path.is_symlink():
+                path.chmod(0o755)
+        shutil.rmtree(directory, ignore_errors=True)
