@@ -1,7 +1,9 @@
 #include "velmo/cli/command_table.h"
 
+#include "velmo/commands/eval_tests_command.h"
 #include "velmo/commands/make_command.h"
 #include "velmo/commands/queries.h"
+#include "velmo/commands/test_command.h"
 #include "velmo/commands/update_tests_command.h"
 
 namespace velmo::cli {
@@ -95,7 +97,7 @@ constexpr CommandSpec kCommands[] = {
      pending},
     {"contest", "Parse an online contest", kContestArguments, {}, pending},
     {"make", "Prepare submission file and update test list", {}, {}, {commands::makeCommand, nullptr}},
-    {"test", "Run tests and generate test report", {}, {}, pending},
+    {"test", "Run tests and generate test report", {}, {}, {commands::testCommand, nullptr}},
     {"checkout", "Switch to a different problem", kProblemIdArguments, kCheckoutOptions, pending},
     {"lang", "Generate scaffold solution", kLangArguments, {}, pending},
     {"archive", "Move problem to the archive", kProblemIdArguments, {}, pending},
@@ -108,7 +110,8 @@ constexpr CommandSpec kCommands[] = {
      probgetstateEntry},
     {"update_tests", "(Internal) Update test list and status", {}, {},
      {commands::updateTestsCommand, nullptr}},
-    {"eval_tests", "(Internal) Generate test report", {}, {}, pending},
+    {"eval_tests", "(Internal) Generate test report", {}, {},
+     {commands::evalTestsCommand, nullptr}},
     {"printRoot", "(Internal) Show velmo root directory", {}, {}, printRootEntry},
 };
 

@@ -1,0 +1,273 @@
+"""`test` and `eval_tests` through the real binary on hand-built workspaces:
+builders, the results summary, report.txt and exit statuses."""
+
+import os
+import shlex
+import subprocess
+from pathlib import Path
+
+import pytest
+
+VELMO = os.environ.get("VELMO_BIN", "velmo")
+FAILURE = 255
+
+
+def run(cwd, *args):
+    return subprocess.run([VELMO, *args], cwd=cwd, capture_output=True)
+
+
+def write(path, text):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(text.encode())
+
+
+def summary(*rows):
+    return ("Results summary\n_______________\nOutcome\tCount\n"
+            + "".join(f"{name}\t{count}\n" for name, count in rows) + "\n")
+
+
+class Workspace:
+    def __init__(self, root):
+        self.root = root
+        self.problem = root / "p"
+        self.tests = self.problem / ".velmoproblem" / "test"
+        write(root / ".velmo" / "config", "[core]\nproblem = p\n")
+        self.configure("")
+        self.make_problem()
+
+    def make_problem(self, language="c++", problem_type="file,stdin,stdout", precision="0.000001"):
+        write(self.problem / "problem.ini",
+              f"[problem]\nname = p\ndouble_precision = {precision}\ntype = {problem_type}\n")
+        write(self.problem / ".velmoproblem" / "config", f"[problem]\nlanguage = {language}\n")
+        self.tests.mkdir(parents=True, exist_ok=True)
+
+    def configure(self, velmo_ini):
+        write(self.root / "velmo.ini", velmo_ini)
+
+    def test_files(self, files):
+        for name, text in files.items():
+            write(self.tests / name, text)
+
+    def report(self):
+        return (self.tests / "report.txt").read_text()
+
+
+@pytest.fixture
+def ws(tmp_path):
+    return Workspace(tmp_path)
+
+
+def expect(result, status, stdout, stderr=""):
+    assert (result.returncode, result.stdout.decode(), result.stderr.decode()) == (
+        status, stdout, stderr)
+
+
+# ---- eval_tests ----
+
+def test_eval_tests_summary_failure_lines_and_report(ws):
+    ws.test_files({"testList.txt": "case1 Run\ncase2 Run\ncase3 Run\n",
+                   "report.txt": "case1 OK\ncase2 OK\n"})
+    expect(run(ws.root, "eval_tests"), FAILURE,
+           summary(("Error", 1), ("Success", 2)) + "case3: Test was not run\n\n")
+    assert ws.report() == "case1 OK\ncase2 OK\ncase3 error Test was not run\n"
+
+
+def test_eval_tests_outcomes_of_a_run(ws):
+    ws.test_files({
+        "testList.txt": "case1 Run\ncase2 Skip\ncase3 Run\ncase4 Run\ncase5 Run\n",
+        "report.txt": "case1 ran\ncase2 skipped\ncase3 ran\ncase4 ran\ncase5 failed by checker\n",
+        "case1.etalon": "1.5 YES\r\n2\r\n", "case1.out": "1.5000001 YES\n2\n\n",
+        "case3.out": "7\n",
+        "case4.etalon": "1\n2\n"})
+    expect(run(ws.root, "eval_tests"), FAILURE,
+           summary(("Error", 1), ("EtalonUnknown", 1), ("Failed", 1), ("Skipped", 1),
+                   ("Success", 1))
+           + "case4: Output file is missing\n\n")
+    assert ws.report() == ("case1 OK\ncase2 skipped\ncase3 unknown\n"
+                           "case4 error Output file is missing\ncase5 failed by checker\n")
+
+
+def test_eval_tests_succeeds_without_errors(ws):
+    ws.test_files({"testList.txt": "a Run\n", "report.txt": "a ran\n",
+                   "a.etalon": "1e3\n", "a.out": "1000\n"})
+    expect(run(ws.root, "eval_tests"), 0, summary(("Success", 1)))
+    assert ws.report() == "a OK\n"
+
+
+def test_eval_tests_with_nothing_to_evaluate(ws):
+    expect(run(ws.root, "eval_tests"), 0, summary())
+    assert ws.report() == ""
+
+
+@pytest.mark.parametrize("method, expected, returned, message", [
+    ("m:vint", "{1, 2, 3}", "{1,2,4}", 'Elements 3 differ: Expected "3", got "4"'),
+    ("m:vvString", '{{"a"}, {"b", "c"}}', '{{"a"},{"b"}}',
+     "Elements 2 differ: Different list lengths: expected 2 got 1"),
+    ("m:double", "0.05", "0.07", "Expected 5.0e-2, got 7.0e-2"),
+    ("m:vdouble", "{1.0}", "", "Couldn't parse returned value: Unexpected end of file"),
+    ("m:vlong", "{1,", "{1}", "Couldn't parse expected value: Unexpected end of file"),
+])
+def test_eval_tests_compares_topcoder_values(ws, method, expected, returned, message):
+    ws.make_problem(problem_type=f"topcoder,Solver,{method},a:int", precision="1e-9")
+    ws.test_files({"testList.txt": "t Run\n", "report.txt": "t ran\n",
+                   "t.etalon": expected, "t.out": returned})
+    expect(run(ws.root, "eval_tests"), FAILURE, summary(("Error", 1)) + f"t: {message}\n\n")
+    assert ws.report() == f"t error {message}\n"
+
+
+def test_eval_tests_corrupted_test_list_is_an_unexpected_failure(ws):
+    ws.test_files({"testList.txt": "a Run now\n", "report.txt": "a OK\n"})
+    expect(run(ws.root, "eval_tests"), 1, "", "velmo: Corrupted testList file\n")
+    assert ws.report() == "a OK\n"
+
+
+@pytest.mark.parametrize("problem_ini, message", [
+    ("[problem]\ntype = file,stdin,stdout\n", None),
+    ("[problem]\ndouble_precision = tiny\ntype = file,stdin,stdout\n",
+     "Couldn't parse option tiny\n"),
+])
+def test_eval_tests_needs_the_comparison_settings(ws, problem_ini, message):
+    write(ws.problem / "problem.ini", problem_ini)
+    ws.test_files({"testList.txt": "a Run\n", "report.txt": "a OK\n"})
+    result = run(ws.root, "eval_tests")
+    assert result.returncode == FAILURE
+    if message:
+        assert result.stdout.decode() == message
+    else:
+        assert result.stdout.decode().startswith("Config parser error: ")
+    assert ws.report() == "a OK\n"
+
+
+# ---- test and its builders ----
+
+def announce(section, command):
+    return f"Executing custom test runner: {section}\n{command}\n\n"
+
+
+NONE_BUILDER = ("No builder configured. Continuing in assumption that tests have been run "
+                "by an external tool\n")
+
+
+@pytest.mark.parametrize("language, velmo_ini", [
+    ("c++", ""),
+    ("c++", "[c#]\nbuild_and_run_tests = exit 1\n"),
+    ("pascal", "[pascal]\nbuild_and_run_tests = exit 1\n"),
+])
+def test_no_builder_configured_evaluates(ws, language, velmo_ini):
+    ws.make_problem(language=language)
+    ws.configure(velmo_ini)
+    ws.test_files({"testList.txt": "a Run\n", "report.txt": "a OK\n"})
+    expect(run(ws.root, "test"), 0, NONE_BUILDER + summary(("Success", 1)))
+
+
+@pytest.mark.parametrize("velmo_ini, section", [
+    ("[cpp]\nbuild_and_run_tests = echo built\n", "cpp"),
+    ("[cpp]\nbuild_and_run_tests = echo built\n[c++]\nbuild_and_run_tests = echo built\n", "c++"),
+])
+def test_custom_builder_section_follows_the_language_names(ws, velmo_ini, section):
+    ws.configure(velmo_ini)
+    expect(run(ws.root, "test"), 0, announce(section, "echo built") + "built\nDone\n")
+    assert not (ws.tests / "report.txt").exists()
+
+
+def test_custom_builder_runs_in_the_problem_directory_with_inherited_streams(ws):
+    ws.configure("[cpp]\nbuild_and_run_tests = pwd; echo oops >&2; echo $VELMO_MARK\n")
+    result = subprocess.run([VELMO, "test"], cwd=ws.problem / ".velmoproblem", capture_output=True,
+                            env={**os.environ, "VELMO_MARK": "inherited"})
+    command = "pwd; echo oops >&2; echo $VELMO_MARK"
+    expect(result, 0, announce("cpp", command) + f"{ws.problem}\ninherited\nDone\n", "oops\n")
+
+
+@pytest.mark.parametrize("command, evaluates, stdout_tail, status", [
+    ("exit 1", "", "Builder exit code 1\nBuild failed\n", FAILURE),
+    ("exit 1", "evaluates_tests = no\n", "Builder exit code 1\nBuild failed\n", FAILURE),
+    ("exit 255", "", "Builder exit code 255\nTests failed\n", FAILURE),
+    ("exit 255", "evaluates_tests = off\n", "Builder exit code 255\nBuild failed\n", FAILURE),
+    ("kill -9 $$", "", "Builder exit code -9\nBuild failed\n", FAILURE),
+])
+def test_custom_builder_failures(ws, command, evaluates, stdout_tail, status):
+    ws.configure(f"[cpp]\nbuild_and_run_tests = {command}\n{evaluates}")
+    ws.test_files({"testList.txt": "a Run\n", "report.txt": "a OK\n"})
+    expect(run(ws.root, "test"), status, announce("cpp", command) + stdout_tail)
+    assert ws.report() == "a OK\n"
+
+
+def test_custom_builder_without_evaluation_hands_over(ws):
+    ws.configure("[cpp]\nbuild_and_run_tests = true\nevaluates_tests = No\n")
+    ws.test_files({"testList.txt": "a Run\n", "report.txt": "a ran\n",
+                   "a.etalon": "1", "a.out": "2"})
+    expect(run(ws.root, "test"), FAILURE,
+           announce("cpp", "true") + "Done\n" + summary(("Error", 1))
+           + "a: Line 1: Token 1: Expected 1, found 2\n\n")
+
+
+def test_broken_later_section_stops_before_any_builder(ws):
+    ws.configure("[c++]\nbuild_and_run_tests = touch ran\n[cpp]\nbuild_and_run_tests = %(missing)s\n")
+    result = run(ws.root, "test")
+    assert result.returncode == FAILURE
+    assert "InterpolationError" in result.stdout.decode()
+    assert not (ws.problem / "ran").exists()
+
+
+def test_custom_builder_rejects_a_bad_evaluates_tests(ws):
+    ws.configure("[cpp]\nbuild_and_run_tests = touch ran\nevaluates_tests = maybe\n")
+    expect(run(ws.root, "test"), FAILURE, "Couldn't parse option maybe\n")
+    assert not (ws.problem / "ran").exists()
+
+
+def test_test_needs_the_language(ws):
+    write(ws.problem / ".velmoproblem" / "config", "[problem]\n")
+    result = run(ws.root, "test")
+    assert result.returncode == FAILURE
+    assert result.stdout.decode().startswith("Config parser error: ")
+
+
+# ---- the whole loop with a real compiler ----
+
+SOLUTION = """#include <iostream>
+int main() { long a, b; std::cin >> a >> b; std::cout << a + b %s << "\\n"; }
+"""
+
+SAMPLES = {"case1": ("1 2\n", "3\n"), "case2": ("10 20\n", "30\n"), "case3": ("5 5\n", "10\n")}
+
+
+def runner_script(velmo):
+    # What a test program does: run every listed test, report "ran", hand over to eval_tests.
+    return f"""set -e
+g++ -O2 -o /tmp/velmo_e2e_$$ p.cpp
+cd .velmoproblem/test
+: > report.txt
+while read name state; do
+  /tmp/velmo_e2e_$$ < $name.in > $name.out
+  echo "$name ran" >> report.txt
+done < testList.txt
+rm -f /tmp/velmo_e2e_$$
+exec {shlex.quote(velmo)} eval_tests
+"""
+
+
+@pytest.mark.parametrize("evaluates", [True, False])
+def test_full_loop_with_a_compiled_solution(ws, evaluates):
+    write(ws.problem / "run_tests.sh", runner_script(os.path.realpath(VELMO)))
+    command = "sh run_tests.sh" if evaluates else "sh run_tests.sh >/dev/null || true"
+    ws.configure(f"[cpp]\nbuild_and_run_tests = {command}\n"
+                 + ("" if evaluates else "evaluates_tests = false\n"))
+    for name, (given, expected) in SAMPLES.items():
+        write(ws.tests / f"{name}.in", given)
+        write(ws.tests / f"{name}.etalon", expected)
+    ws.test_files({"testList.txt": "case1 Run\ncase2 Run\ncase3 Run\n"})
+
+    write(ws.problem / "p.cpp", SOLUTION % "+ (a == 10)")
+    wrong = summary(("Error", 1), ("Success", 2)) + "case2: Line 1: Token 1: Expected 30, found 31\n\n"
+    if evaluates:
+        stdout = announce("cpp", command) + wrong + "Builder exit code 255\nTests failed\n"
+    else:
+        stdout = announce("cpp", command) + "Done\n" + wrong
+    expect(run(ws.root, "test"), FAILURE, stdout)
+    assert ws.report() == "case1 OK\ncase2 error Line 1: Token 1: Expected 30, found 31\ncase3 OK\n"
+
+    write(ws.problem / "p.cpp", SOLUTION % "")
+    fixed = summary(("Success", 3))
+    stdout = announce("cpp", command) + (fixed + "Done\n" if evaluates else "Done\n" + fixed)
+    expect(run(ws.root, "test"), 0, stdout)
+    assert ws.report() == "case1 OK\ncase2 OK\ncase3 OK\n"
