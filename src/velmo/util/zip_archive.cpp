@@ -6,11 +6,11 @@
 #include <zlib.h>
 
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 #include <utility>
 
 #include "velmo/util/io_error.h"
+#include "velmo/util/text_file.h"
 
 namespace velmo::util {
 namespace {
@@ -105,36 +105,33 @@ class FileDescriptor {
   int fd_;
 };
 
-[[noreturn]] void throwFileError(const std::filesystem::path& path, int error) {
-  throw IoError("Couldn't write " + path.string() + ": " + std::strerror(error));
-}
-
 // Replaces whatever file is at path (a symbolic link included, which is removed
 // rather than followed) with the bytes.
 void writeEntryFile(const std::filesystem::path& path, std::string_view bytes, const ZipEntry& entry) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throwFileError(path, errno);
+  const std::string subject = pathToText(path);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throwIoError(subject, "unlink", errno);
   FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (file.get() < 0) throwFileError(path, errno);
+  if (file.get() < 0) throwIoError(subject, "open", errno);
   while (!bytes.empty()) {
     ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      throwFileError(path, errno);
+      throwIoError(subject, "write", errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   // fchmod ignores the umask, which the mode given to open does not.
   if (entry.unixMode != 0 && ::fchmod(file.get(), entry.unixMode & 0777) != 0)
-    throwFileError(path, errno);
+    throwIoError(subject, "chmod", errno);
   const timespec times[2] = {{entry.modificationTime, 0}, {entry.modificationTime, 0}};
-  if (::futimens(file.get(), times) != 0) throwFileError(path, errno);
-  if (::close(file.release()) != 0) throwFileError(path, errno);
+  if (::futimens(file.get(), times) != 0) throwIoError(subject, "set times", errno);
+  if (::close(file.release()) != 0) throwIoError(subject, "close", errno);
 }
 
 void createDirectories(const std::filesystem::path& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
-  if (error) throw IoError("Couldn't create directory " + path.string() + ": " + error.message());
+  if (error) throwIoError(pathToText(path), "create directory", error.value());
 }
 
 }  // namespace

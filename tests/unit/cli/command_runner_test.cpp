@@ -76,6 +76,37 @@ TEST_F(RunInWorkspace, AnUnexpectedFailurePassesThroughAndRecordsNothing) {
   EXPECT_EQ(fileText(exeFile()), "/old/velmo");
 }
 
+// The active problem moves from "a" to "b" in memory; `fails` decides the outcome.
+void changeState(config::Context& context, bool fails) {
+  config::ConfigFileHandle state = context.readConfigFile(context.root() / ".velmo" / "config");
+  context.setPropText(state, "core", "problem", "b");
+  if (fails) config::throwMessage("failed after the change");
+}
+
+TEST_F(RunInWorkspace, ConfigurationChangesReachTheDiskOnlyAfterSuccess) {
+  const fs::path state = dir() / ".velmo" / "config";
+  for (bool fails : {true, false}) {
+    std::ofstream(state) << "[core]\nproblem: a\n\n";
+    std::string output;
+    commands::CommandAction action =
+        fails ? [](config::Context& c, const commands::CommandArguments&) { changeState(c, true); }
+              : [](config::Context& c, const commands::CommandArguments&) { changeState(c, false); };
+    int status = run(action, output);
+    EXPECT_EQ(status, fails ? kExitFailure : kExitSuccess);
+    EXPECT_EQ(fileText(state), fails ? "[core]\nproblem: a\n\n" : "[core]\nproblem: b\n\n");
+    EXPECT_EQ(fileText(exeFile()), executablePath());
+  }
+}
+
+TEST_F(RunInWorkspace, AFailedWriteBackIsUnexpectedAndRecordsNothing) {
+  std::ofstream(dir() / "blocker") << "a file where a directory is needed";
+  auto action = [](config::Context& context, const commands::CommandArguments&) {
+    context.createConfigFile(context.root() / "blocker" / "new.ini", config::emptyIniConfig());
+  };
+  EXPECT_ANY_THROW(runInWorkspace(action, commands::CommandArguments{}, dir()));
+  EXPECT_FALSE(fs::exists(exeFile()));
+}
+
 TEST_F(RunInWorkspace, AnUnwritableRecordDoesNotChangeTheOutcome) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   std::ofstream(exeFile()) << "/old/velmo";
@@ -86,6 +117,17 @@ TEST_F(RunInWorkspace, AnUnwritableRecordDoesNotChangeTheOutcome) {
   EXPECT_EQ(status, kExitSuccess);
   EXPECT_EQ(output, "");
   EXPECT_EQ(fileText(exeFile()), "/old/velmo");
+}
+
+TEST_F(RunInWorkspace, ARecordThatCannotReplaceItsTargetDoesNotChangeTheOutcome) {
+  // A non-empty directory in the record's place defeats the rename, even for root.
+  fs::create_directories(exeFile() / "keep");
+  std::string output;
+  EXPECT_EQ(run([](config::Context&, const commands::CommandArguments&) {}, output), kExitSuccess);
+  EXPECT_EQ(output, "");
+  EXPECT_TRUE(fs::is_directory(exeFile() / "keep"));
+  // The temporary file of the failed record is gone too.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir() / ".velmo"), fs::directory_iterator()), 1);
 }
 
 TEST_F(RunInWorkspace, AMissingDotVelmoDoesNotChangeTheOutcome) {
