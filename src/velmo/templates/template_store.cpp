@@ -60,7 +60,8 @@ void install(const fs::path& root, const BuiltinTemplate& entry) {
 
 std::string getTemplate(config::Context& context, std::string_view name) {
   const BuiltinTemplate* builtin = findBuiltinTemplate(name);
-  if (builtin == nullptr) config::throwMessage("Internal error: unexpected template file requested");
+  if (builtin == nullptr)
+    config::throwMessage("Internal error: unexpected template file requested");
   const fs::path& root = context.root();
 
   TemplateCopy user = readIfExists(userDirectory(root) / builtin->name);

@@ -35,7 +35,9 @@ constexpr std::uint32_t kZip64Marker32 = 0xffffffff;
 
 // Little-endian fields at offsets the caller has checked against the size.
 std::uint16_t read16(std::string_view bytes, std::size_t offset) {
-  auto byte = [&](std::size_t i) { return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset + i])); };
+  auto byte = [&](std::size_t i) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset + i]));
+  };
   return static_cast<std::uint16_t>(byte(0) | byte(1) << 8);
 }
 
@@ -107,10 +109,12 @@ class FileDescriptor {
 
 // Replaces whatever file is at path (a symbolic link included, which is removed
 // rather than followed) with the bytes.
-void writeEntryFile(const std::filesystem::path& path, std::string_view bytes, const ZipEntry& entry) {
+void writeEntryFile(const std::filesystem::path& path, std::string_view bytes,
+                    const ZipEntry& entry) {
   const std::string subject = pathToText(path);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) throwIoError(subject, "unlink", errno);
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  FileDescriptor file(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (file.get() < 0) throwIoError(subject, "open", errno);
   while (!bytes.empty()) {
     ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
@@ -160,7 +164,8 @@ Result<ZipArchive> ZipArchive::parse(std::string_view bytes) {
   std::size_t offset = directoryOffset;
   std::size_t directoryEnd = directoryOffset + directorySize;
   for (std::uint16_t i = 0; i < entryCount; ++i) {
-    if (directoryEnd - offset < kCentralHeaderSize || read32(bytes, offset) != kCentralHeaderSignature)
+    if (directoryEnd - offset < kCentralHeaderSize ||
+        read32(bytes, offset) != kCentralHeaderSignature)
       return invalid("bad central directory entry");
     std::uint8_t host = static_cast<std::uint8_t>(read16(bytes, offset + 4) >> 8);
     std::uint16_t flags = read16(bytes, offset + 8);
@@ -219,7 +224,8 @@ Result<std::string> ZipArchive::read(const ZipEntry& entry) {
     // One spare byte tells an entry that inflates to more than its size.
     data.resize(static_cast<std::size_t>(entry.uncompressedSize) + 1);
     z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return unexpected("Couldn't start inflating " + entry.name);
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+      return unexpected("Couldn't start inflating " + entry.name);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entry.compressedData.data()));
     stream.avail_in = static_cast<uInt>(entry.compressedData.size());
     stream.next_out = reinterpret_cast<Bytef*>(data.data());

@@ -1,8 +1,8 @@
 #include "velmo/templates/builtin_templates.h"
 
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,8 +46,8 @@ TEST(BuiltinTemplatesTest, EachNameFindsItsOwnEntryOnly) {
 // a template file reaches the executable.
 TEST(BuiltinTemplatesTest, TextsAreTheTemplateFilesByteForByte) {
   for (const BuiltinTemplate& entry : builtinTemplates()) {
-    std::string file = velmo::testing::readFile(std::string(VELMO_SOURCE_DIR) + "/resources/templates/" +
-                                                std::string(entry.name));
+    std::string file = velmo::testing::readFile(std::string(VELMO_SOURCE_DIR) +
+                                                "/resources/templates/" + std::string(entry.name));
     EXPECT_EQ(entry.text, file) << entry.name;
   }
 }
@@ -72,15 +72,17 @@ TEST(BuiltinTemplatesTest, TextsUseLineFeedsAndOnlyThePropertySheetHasAMark) {
 }
 
 TEST(BuiltinTemplatesTest, SolutionTemplatesCarryThePoweredByLine) {
-  for (std::string_view name : {"solution_template.cpp", "solution_template.cs",
-                                "topcoder_solution_template.cpp", "topcoder_solution_template.cs"}) {
+  for (std::string_view name :
+       {"solution_template.cpp", "solution_template.cs", "topcoder_solution_template.cpp",
+        "topcoder_solution_template.cs"}) {
     EXPECT_NE(findBuiltinTemplate(name)->text.find(
                   "\n// Powered by velmo (code generator, tester, and library code inliner)\n"),
               std::string_view::npos)
         << name;
   }
   // The generators append their class to these two, after one empty line.
-  EXPECT_TRUE(findBuiltinTemplate("topcoder_solution_template.cpp")->text.ends_with("inliner)\n\n"));
+  EXPECT_TRUE(
+      findBuiltinTemplate("topcoder_solution_template.cpp")->text.ends_with("inliner)\n\n"));
   EXPECT_TRUE(findBuiltinTemplate("topcoder_solution_template.cs")->text.ends_with("inliner)\n\n"));
   EXPECT_TRUE(findBuiltinTemplate("main_template.cs")->text.ends_with("}\n\n"));
   EXPECT_TRUE(findBuiltinTemplate("solution_template.cs")->text.ends_with("}\n\n"));
@@ -120,8 +122,9 @@ TEST(BuiltinTemplatesTest, CodeliteProjectHasTheElementsTheGeneratorEdits) {
                  "$(ProjectPath)/.velmoproblem/test");
     EXPECT_STREQ(node.child("Environment").attribute("EnvVarSetName").value(), "<Use Defaults>");
   }
-  EXPECT_STREQ(configurations[1].node().child("Compiler").child("Preprocessor").attribute("Value").value(),
-               "NDEBUG");
+  EXPECT_STREQ(
+      configurations[1].node().child("Compiler").child("Preprocessor").attribute("Value").value(),
+      "NDEBUG");
 }
 
 TEST(BuiltinTemplatesTest, CodeliteWorkspaceHasItsBuildMatrix) {
@@ -130,18 +133,21 @@ TEST(BuiltinTemplatesTest, CodeliteWorkspaceHasItsBuildMatrix) {
   ASSERT_TRUE(workspace);
   EXPECT_STREQ(workspace.attribute("Name").value(), "velmo");
   EXPECT_STREQ(workspace.child("Project").attribute("Path").value(), "problemA/problemA.project");
-  pugi::xpath_node_set configurations = workspace.select_nodes("BuildMatrix/WorkspaceConfiguration");
+  pugi::xpath_node_set configurations =
+      workspace.select_nodes("BuildMatrix/WorkspaceConfiguration");
   ASSERT_EQ(configurations.size(), 2u);
-  EXPECT_STREQ(configurations[1].node().child("Project").attribute("ConfigName").value(), "Release");
+  EXPECT_STREQ(configurations[1].node().child("Project").attribute("ConfigName").value(),
+               "Release");
 }
 
 TEST(BuiltinTemplatesTest, PropertySheetDefinesTheSecureWarningsMacro) {
   pugi::xml_document document = parse("vs_common.props");
-  EXPECT_STREQ(document.select_node("/Project/ItemDefinitionGroup/ClCompile/PreprocessorDefinitions")
-                   .node()
-                   .text()
-                   .get(),
-               "_CRT_SECURE_NO_WARNINGS;%(PreprocessorDefinitions)");
+  EXPECT_STREQ(
+      document.select_node("/Project/ItemDefinitionGroup/ClCompile/PreprocessorDefinitions")
+          .node()
+          .text()
+          .get(),
+      "_CRT_SECURE_NO_WARNINGS;%(PreprocessorDefinitions)");
 }
 
 }  // namespace

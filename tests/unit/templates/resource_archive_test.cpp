@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "templates/test_support.h"
 #include "velmo/resources/embedded_resources.h"
@@ -65,7 +65,8 @@ TEST_F(ExtractedArchiveTest, SampleLibraryIsWrittenByteForByte) {
   EXPECT_EQ(fs::file_size(root() / "cpplib/README.txt"), 155u);
   EXPECT_EQ(fs::file_size(root() / "cpplib/dummy.cpp"), 181u);
   EXPECT_EQ(fs::file_size(root() / "cpplib/example.h"), 45u);
-  EXPECT_EQ(readFile(root() / "cpplib/example.h"), "#pragma once\n\n#define SZ(c) (int)(c).size()\n\n");
+  EXPECT_EQ(readFile(root() / "cpplib/example.h"),
+            "#pragma once\n\n#define SZ(c) (int)(c).size()\n\n");
 }
 
 TEST_F(ExtractedArchiveTest, WritesOnlyTheHeaderTreeAndTheSampleLibrary) {
@@ -89,10 +90,11 @@ TEST_F(ExtractedArchiveTest, WritesOnlyTheHeaderTreeAndTheSampleLibrary) {
   EXPECT_GT(filesPerFolder["include/crt"], 20);
   EXPECT_GT(filesPerFolder["include/clang-builtins"], 100);
 
-  for (const char* header : {"include/c++/vector", "include/c++/i686-w64-mingw32/bits/stdc++.h",
-                             "include/c++/i686-w64-mingw32/bits/c++config.h", "include/crt/stdio.h",
-                             "include/crt/_mingw.h", "include/crt/mm_malloc.h", "include/crt/float.h",
-                             "include/clang-builtins/stddef.h", "include/clang-builtins/immintrin.h"}) {
+  for (const char* header :
+       {"include/c++/vector", "include/c++/i686-w64-mingw32/bits/stdc++.h",
+        "include/c++/i686-w64-mingw32/bits/c++config.h", "include/crt/stdio.h",
+        "include/crt/_mingw.h", "include/crt/mm_malloc.h", "include/crt/float.h",
+        "include/clang-builtins/stddef.h", "include/clang-builtins/immintrin.h"}) {
     EXPECT_TRUE(fs::is_regular_file(root() / header)) << header;
   }
 }
@@ -122,9 +124,10 @@ TEST_F(ExtractedArchiveTest, ClangParsesTheStandardLibraryWithTheDefaultMinGWOpt
             "}\n");
   const std::string r = root().string();
   std::string command = "clang++-16 -fsyntax-only";
-  for (const std::string& option : std::vector<std::string>{"-target", "i386-pc-mingw32", "-nostdinc", "-isystem", r + "/include/c++", "-isystem",
-        r + "/include/c++/i686-w64-mingw32", "-isystem", r + "/include/crt", "-I", r + "/cpplib",
-        "-std=c++14", "-fparse-all-comments", "-DONLINE_JUDGE"}) {
+  for (const std::string& option : std::vector<std::string>{
+           "-target", "i386-pc-mingw32", "-nostdinc", "-isystem", r + "/include/c++", "-isystem",
+           r + "/include/c++/i686-w64-mingw32", "-isystem", r + "/include/crt", "-I", r + "/cpplib",
+           "-std=c++14", "-fparse-all-comments", "-DONLINE_JUDGE"}) {
     appendQuoted(command, option);
   }
   const fs::path diagnostics = root() / "diagnostics.txt";

@@ -20,7 +20,9 @@ using velmo::testing::runCommand;
 using velmo::testing::shellQuote;
 using velmo::testing::writeFile;
 
-std::string templateText(std::string_view name) { return std::string(findBuiltinTemplate(name)->text); }
+std::string templateText(std::string_view name) {
+  return std::string(findBuiltinTemplate(name)->text);
+}
 
 // The template text with one exact piece replaced, as a user completing it would.
 std::string edited(std::string text, const std::string& piece, const std::string& replacement) {
@@ -36,16 +38,18 @@ struct Parameter {
 };
 
 // <problem>_test.cpp of a Topcoder problem.
-std::string topcoderHarness(const std::string& returnType, const std::vector<Parameter>& parameters) {
+std::string topcoderHarness(const std::string& returnType,
+                            const std::vector<Parameter>& parameters) {
   std::string text = "#define VELMO_TOPCODER 1\n#define VELMO_TC_RETURN_TYPE " + returnType +
                      "\n#define VELMO_TC_PARAM_LIST \\\n";
-  for (const Parameter& p : parameters) text += "    VELMO_TC_PARAM(" + p.type + ", " + p.name + ")\\\n";
+  for (const Parameter& p : parameters)
+    text += "    VELMO_TC_PARAM(" + p.type + ", " + p.name + ")\\\n";
   return text + "\n" + templateText("test_template.cpp") + "\n";
 }
 
 // <problem>.cpp of a Topcoder problem, with the result the user computes.
-std::string topcoderSolution(const std::string& returnType, const std::vector<Parameter>& parameters,
-                             const std::string& result) {
+std::string topcoderSolution(const std::string& returnType,
+                             const std::vector<Parameter>& parameters, const std::string& result) {
   std::string declarations;
   std::string bridgeParameters;
   std::string arguments;
@@ -58,8 +62,9 @@ std::string topcoderSolution(const std::string& returnType, const std::vector<Pa
     bridgeParameters += p.type + " " + p.name + ", ";
     arguments += p.name;
   }
-  return templateText("topcoder_solution_template.cpp") + "\n" + "class Sample {\npublic:\n    /// velmo keep\n    " +
-         returnType + " count(" + declarations + ") {\n        " + returnType + " result = " + result +
+  return templateText("topcoder_solution_template.cpp") + "\n" +
+         "class Sample {\npublic:\n    /// velmo keep\n    " + returnType + " count(" +
+         declarations + ") {\n        " + returnType + " result = " + result +
          ";\n        return result;\n    }\n};\n\n\n" + returnType + " solve(" + bridgeParameters +
          "int) {\n    Sample sol;\n    return sol.count(" + arguments + ");\n}\n";
 }
@@ -75,13 +80,19 @@ class TemplateProgramTest : public velmo::testing::TempDirTest {
     tool_ = dir_ / "tool dir" / "it's velmo; $HOME";
     writeFile(tool_,
               "#!/bin/sh\n"
-              "echo \"$1\" >> " + shellQuote((dir_ / "tool.log").string()) + "\n"
-              "case \"$1\" in\n"
-              "  update_tests) exit " + "\"$(cat " + shellQuote((dir_ / "update_status").string()) + ")\" ;;\n"
-              "  eval_tests) s=\"$(cat " + shellQuote((dir_ / "eval_status").string()) + ")\"\n"
-              "    if [ \"$s\" = signal ]; then kill -TERM $$; fi\n"
-              "    exit \"$s\" ;;\n"
-              "esac\n");
+              "echo \"$1\" >> " +
+                  shellQuote((dir_ / "tool.log").string()) +
+                  "\n"
+                  "case \"$1\" in\n"
+                  "  update_tests) exit " +
+                  "\"$(cat " + shellQuote((dir_ / "update_status").string()) +
+                  ")\" ;;\n"
+                  "  eval_tests) s=\"$(cat " +
+                  shellQuote((dir_ / "eval_status").string()) +
+                  ")\"\n"
+                  "    if [ \"$s\" = signal ]; then kill -TERM $$; fi\n"
+                  "    exit \"$s\" ;;\n"
+                  "esac\n");
     fs::permissions(tool_, fs::perms::owner_all);
     setToolStatus(0, "0");
     writeFile(testDir_ / "velmoExe.txt", tool_.string() + "\n");
@@ -92,7 +103,8 @@ class TemplateProgramTest : public velmo::testing::TempDirTest {
     writeFile(dir_ / "eval_status", eval + "\n");
   }
 
-  bool compile(const std::string& compiler, const std::vector<fs::path>& sources, const fs::path& output) {
+  bool compile(const std::string& compiler, const std::vector<fs::path>& sources,
+               const fs::path& output) {
     std::string command = compiler;
     for (const fs::path& source : sources) appendQuoted(command, source.string());
     fs::path log = dir_ / "compile.log";
@@ -123,7 +135,8 @@ class TemplateProgramTest : public velmo::testing::TempDirTest {
 TEST_F(TemplateProgramTest, StreamSolutionAndMainCompileAsOneSource) {
   const std::string mainTemplate = templateText("main_template.cpp");
   writeFile(dir_ / "plain.cpp", templateText("solution_template.cpp") +
-                                    "#define VELMO_STDIN 1\n#define VELMO_STDOUT 1\n" + mainTemplate + "\n");
+                                    "#define VELMO_STDIN 1\n#define VELMO_STDOUT 1\n" +
+                                    mainTemplate + "\n");
   ASSERT_TRUE(compile("g++ -std=c++11 -Wall", {dir_ / "plain.cpp"}, dir_ / "plain"));
   EXPECT_EQ(runCommand(shellQuote((dir_ / "plain").string()) + " < /dev/null > " +
                        shellQuote((dir_ / "plain.out").string())),
@@ -131,12 +144,14 @@ TEST_F(TemplateProgramTest, StreamSolutionAndMainCompileAsOneSource) {
   EXPECT_EQ(readFile(dir_ / "plain.out"), "");
 
   // Files named by the main file, and the solve wrapper's precision.
-  std::string solution = edited(templateText("solution_template.cpp"),
-                                "    void solve(std::istream& in, std::ostream& out) {\n    }\n",
-                                "    void solve(std::istream& in, std::ostream& out) {\n"
-                                "        double x;\n        in >> x;\n        out << x / 3;\n    }\n");
+  std::string solution =
+      edited(templateText("solution_template.cpp"),
+             "    void solve(std::istream& in, std::ostream& out) {\n    }\n",
+             "    void solve(std::istream& in, std::ostream& out) {\n"
+             "        double x;\n        in >> x;\n        out << x / 3;\n    }\n");
   writeFile(dir_ / "files.cpp", solution + "const char* VELMO_IN_FILE = \"input.txt\";\n" +
-                                    "const char* VELMO_OUT_FILE = \"output.txt\";\n" + mainTemplate + "\n");
+                                    "const char* VELMO_OUT_FILE = \"output.txt\";\n" +
+                                    mainTemplate + "\n");
   ASSERT_TRUE(compile("g++ -std=c++14 -Wall", {dir_ / "files.cpp"}, dir_ / "files"));
   writeFile(dir_ / "input.txt", "1\n");
   EXPECT_EQ(runIn(dir_, "./files"), 0);
@@ -171,11 +186,13 @@ TEST_F(TemplateProgramTest, StreamTestProgramRunsTheListedTestsAndEndsWithEvalSt
   EXPECT_EQ(readFile(dir_ / "tool.log"), "update_tests\neval_tests\n");
   EXPECT_EQ(stderrText(),
             "velmo update_tests returned non-zero error code 3\n"
-            "Running test whole\n" + std::string(200, 'x') + "\n" +
-            "Skipping test skipped\n"
-            "Running test cut\n" + std::string(200, 'x') + "[...] (output truncated)\n" +
-            "Running test throws\n"
-            "Test throws threw an exception\n");
+            "Running test whole\n" +
+                std::string(200, 'x') + "\n" +
+                "Skipping test skipped\n"
+                "Running test cut\n" +
+                std::string(200, 'x') + "[...] (output truncated)\n" +
+                "Running test throws\n"
+                "Test throws threw an exception\n");
 }
 
 TEST_F(TemplateProgramTest, TestProgramFailsWhenEvalFailsOrIsKilled) {
@@ -202,7 +219,8 @@ TEST_F(TemplateProgramTest, TopcoderTestProgramReadsParametersAndWritesTheResult
   const std::vector<Parameter> parameters = {{"vector<string>", "words"}, {"long long", "k"}};
   writeFile(problem_ / "prob_test.cpp", topcoderHarness("int", parameters));
   writeFile(problem_ / "prob.cpp",
-            topcoderSolution("int", parameters, "(int)words.size() * 100 + (int)k + (int)words[0].size()"));
+            topcoderSolution("int", parameters,
+                             "(int)words.size() * 100 + (int)k + (int)words[0].size()"));
   writeFile(problem_ / "topcoder_serialize.h", templateText("topcoder_serialize.h"));
   ASSERT_TRUE(compile("g++ -std=c++11 -Wall", {problem_ / "prob_test.cpp", problem_ / "prob.cpp"},
                       problem_ / "prob_test"));
@@ -219,8 +237,8 @@ TEST_F(TemplateProgramTest, TopcoderMethodWithoutParametersCompilesAndRuns) {
   writeFile(problem_ / "prob_test.cpp", topcoderHarness("double", {}));
   writeFile(problem_ / "prob.cpp", topcoderSolution("double", {}, "0.1"));
   writeFile(problem_ / "topcoder_serialize.h", templateText("topcoder_serialize.h"));
-  ASSERT_TRUE(compile("g++ -std=c++11 -Wall -Werror", {problem_ / "prob_test.cpp", problem_ / "prob.cpp"},
-                      problem_ / "prob_test"));
+  ASSERT_TRUE(compile("g++ -std=c++11 -Wall -Werror",
+                      {problem_ / "prob_test.cpp", problem_ / "prob.cpp"}, problem_ / "prob_test"));
   writeFile(testDir_ / "testList.txt", "t Run\n");
   writeFile(testDir_ / "t.in", "");
 
@@ -270,14 +288,16 @@ TEST_F(CSharpTemplateTest, StreamProgramsCompileAndTheTestProgramRuns) {
                    "        output.Write(input.ReadToEnd().Trim() + \"!\");\n    }\n"));
   writeFile(problem_ / "main.cs",
             "class VelmoConstants {\n    public const string InputFile = \"input.txt\";\n"
-            "    public const string OutputFile = null;\n}\n" + templateText("main_template.cs"));
+            "    public const string OutputFile = null;\n}\n" +
+                templateText("main_template.cs"));
   ASSERT_TRUE(compileCSharp({problem_ / "prob.cs", problem_ / "main.cs"}, problem_ / "main.exe"));
   writeFile(problem_ / "input.txt", "hello\n");
   EXPECT_EQ(runCommand("cd " + shellQuote(problem_.string()) + " && mono main.exe > main.out"), 0);
   EXPECT_EQ(readFile(problem_ / "main.out"), "hello!");
 
   writeFile(problem_ / "prob_test.cs", templateText("test_template.cs") + kStreamTester);
-  ASSERT_TRUE(compileCSharp({problem_ / "prob_test.cs", problem_ / "prob.cs"}, problem_ / "prob_test.exe"));
+  ASSERT_TRUE(
+      compileCSharp({problem_ / "prob_test.cs", problem_ / "prob.cs"}, problem_ / "prob_test.exe"));
   writeFile(testDir_ / "testList.txt", "a Run\nb Skip\nmissing Run\n");
   writeFile(testDir_ / "a.in", "abc\n");
   setToolStatus(0, "5");
@@ -334,12 +354,14 @@ const char kTopcoderTester[] =
     "}\n";
 
 TEST_F(CSharpTemplateTest, TopcoderTestProgramReadsParametersWithTheSerializers) {
-  writeFile(problem_ / "prob.cs", templateText("topcoder_solution_template.cs") +
-                                      "public class Sample\n{\n    public int f(int a, string[][] b)\n    {\n"
-                                      "        int result = a + 10 * b[0].Length + b[1].Length + b[0][0].Length;\n"
-                                      "        return result;\n    }\n}\n");
+  writeFile(problem_ / "prob.cs",
+            templateText("topcoder_solution_template.cs") +
+                "public class Sample\n{\n    public int f(int a, string[][] b)\n    {\n"
+                "        int result = a + 10 * b[0].Length + b[1].Length + b[0][0].Length;\n"
+                "        return result;\n    }\n}\n");
   writeFile(problem_ / "prob_test.cs", templateText("test_template.cs") + kTopcoderTester);
-  ASSERT_TRUE(compileCSharp({problem_ / "prob_test.cs", problem_ / "prob.cs"}, problem_ / "prob_test.exe"));
+  ASSERT_TRUE(
+      compileCSharp({problem_ / "prob_test.cs", problem_ / "prob.cs"}, problem_ / "prob_test.exe"));
   writeFile(testDir_ / "testList.txt", "t Run\nbad Run\n");
   writeFile(testDir_ / "t.in", "( 3 , { { \"x y\" , \"z\" } , {} } )");
   writeFile(testDir_ / "bad.in", "(3, {{\"x\" \"y\"}})");

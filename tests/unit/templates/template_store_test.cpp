@@ -145,7 +145,8 @@ TEST_F(TemplateStoreTest, ReconcilesTheBuiltinTextWithBothCopies) {
           getTemplate(context, kName);
           ADD_FAILURE() << "no command error";
         } catch (const config::CommandError& error) {
-          EXPECT_EQ(error.error().text, "Cannot decode byte '\\xff': decodeUtf8Safe: Invalid UTF-8 stream");
+          EXPECT_EQ(error.error().text,
+                    "Cannot decode byte '\\xff': decodeUtf8Safe: Invalid UTF-8 stream");
         }
         break;
       case Outcome::IoError:
@@ -175,7 +176,8 @@ TEST_F(TemplateStoreTest, AFreshWorkspaceHandsOutEveryBuiltinTextWithoutWriting)
 
 TEST_F(TemplateStoreTest, UnknownNameStopsTheCommandBeforeTouchingAnyFile) {
   config::Context context(dir_);
-  for (std::string_view name : {"no_such_template.cpp", "Main_template.cpp", "templates/main_template.cpp"}) {
+  for (std::string_view name :
+       {"no_such_template.cpp", "Main_template.cpp", "templates/main_template.cpp"}) {
     SCOPED_TRACE(name);
     try {
       getTemplate(context, name);

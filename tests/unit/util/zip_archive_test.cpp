@@ -70,9 +70,11 @@ std::string buildZip(const std::vector<TestEntry>& entries, const ArchiveOptions
   std::string directory;
   for (const TestEntry& entry : entries) {
     std::string stored = entry.method == 8 ? rawDeflate(entry.data) : entry.data;
-    std::uint32_t crc = entry.crc.value_or(
-        crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()), static_cast<uInt>(entry.data.size())));
-    std::uint32_t size = entry.uncompressedSize.value_or(static_cast<std::uint32_t>(entry.data.size()));
+    std::uint32_t crc =
+        entry.crc.value_or(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
+                                 static_cast<uInt>(entry.data.size())));
+    std::uint32_t size =
+        entry.uncompressedSize.value_or(static_cast<std::uint32_t>(entry.data.size()));
     std::uint32_t localOffset = static_cast<std::uint32_t>(out.size());
 
     put32(out, 0x04034b50);
@@ -165,11 +167,13 @@ class ZipArchiveExtractTest : public ::testing::Test {
 
 TEST(ZipArchiveTest, ParsesEntriesInArchiveOrderAndReadsTheirData) {
   std::string big(5000, 'x');
-  std::string bytes = buildZip({
-      {.name = "include/c++/vector", .data = big},
-      {.name = "cpplib/example.h", .data = "#pragma once\n", .method = 0},
-      {.name = "empty.txt", .data = ""},
-  }, {.comment = "a comment"});
+  std::string bytes = buildZip(
+      {
+          {.name = "include/c++/vector", .data = big},
+          {.name = "cpplib/example.h", .data = "#pragma once\n", .method = 0},
+          {.name = "empty.txt", .data = ""},
+      },
+      {.comment = "a comment"});
 
   auto archive = ZipArchive::parse(bytes);
   ASSERT_TRUE(archive) << archive.error();
@@ -194,8 +198,8 @@ TEST(ZipArchiveTest, ParsesEntriesInArchiveOrderAndReadsTheirData) {
 
 TEST(ZipArchiveTest, RefusesEntryNamesThatLeaveTheDestination) {
   using namespace std::string_literals;
-  for (std::string name : {"/etc/passwd"s, "../outside"s, "a/../../b"s, "a/.."s, ".."s, "a\\b"s, ""s,
-                           "a//b"s, "./a"s, "a/./b"s, "a\0b"s}) {
+  for (std::string name : {"/etc/passwd"s, "../outside"s, "a/../../b"s, "a/.."s, ".."s, "a\\b"s,
+                           ""s, "a//b"s, "./a"s, "a/./b"s, "a\0b"s}) {
     SCOPED_TRACE(name);
     std::string bytes = buildZip({{.name = name, .data = "x"}});
     auto archive = ZipArchive::parse(bytes);
@@ -224,8 +228,10 @@ TEST(ZipArchiveTest, RefusesUnsupportedArchives) {
       {"truncated", good.substr(0, good.size() - 1), "no end of central directory record"},
       {"traditional encryption", buildZip({{.name = "a", .data = "x", .flags = 0x0001}}),
        "encrypted entry a"},
-      {"strong encryption", buildZip({{.name = "a", .data = "x", .flags = 0x0041}}), "encrypted entry a"},
-      {"bzip2", buildZip({{.name = "a", .data = "x", .method = 12}}), "unsupported compression method"},
+      {"strong encryption", buildZip({{.name = "a", .data = "x", .flags = 0x0041}}),
+       "encrypted entry a"},
+      {"bzip2", buildZip({{.name = "a", .data = "x", .method = 12}}),
+       "unsupported compression method"},
       {"ZIP64 sizes", buildZip({{.name = "a", .data = "x", .uncompressedSize = 0xffffffff}}),
        "ZIP64 archives are not supported"},
       {"ZIP64 locator", buildZip({{.name = "a", .data = "x"}}, {.zip64Locator = true}),
@@ -248,7 +254,9 @@ TEST(ZipArchiveTest, ReadChecksSizeAndCrc) {
     const char* message;
   };
   std::vector<Case> cases = {
-      {"CRC of a stored entry", {.name = "a", .data = "abc", .method = 0, .crc = 1}, "CRC-32 mismatch"},
+      {"CRC of a stored entry",
+       {.name = "a", .data = "abc", .method = 0, .crc = 1},
+       "CRC-32 mismatch"},
       {"CRC of a deflated entry", {.name = "a", .data = "abc", .crc = 1}, "CRC-32 mismatch"},
       {"inflates to more", {.name = "a", .data = "abcdef", .uncompressedSize = 3}, "wrong size"},
       {"inflates to less", {.name = "a", .data = "abc", .uncompressedSize = 9}, "wrong size"},
@@ -310,7 +318,6 @@ TEST_F(ZipArchiveExtractTest, WritesFilesWithModesAndTimesWhateverTheUmask) {
   EXPECT_EQ(permissions("bin/tool"), 0755u);
   // Without a Unix mode the umask decides, as for any new file.
   EXPECT_EQ(permissions("made/elsewhere"), 0600u);
-
 }
 
 TEST_F(ZipArchiveExtractTest, ReplacesExistingFilesAndLeavesOthersAlone) {
