@@ -232,8 +232,11 @@ SAMPLES = {"case1": ("1 2\n", "3\n"), "case2": ("10 20\n", "30\n"), "case3": ("5
 
 
 def runner_script(velmo):
-    # What a test program does: run every listed test, report "ran", hand over to eval_tests.
+    # What a generated test program does: refresh the test directory, run every
+    # listed test, report "ran", and end with the status of eval_tests.
+    velmo = shlex.quote(velmo)
     return f"""set -e
+{velmo} update_tests
 g++ -O2 -o /tmp/velmo_e2e_$$ p.cpp
 cd .velmoproblem/test
 : > report.txt
@@ -242,7 +245,7 @@ while read name state; do
   echo "$name ran" >> report.txt
 done < testList.txt
 rm -f /tmp/velmo_e2e_$$
-exec {shlex.quote(velmo)} eval_tests
+exec {velmo} eval_tests
 """
 
 
@@ -253,9 +256,8 @@ def test_full_loop_with_a_compiled_solution(ws, evaluates):
     ws.configure(f"[cpp]\nbuild_and_run_tests = {command}\n"
                  + ("" if evaluates else "evaluates_tests = false\n"))
     for name, (given, expected) in SAMPLES.items():
-        write(ws.tests / f"{name}.in", given)
-        write(ws.tests / f"{name}.etalon", expected)
-    ws.test_files({"testList.txt": "case1 Run\ncase2 Run\ncase3 Run\n"})
+        write(ws.problem / f"{name}.in", given)
+        write(ws.problem / f"{name}.out", expected)
 
     write(ws.problem / "p.cpp", SOLUTION % "+ (a == 10)")
     wrong = summary(("Error", 1), ("Success", 2)) + "case2: Line 1: Token 1: Expected 30, found 31\n\n"
@@ -266,8 +268,9 @@ def test_full_loop_with_a_compiled_solution(ws, evaluates):
     expect(run(ws.root, "test"), FAILURE, stdout)
     assert ws.report() == "case1 OK\ncase2 error Line 1: Token 1: Expected 30, found 31\ncase3 OK\n"
 
+    # The failed test now comes first in the list that update_tests writes.
     write(ws.problem / "p.cpp", SOLUTION % "")
     fixed = summary(("Success", 3))
     stdout = announce("cpp", command) + (fixed + "Done\n" if evaluates else "Done\n" + fixed)
     expect(run(ws.root, "test"), 0, stdout)
-    assert ws.report() == "case1 OK\ncase2 OK\ncase3 OK\n"
+    assert ws.report() == "case2 OK\ncase1 OK\ncase3 OK\n"

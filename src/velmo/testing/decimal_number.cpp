@@ -45,7 +45,8 @@ NormalizedNumber normalize(std::string_view number) {
     bool negativeExponent = false;
     if (number[pos] == '+' || number[pos] == '-') negativeExponent = number[pos++] == '-';
     for (; pos < number.size(); ++pos) {
-      exponent = exponent >= kExponentLimit / 10 ? kExponentLimit : exponent * 10 + (number[pos] - '0');
+      exponent =
+          exponent >= kExponentLimit / 10 ? kExponentLimit : exponent * 10 + (number[pos] - '0');
     }
     if (negativeExponent) exponent = -exponent;
   }
@@ -87,8 +88,8 @@ double decimalNumberValue(std::string_view number) {
   // from_chars takes no "+"; a "-" it reads itself, negative zero included.
   if (number.front() == '+') number.remove_prefix(1);
   double value = 0;
-  std::from_chars_result read =
-      std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
+  std::from_chars_result read = std::from_chars(number.data(), number.data() + number.size(), value,
+                                                std::chars_format::general);
   if (read.ec == std::errc::result_out_of_range) {
     bool overflow = normalize(number).exponent > 0;
     value = overflow ? std::numeric_limits<double>::infinity() : 0.0;

@@ -157,6 +157,8 @@ ComparisonResult compareTestOutput(double tolerance, std::string_view expected,
       return ComparisonResult::error("Expected " + std::to_string(expectedCount) + " line(s)");
     }
     ++number;
+    // Identical lines hold identical tokens; most lines of a right answer are.
+    if (e == a) continue;
     if (std::optional<std::string> message = lineMismatch(tolerance, e, a)) {
       return ComparisonResult::error("Line " + std::to_string(number) + ": " + *message);
     }

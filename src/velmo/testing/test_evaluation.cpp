@@ -27,8 +27,8 @@ std::string_view reportKey(std::string_view name) {
 ComparisonResult compareOutputs(const ComparisonSettings& settings, const std::string& expected,
                                 const std::string& actual) {
   if (const auto* topcoder = std::get_if<types::Topcoder>(&settings.problemType)) {
-    std::optional<std::string> mismatch = compareTopcoderValues(
-        topcoder->descriptor.tcMethod, settings.precision, expected, actual);
+    std::optional<std::string> mismatch =
+        compareTopcoderValues(topcoder->descriptor.tcMethod, settings.precision, expected, actual);
     return mismatch ? ComparisonResult::error(std::move(*mismatch)) : ComparisonResult::success();
   }
   return compareTestOutput(settings.precision, expected, actual);
@@ -108,7 +108,8 @@ void evaluateTestDirectory(const std::filesystem::path& testDir,
   TestList list = readTestListFile(testDir / "testList.txt");
   TestReport oldReport = readTestReport(testDir / "report.txt");
   std::unordered_map<std::string_view, const ComparisonResult*> firstEntries;
-  for (const TestReportEntry& entry : oldReport) firstEntries.try_emplace(entry.name, &entry.result);
+  for (const TestReportEntry& entry : oldReport)
+    firstEntries.try_emplace(entry.name, &entry.result);
 
   TestReport report;
   report.reserve(list.size());

@@ -39,11 +39,11 @@ Mismatch compareListValues(const std::function<Mismatch(const T&, const T&)>& co
 
 template <typename T>
 Handler<std::vector<T>> liftToList(Handler<T> element) {
-  return {readTopcoderList(element.read),
-          [compare = element.compare](const std::vector<T>& expected,
-                                      const std::vector<T>& returned) {
-            return compareListValues(compare, expected, returned);
-          }};
+  return {
+      readTopcoderList(element.read),
+      [compare = element.compare](const std::vector<T>& expected, const std::vector<T>& returned) {
+        return compareListValues(compare, expected, returned);
+      }};
 }
 
 template <typename T>
@@ -73,7 +73,7 @@ Mismatch compareAtDimension(const Handler<T>& scalar, std::int64_t dimension,
 
 // The escapes of the control characters 0..31, in order.
 constexpr std::string_view kControlNames[] = {
-    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "a",   "b",   "t",  "n",
+    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "a",   "b",   "t",   "n",
     "v",   "f",   "r",   "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
     "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
 
@@ -110,14 +110,12 @@ std::string quotedText(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> compareTextValues(std::string_view expected,
-                                             std::string_view returned) {
+std::optional<std::string> compareTextValues(std::string_view expected, std::string_view returned) {
   if (expected == returned) return std::nullopt;
   return "Expected " + quotedText(expected) + ", got " + quotedText(returned);
 }
 
-std::optional<std::string> compareDoubleValues(double precision, double expected,
-                                               double returned) {
+std::optional<std::string> compareDoubleValues(double precision, double expected, double returned) {
   if (std::fabs(expected - returned) <= precision) return std::nullopt;
   return "Expected " + types::Option<double>::toString(expected) + ", got " +
          types::Option<double>::toString(returned);
@@ -135,7 +133,7 @@ std::optional<std::string> compareTopcoderValues(const types::TopcoderValue& ret
     return compareAtDimension(doubles, dimension, expectedText, returnedText);
   }
   auto read = returnValue.tcValueType == types::TopcoderType::TCString ? readTopcoderString
-                                                                        : readTopcoderToken;
+                                                                       : readTopcoderToken;
   Handler<std::string_view> texts{read, [](std::string_view expected, std::string_view returned) {
                                     return compareTextValues(expected, returned);
                                   }};

@@ -24,7 +24,8 @@ std::string_view stripWhiteSpace(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0) {
     std::size_t start = end - 1;
-    while (start > 0 && end - start < 4 && isContinuation(static_cast<unsigned char>(text[start]))) {
+    while (start > 0 && end - start < 4 &&
+           isContinuation(static_cast<unsigned char>(text[start]))) {
       --start;
     }
     types::DecodedChar last = types::decodeUtf8At(text, start);

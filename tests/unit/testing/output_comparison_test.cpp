@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "printers.h"
-
 #include <cmath>
 #include <string>
+
+#include "printers.h"
 
 namespace velmo::testing {
 namespace {
@@ -63,12 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Tokens, CompareTestOutputTest,
     ::testing::Values(
-        Case{"equal_forms_1_0", 0, "1.0", "1", ""},
-        Case{"negative_zero", 0, "-0", "0", ""},
-        Case{"plus_sign", 0, "+5", "5", ""},
-        Case{"exponent", 0, "1e3", "1000", ""},
+        Case{"equal_forms_1_0", 0, "1.0", "1", ""}, Case{"negative_zero", 0, "-0", "0", ""},
+        Case{"plus_sign", 0, "+5", "5", ""}, Case{"exponent", 0, "1e3", "1000", ""},
         Case{"exponent_upper_signed", 0, "1E+3", "1000", ""},
-        Case{"just_outside", kTol, "0.1", "0.1000011", "Line 1: Token 1: Expected 0.1, found 0.1000011"},
+        Case{"just_outside", kTol, "0.1", "0.1000011",
+             "Line 1: Token 1: Expected 0.1, found 0.1000011"},
         Case{"tolerance_edge_inclusive", 0.25, "0.5", "0.25", ""},
         Case{"tolerance_edge_other_side", 0.5, "1", "1.5", ""},
         Case{"beyond_tolerance", 0.2, "0.5", "0.25", "Line 1: Token 1: Expected 0.5, found 0.25"},
@@ -80,9 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"words_nan_inf", kTol, "inf", "1e999", "Line 1: Token 1: Expected inf, found 1e999"},
         Case{"identical_non_numbers", kTol, "nan", "nan", ""},
         Case{"negative_tolerance_identical", -1, "1.0", "1.0", ""},
-        Case{"negative_tolerance_equal_value", -1, "1.0", "1", "Line 1: Token 1: Expected 1.0, found 1"},
-        Case{"arabic_indic_digits", kTol, "\u0661", "1", "Line 1: Token 1: Expected \u0661, found 1"},
-        Case{"thousands_separator", kTol, "1,000", "1000", "Line 1: Token 1: Expected 1,000, found 1000"}),
+        Case{"negative_tolerance_equal_value", -1, "1.0", "1",
+             "Line 1: Token 1: Expected 1.0, found 1"},
+        Case{"arabic_indic_digits", kTol, "\u0661", "1",
+             "Line 1: Token 1: Expected \u0661, found 1"},
+        Case{"thousands_separator", kTol, "1,000", "1000",
+             "Line 1: Token 1: Expected 1,000, found 1000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string digits(std::size_t count, char digit) { return std::string(count, digit); }
@@ -93,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"long_fraction_equals_short", kTol, "0.1", "0.1" + digits(400, '0'), ""},
         Case{"long_fraction_within_tolerance", kTol, "0.5", "0.4" + digits(400, '9'), ""},
-        Case{"huge_integer_same_value", kTol, "1" + digits(400, '0'), "1" + digits(400, '0') + ".0", ""},
+        Case{"huge_integer_same_value", kTol, "1" + digits(400, '0'), "1" + digits(400, '0') + ".0",
+             ""},
         Case{"huge_exponent_same_value", kTol, "1e400", "10e399", ""},
         Case{"huge_integers_differ", kTol, "1" + digits(400, '0'), "2" + digits(400, '0'),
              "Line 1: Token 1: Expected 1" + digits(400, '0') + ", found 2" + digits(400, '0')},
@@ -105,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CompareLineTest, ReportsTokenPositionsWithoutLinePrefix) {
-  EXPECT_EQ(compareLine(0, "a b c", "a b d"), ComparisonResult::error("Token 3: Expected c, found d"));
+  EXPECT_EQ(compareLine(0, "a b c", "a b d"),
+            ComparisonResult::error("Token 3: Expected c, found d"));
   EXPECT_EQ(compareLine(0, "a b c", " a  b c\r"), ComparisonResult::success());
   EXPECT_EQ(compareTokens(0, "x", "y"), ComparisonResult::error("Expected x, found y"));
 }

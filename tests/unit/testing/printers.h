@@ -9,7 +9,8 @@ namespace velmo::testing {
 
 inline void PrintTo(const ComparisonResult& result, std::ostream* os) {
   *os << outcomeName(result);
-  if (result.kind == ComparisonResult::Kind::Failed || result.kind == ComparisonResult::Kind::Error) {
+  if (result.kind == ComparisonResult::Kind::Failed ||
+      result.kind == ComparisonResult::Kind::Error) {
     *os << " \"" << result.message << "\"";
   }
 }

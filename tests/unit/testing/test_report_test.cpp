@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "printers.h"
-
 #include "temp_dir.h"
 
 namespace velmo::testing {

@@ -88,8 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"dimension_too_high", kInt, 4, 0, "", "", "Dimension of return value is too high"},
         Case{"negative_dimension", kInt, -1, 0, "1", "1", "Dimension of return value is too high"},
-        Case{"both_unreadable", kInt, 1, 0, "", "x", "Couldn't parse expected value: Unexpected end of file"},
-        Case{"returned_empty", kDouble, 0, 0, "1", "", "Couldn't parse returned value: input does not start with a digit"},
+        Case{"both_unreadable", kInt, 1, 0, "", "x",
+             "Couldn't parse expected value: Unexpected end of file"},
+        Case{"returned_empty", kDouble, 0, 0, "1", "",
+             "Couldn't parse returned value: input does not start with a digit"},
         Case{"returned_wrong_shape", kInt, 2, 0, "{{1}}", "{1}",
              "Couldn't parse returned value: Expected char {but found 1"}),
     [](const auto& info) { return std::string(info.param.name); });
