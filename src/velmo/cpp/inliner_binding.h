@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "velmo/inliner.h"
+
 namespace velmo::cpp {
 
-/// The signature of the builder's entry, run_cpp_inliner of velmo/inliner.h.
-using InlinerEntry = int (*)(const char* tempDir, const char* const* clangOptions, int nOptions,
-                             const char* const* macrosToKeep, int nMacros,
-                             int maxConsequentEmptyLines, const char* const* inputFiles,
-                             int nInputs, const char* outputFile);
+/// The signature of the builder's entry.
+using InlinerEntry = decltype(&run_cpp_inliner);
 
 /// Calls the entry once on this thread and returns its result, widened with its
 /// sign and otherwise unchanged (0 is success). Texts and paths go over as

@@ -35,15 +35,15 @@ void* openModule(std::string& failures) {
 
 }  // namespace
 
-RunCppInliner loadRunCppInliner() {
+InlinerEntry loadRunCppInliner() {
   // Loaded once per process and never unloaded: clang registers static state.
-  static RunCppInliner entry = nullptr;
+  static InlinerEntry entry = nullptr;
   if (entry != nullptr) return entry;
   std::string failures;
   void* handle = openModule(failures);
   if (handle == nullptr)
     config::throwMessage("Couldn't load the C++ submission builder: " + failures);
-  entry = reinterpret_cast<RunCppInliner>(dlsym(handle, "run_cpp_inliner"));
+  entry = reinterpret_cast<InlinerEntry>(dlsym(handle, "run_cpp_inliner"));
   if (entry == nullptr)
     config::throwMessage(std::string("Couldn't load the C++ submission builder: ") + dlerror());
   return entry;

@@ -2,15 +2,13 @@
 // that is loaded the first time a submission is built.
 #pragma once
 
-#include "velmo/inliner.h"
+#include "velmo/cpp/inliner_binding.h"
 
 namespace velmo::cpp {
-
-using RunCppInliner = decltype(&run_cpp_inliner);
 
 /// The builder's entry, loading the module on first use: first from the
 /// directory of the running executable, then from where the build put it.
 /// A module that cannot be loaded stops the command with a message naming it.
-RunCppInliner loadRunCppInliner();
+InlinerEntry loadRunCppInliner();
 
 }  // namespace velmo::cpp

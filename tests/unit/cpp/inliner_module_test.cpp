@@ -8,7 +8,7 @@ namespace {
 // The test binary does not sit next to the module, so this also proves the
 // fall-back to the module the build wrote.
 TEST(InlinerModuleTest, LoadsTheBuilderOnceAndItsEntryAnswers) {
-  RunCppInliner entry = loadRunCppInliner();
+  InlinerEntry entry = loadRunCppInliner();
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry, loadRunCppInliner());
   // A negative count is refused before any work: status 1, nothing written.
