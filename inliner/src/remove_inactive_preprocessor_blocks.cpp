@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "clang/Basic/IdentifierTable.h"
 #include "clang/Lex/Lexer.h"
 #include "clang/Lex/MacroInfo.h"
 #include "clang/Lex/Token.h"
@@ -96,6 +97,9 @@ struct RemoveInactivePreprocessorBlocks::State {
     }
     if (i > text.size())
       i = text.size();
+    // The line break itself stays, as two characters where it has two.
+    if (i > offset && i < text.size() && text[i - 1] == '\r')
+      --i;
     return sourceManager.getLocForStartOfFile(file).getLocWithOffset(static_cast<int>(i));
   }
 

@@ -1,6 +1,6 @@
-// Shared source-location helpers of the builder's clang runs: the declaration
-// key, an order of locations, the fixed compilation database, the mapping of
-// declaration ranges out of macro expansions and a one-token look-ahead.
+// Small location helpers shared by the builder's two clang runs: declaration
+// keys, an order of locations, the fixed compilation database, and lookups of
+// what stands around a declaration in the text.
 #pragma once
 
 #include <cstdint>
@@ -8,55 +8,70 @@
 #include <string>
 #include <vector>
 
-#include "clang/AST/ASTContext.h"
-#include "clang/AST/DeclBase.h"
 #include "clang/Basic/SourceLocation.h"
-#include "clang/Basic/SourceManager.h"
 #include "clang/Basic/TokenKinds.h"
-#include "clang/Tooling/CompilationDatabase.h"
+
+namespace clang {
+class ASTContext;
+class Decl;
+class SourceManager;
+namespace tooling {
+class FixedCompilationDatabase;
+} // namespace tooling
+} // namespace clang
 
 namespace velmo::internal {
 
-/// The location stored in a declaration (low 32 bits, raw encoding) and its
-/// kind (high 32 bits).
+/// Identifies a written declaration: the raw encoding of Decl::getLocation()
+/// in the low 32 bits and Decl::getKind() in the high 32 bits, so a class
+/// template and the class it templates (same location) get different keys.
 using DeclKey = std::uint64_t;
 
+/// The key of a declaration; its location is taken as stored, not moved out
+/// of macro expansions.
 DeclKey getDeclKey(const clang::Decl *decl);
 
-/// Orders locations as they appear in the translation unit.
+/// Strict weak order of locations by SourceManager::isBeforeInTranslationUnit.
+/// Copies share the one SourceManager.
 class SourceLocationComparator {
 public:
   explicit SourceLocationComparator(const clang::SourceManager &sourceManager)
       : sourceManager(&sourceManager) {}
 
-  bool operator()(clang::SourceLocation a, clang::SourceLocation b) const {
-    return sourceManager->isBeforeInTranslationUnit(a, b);
-  }
+  bool operator()(clang::SourceLocation a, clang::SourceLocation b) const;
 
 private:
   const clang::SourceManager *sourceManager;
 };
 
-/// A database giving every file the command line "options", run in ".".
-/// Empty when clang cannot make one.
+/// The compile command that both clang runs give every file: the options in
+/// order, run in the directory ".". Adds clang's own resource directory
+/// unless the options say -nostdinc or name one themselves. Empty when clang
+/// cannot make a command of the options.
 std::unique_ptr<clang::tooling::FixedCompilationDatabase>
-createCompilationDatabase(const std::vector<std::string> &options);
+createCompilationDatabase(const std::vector<std::string> &clangOptions);
 
-/// The begin of the declaration's range, moved out of macro expansions.
-clang::SourceLocation getExpansionStart(const clang::SourceManager &sourceManager,
-                                        const clang::Decl *decl);
+/// Begin of the declaration's source range, moved out of macro expansions to
+/// the first character of the outermost macro name where it is used.
+clang::SourceLocation
+getExpansionStart(const clang::SourceManager &sourceManager,
+                  const clang::Decl *decl);
 
-/// The end of the declaration's range, moved out of macro expansions.
+/// End of the declaration's source range, moved out of macro expansions (for a
+/// function-like macro: the closing parenthesis of the invocation).
 clang::SourceLocation getExpansionEnd(const clang::SourceManager &sourceManager,
                                       const clang::Decl *decl);
 
-/// The location of the token that follows the token at `location` when it
-/// has kind `kind` (read raw: comments skipped, keywords as raw identifiers);
-/// an invalid location otherwise.
+/// Location of the token that follows the token at location, when that next
+/// token (comments and white space skipped, raw lexing) has the wanted kind;
+/// an invalid location otherwise. A location inside a macro expansion is
+/// followed only from the last token of its expansion. Identifiers and
+/// keywords come back as tok::raw_identifier.
 clang::SourceLocation findTokenAfterLocation(clang::SourceLocation location,
                                              const clang::ASTContext &context,
-                                             clang::tok::TokenKind kind);
+                                             clang::tok::TokenKind wanted);
 
+/// findTokenAfterLocation with tok::semi.
 clang::SourceLocation findSemiAfterLocation(clang::SourceLocation location,
                                             const clang::ASTContext &context);
 

@@ -1,0 +1,31 @@
+/* The C++ submission builder's one entry. */
+#ifndef VELMO_INLINER_H
+#define VELMO_INLINER_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/// Builds one self-contained submission from C++ sources: concatenates
+/// inputFiles in order, inlines the user's own headers (system headers stay
+/// #include lines), removes what the program does not use, and writes
+/// outputFile with runs of empty lines cut to maxConsequentEmptyLines
+/// (negative: no limit). clangOptions is the clang command line for both
+/// parses; preprocessor blocks testing a macro of macrosToKeep stay. The work
+/// files concat.cpp and inlined.cpp are left in tempDir.
+///
+/// Returns 0 on success, 1 when a standard exception ended the build (an
+/// unreadable input, errors in the code, a failed write), 2 on any other
+/// failure. Prints nothing itself; clang prints its diagnostics on stderr.
+/// On failure outputFile is left as it was. Every string is copied before
+/// the build starts; the counts give the array lengths.
+int run_cpp_inliner(const char *tempDir, const char *const *clangOptions,
+                    int nOptions, const char *const *macrosToKeep, int nMacros,
+                    int maxConsequentEmptyLines, const char *const *inputFiles,
+                    int nInputs, const char *outputFile);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,68 @@
+#include "inliner_pipeline.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <utility>
+
+#include "file_io.h"
+#include "inliner_stage.h"
+#include "line_filters.h"
+#include "optimizer_stage.h"
+
+namespace velmo::internal {
+
+namespace {
+
+std::string withoutTrailingSeparators(std::string dir) {
+  std::size_t last = dir.find_last_not_of("/\\");
+  if (last != std::string::npos)
+    dir.erase(last + 1);
+  return dir;
+}
+
+// Each input is followed by a line feed, so an input without a final one
+// still ends before the next begins.
+void concatenate(const std::vector<std::string> &inputFiles,
+                 const std::string &concatPath) {
+  std::ofstream out(concatPath, std::ios::binary | std::ios::trunc);
+  if (!out)
+    throw std::runtime_error("Cannot write file: " + concatPath);
+  for (const std::string &input : inputFiles) {
+    std::string bytes = readFile(input);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.put('\n');
+  }
+  out.close();
+  if (!out)
+    throw std::runtime_error("Cannot write file: " + concatPath);
+}
+
+} // namespace
+
+std::string joinPath(const std::string &dir, const std::string &name) {
+  return dir + "/" + name;
+}
+
+InlinerPipeline::InlinerPipeline(std::string tempDir)
+    : tempDir(withoutTrailingSeparators(std::move(tempDir))) {}
+
+void InlinerPipeline::run(const std::vector<std::string> &inputFiles,
+                          const std::string &outputFile) {
+  std::string concatPath = joinPath(tempDir, "concat.cpp");
+  std::string inlinedPath = joinPath(tempDir, "inlined.cpp");
+
+  concatenate(inputFiles, concatPath);
+
+  std::string inlined;
+  {
+    InlinerStage inliner(clangOptions);
+    inlined = inliner.run(concatPath);
+  }
+  writeFile(inlinedPath, dropPragmaOnceLines(inlined));
+
+  std::string program =
+      optimizeInlinedFile(inlinedPath, clangOptions, macrosToKeep);
+  replaceFile(outputFile, limitEmptyLines(program, maxConsequentEmptyLines));
+}
+
+} // namespace velmo::internal

@@ -1,0 +1,48 @@
+// The builder's fixed sequence of steps: concatenate the sources, inline the
+// user headers, drop #pragma once lines, optimize, and write the submission
+// with runs of empty lines cut.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmo::internal {
+
+/// dir, one '/', and name; the '/' is always inserted.
+std::string joinPath(const std::string &dir, const std::string &name);
+
+/// One build of a submission. Work files "concat.cpp" and "inlined.cpp" go to
+/// the temporary directory and stay there after the run.
+class InlinerPipeline {
+public:
+  /// Trailing '/' and '\' are dropped from tempDir unless it has nothing else.
+  explicit InlinerPipeline(std::string tempDir);
+
+  void setClangOptions(std::vector<std::string> options) {
+    clangOptions = std::move(options);
+  }
+  void setMacrosToKeep(std::vector<std::string> macros) {
+    macrosToKeep = std::move(macros);
+  }
+  /// A negative limit means no limit.
+  void setMaxConsequentEmptyLines(int limit) {
+    maxConsequentEmptyLines = limit;
+  }
+
+  /// Builds outputFile from inputFiles, concatenated in order. Every failure
+  /// is an exception (std::runtime_error "File not found: " + path for an
+  /// input that cannot be read, "Compilation error" when clang fails); the
+  /// output file is then left as it was.
+  void run(const std::vector<std::string> &inputFiles,
+           const std::string &outputFile);
+
+private:
+  std::vector<std::string> clangOptions;
+  std::vector<std::string> macrosToKeep{"_WIN32", "_WIN64", "_MSC_VER",
+                                        "__GNUC__", "__cplusplus"};
+  int maxConsequentEmptyLines = 2;
+  std::string tempDir;
+};
+
+} // namespace velmo::internal

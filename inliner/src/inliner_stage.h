@@ -1,0 +1,32 @@
+// The header inliner: one clang run over the concatenated sources that gives
+// back their text with every user header inlined at its first inclusion.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velmo::internal {
+
+/// Inlines user headers into one file. A user header (the main file's
+/// neighbours, -I directories) is replaced by its own rebuilt text the first
+/// time it is included and by nothing afterwards; a system header (-isystem
+/// and built-in directories) keeps its #include line the first time. Text
+/// between directives is copied byte for byte; directives in blocks that are
+/// inactive for this run stay as text.
+class InlinerStage {
+public:
+  explicit InlinerStage(std::vector<std::string> clangOptions);
+
+  /// Returns the rebuilt text of the file at path. Throws std::runtime_error
+  /// "Compilation error" when clang fails on it (clang has printed why) and
+  /// std::logic_error "Velmo inliner error" when its text cannot be rebuilt.
+  std::string run(const std::string &path);
+
+private:
+  std::vector<std::string> clangOptions;
+  std::set<std::string> includedFiles;
+  std::vector<std::string> results;
+};
+
+} // namespace velmo::internal

@@ -1,0 +1,275 @@
+#include "track_macro.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "clang/Basic/FileManager.h"
+#include "clang/Basic/SourceManager.h"
+#include "clang/Lex/Lexer.h"
+#include "clang/Lex/Preprocessor.h"
+#include "clang/Lex/PreprocessorLexer.h"
+
+namespace velmo::internal {
+
+namespace {
+
+std::string fileKey(clang::SourceManager &sourceManager,
+                    clang::FileEntryRef file) {
+  llvm::StringRef directory = sourceManager.getFileManager().getCanonicalName(
+      &file.getDir().getDirEntry());
+  llvm::StringRef name = file.getName();
+  size_t separator = name.find_last_of("/\\");
+  llvm::StringRef lastComponent =
+      separator == llvm::StringRef::npos ? name : name.substr(separator + 1);
+  return (directory + "/" + lastComponent).str();
+}
+
+} // namespace
+
+TrackMacro::TrackMacro(clang::Preprocessor &preprocessor, InclusionState &state)
+    : preprocessor(preprocessor),
+      sourceManager(preprocessor.getSourceManager()), state(state) {}
+
+bool TrackMacro::isUserLocation(clang::SourceLocation loc) const {
+  if (loc.isInvalid())
+    return false;
+  clang::SrcMgr::CharacteristicKind kind =
+      sourceManager.getFileCharacteristic(loc);
+  return kind == clang::SrcMgr::C_User ||
+         kind == clang::SrcMgr::C_User_ModuleMap;
+}
+
+// A later copy of a system #include may only be dropped when the first copy
+// is taken by every compiler the submission meets. Blocks whose condition the
+// judge evaluates differently (#ifdef _WIN32, #if __cplusplus >= ...) cannot
+// be told apart from others, so any block counts except a file's include
+// guard, which every first reading of the inlined header enters.
+bool TrackMacro::insideConditionalBlock() const {
+  if (!openFiles.empty() && openFiles.back().conditional)
+    return true;
+  clang::PreprocessorLexer *lexer = preprocessor.getCurrentFileLexer();
+  if (lexer == nullptr)
+    return false;
+  auto depth = lexer->conditional_end() - lexer->conditional_begin();
+  if (depth == 0)
+    return false;
+  if (depth > 1)
+    return true;
+  return !isIncludeGuard(lexer->getFileID(), lexer->conditional_begin()->IfLoc);
+}
+
+// The guard is the file's first directive, "#ifndef NAME", followed at once
+// by "#define NAME".
+bool TrackMacro::isIncludeGuard(clang::FileID file,
+                                clang::SourceLocation ifLoc) const {
+  bool invalid = false;
+  llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
+  if (invalid)
+    return false;
+  clang::Lexer lexer(sourceManager.getLocForStartOfFile(file),
+                     preprocessor.getLangOpts(), text.begin(), text.begin(),
+                     text.end());
+  clang::Token tokens[6];
+  for (clang::Token &token : tokens) {
+    lexer.LexFromRawLexer(token);
+    if (token.is(clang::tok::eof))
+      return false;
+  }
+  auto isWord = [](const clang::Token &token, llvm::StringRef word) {
+    return token.is(clang::tok::raw_identifier) &&
+           token.getRawIdentifier() == word;
+  };
+  bool startsTheFile =
+      tokens[0].getLocation() == ifLoc || tokens[1].getLocation() == ifLoc;
+  return startsTheFile && tokens[0].is(clang::tok::hash) &&
+         isWord(tokens[1], "ifndef") &&
+         tokens[2].is(clang::tok::raw_identifier) &&
+         tokens[3].is(clang::tok::hash) && tokens[3].isAtStartOfLine() &&
+         isWord(tokens[4], "define") &&
+         isWord(tokens[5], tokens[2].getRawIdentifier());
+}
+
+// A file name that came out of a macro (#include HEADER) ends inside the
+// expansion; the directive then ends after the macro's name or invocation.
+clang::SourceLocation
+TrackMacro::fileNameEndInFile(clang::SourceLocation hashLoc,
+                              clang::SourceLocation fileNameEnd) const {
+  clang::FileID file = sourceManager.getFileID(hashLoc);
+  if (fileNameEnd.isMacroID()) {
+    clang::SourceLocation expansionEnd =
+        sourceManager.getExpansionRange(fileNameEnd).getEnd();
+    fileNameEnd = clang::Lexer::getLocForEndOfToken(
+        expansionEnd, 0, sourceManager, preprocessor.getLangOpts());
+  }
+  if (fileNameEnd.isInvalid() || sourceManager.getFileID(fileNameEnd) != file)
+    return {};
+  return fileNameEnd;
+}
+
+void TrackMacro::InclusionDirective(
+    clang::SourceLocation hashLoc, const clang::Token & /*includeTok*/,
+    llvm::StringRef fileName, bool /*isAngled*/,
+    clang::CharSourceRange filenameRange, clang::OptionalFileEntryRef file,
+    llvm::StringRef /*searchPath*/, llvm::StringRef /*relativePath*/,
+    const clang::Module * /*imported*/,
+    clang::SrcMgr::CharacteristicKind /*fileType*/) {
+  pending = PendingInclusion{file ? &file->getFileEntry() : nullptr,
+                             std::nullopt, insideConditionalBlock()};
+  if (fileName.empty() || !isUserLocation(hashLoc) || !file)
+    return;
+  // A directive in a buffer without a file is a forced include of the clang
+  // options (-include): its header has no place in the submission's text, and
+  // the submission would silently lack it.
+  clang::FileID directiveFile = sourceManager.getFileID(hashLoc);
+  clang::OptionalFileEntryRef directiveEntry =
+      sourceManager.getFileEntryRefForID(directiveFile);
+  if (!directiveEntry) {
+    state.failed = true;
+    return;
+  }
+
+  IncludeRecord record;
+  record.hashLoc = hashLoc;
+  record.fileNameEnd = fileNameEndInFile(hashLoc, filenameRange.getEnd());
+  record.path = fileKey(sourceManager, *directiveEntry);
+  record.conditional = pending->conditional;
+  bool invalidBegin = false;
+  bool invalidEnd = false;
+  const char *begin = sourceManager.getCharacterData(hashLoc, &invalidBegin);
+  const char *end =
+      record.fileNameEnd.isValid()
+          ? sourceManager.getCharacterData(record.fileNameEnd, &invalidEnd)
+          : nullptr;
+  if (invalidBegin || invalidEnd || begin == nullptr || end == nullptr ||
+      end < begin) {
+    state.failed = true;
+    return;
+  }
+  record.text.assign(begin, end);
+  state.records.push_back(std::move(record));
+  pending->record = state.records.size() - 1;
+}
+
+void TrackMacro::FileSkipped(const clang::FileEntryRef &skippedFile,
+                             const clang::Token &filenameTok,
+                             clang::SrcMgr::CharacteristicKind /*fileType*/) {
+  std::optional<PendingInclusion> inclusion = std::move(pending);
+  pending.reset();
+  if (!isUserLocation(filenameTok.getLocation()) || !inclusion ||
+      !inclusion->record)
+    return;
+  std::string key = fileKey(sourceManager, skippedFile);
+  if (state.includedFiles->count(key) != 0) {
+    state.records[*inclusion->record].text.clear();
+    return;
+  }
+  // Read before through system headers alone: this directive stays, as the
+  // first one of its header.
+  if (!inclusion->conditional)
+    state.includedFiles->insert(key);
+}
+
+void TrackMacro::FileChanged(clang::SourceLocation loc, FileChangeReason reason,
+                             clang::SrcMgr::CharacteristicKind /*fileType*/,
+                             clang::FileID prevFID) {
+  if (reason == EnterFile)
+    enterFile(loc);
+  else if (reason == ExitFile)
+    exitFile(loc, prevFID);
+}
+
+void TrackMacro::enterFile(clang::SourceLocation loc) {
+  OpenFile opened{sourceManager.getFileID(loc), state.records.size(),
+                  std::nullopt,
+                  !openFiles.empty() && openFiles.back().conditional};
+  if (pending && pending->file != nullptr &&
+      sourceManager.getFileEntryForID(opened.id) == pending->file) {
+    opened.includer = pending->record;
+    opened.conditional = pending->conditional;
+  }
+  pending.reset();
+  openFiles.push_back(opened);
+}
+
+void TrackMacro::exitFile(clang::SourceLocation resumeLoc,
+                          clang::FileID exitedFile) {
+  pending.reset();
+  auto found =
+      std::find_if(openFiles.rbegin(), openFiles.rend(),
+                   [&](const OpenFile &open) { return open.id == exitedFile; });
+  if (found == openFiles.rend())
+    return;
+  OpenFile exited = *found;
+  openFiles.erase(std::prev(found.base()), openFiles.end());
+
+  clang::OptionalFileEntryRef entry =
+      exitedFile.isValid() ? sourceManager.getFileEntryRefForID(exitedFile)
+                           : std::nullopt;
+  // Only a directive recorded in a user file gets the exited file's text. The
+  // records of a file that returns into a system file go with it: its text
+  // has no place in a file of ours.
+  if (entry && exited.includer && isUserLocation(resumeLoc)) {
+    IncludeRecord &includer = state.records[*exited.includer];
+    std::string key = fileKey(sourceManager, *entry);
+    if (state.includedFiles->count(key) != 0) {
+      includer.text.clear();
+    } else if (isUserLocation(sourceManager.getLocForStartOfFile(exitedFile))) {
+      state.includedFiles->insert(key);
+      includer.text = assembleFileText(exited.firstRecord, exitedFile);
+    } else if (!includer.conditional) {
+      state.includedFiles->insert(key);
+    }
+  }
+  state.records.resize(exited.firstRecord);
+}
+
+void TrackMacro::EndOfMainFile() {
+  state.records[0].text = assembleFileText(1, sourceManager.getMainFileID());
+  state.records.resize(1);
+}
+
+// The file's bytes with the span of each of its recorded directives replaced
+// by that directive's text.
+std::string TrackMacro::assembleFileText(std::size_t firstRecord,
+                                         clang::FileID file) {
+  std::string out;
+  std::size_t recordCount = state.records.size();
+  for (std::size_t i = firstRecord; i <= recordCount; ++i) {
+    clang::SourceLocation begin = i == firstRecord
+                                      ? sourceManager.getLocForStartOfFile(file)
+                                      : state.records[i - 1].fileNameEnd;
+    clang::SourceLocation end = i == recordCount
+                                    ? sourceManager.getLocForEndOfFile(file)
+                                    : state.records[i].hashLoc;
+    appendPiece(out, file, begin, end);
+    if (i != recordCount)
+      out += state.records[i].text;
+  }
+  return out;
+}
+
+void TrackMacro::appendPiece(std::string &out, clang::FileID file,
+                             clang::SourceLocation begin,
+                             clang::SourceLocation end) {
+  if (begin.isInvalid() || end.isInvalid() ||
+      !sourceManager.isBeforeInSLocAddrSpace(begin, end))
+    return;
+  // Never take bytes across two buffers.
+  if (sourceManager.getFileID(begin) != file ||
+      sourceManager.getFileID(end) != file) {
+    state.failed = true;
+    return;
+  }
+  bool invalidBegin = false;
+  bool invalidEnd = false;
+  const char *beginData = sourceManager.getCharacterData(begin, &invalidBegin);
+  const char *endData = sourceManager.getCharacterData(end, &invalidEnd);
+  if (invalidBegin || invalidEnd || beginData == nullptr ||
+      endData == nullptr) {
+    state.failed = true;
+    return;
+  }
+  out.append(beginData, endData);
+}
+
+} // namespace velmo::internal

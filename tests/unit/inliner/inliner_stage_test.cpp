@@ -1,0 +1,159 @@
+#include "inliner_stage.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "inliner/test_files.h"
+
+namespace velmo::internal {
+namespace {
+
+using velmo::testing::writeTextFile;
+
+struct InlineCase {
+  const char *name;
+  std::vector<std::pair<const char *, const char *>> files; // sys/ is -isystem, lib/ is -I
+  const char *main;
+  const char *expected;
+  std::vector<std::string> extraOptions = {};
+};
+
+class InlinerStageTest : public velmo::testing::TempDirTest,
+                         public ::testing::WithParamInterface<InlineCase> {
+protected:
+  std::string inlineMain(const InlineCase &inlineCase) {
+    for (const auto &[path, text] : inlineCase.files)
+      writeTextFile(dir / path, text);
+    writeTextFile(dir / "main.cpp", inlineCase.main);
+    std::vector<std::string> options{"-std=c++17",           "-nostdinc", "-isystem",
+                                     (dir / "sys").string(), "-I",        (dir / "lib").string()};
+    options.insert(options.end(), inlineCase.extraOptions.begin(), inlineCase.extraOptions.end());
+    return InlinerStage(options).run((dir / "main.cpp").string());
+  }
+};
+
+TEST_P(InlinerStageTest, RebuildsTheMainFile) {
+  EXPECT_EQ(inlineMain(GetParam()), GetParam().expected);
+}
+
+const char *const guarded = "#ifndef G_H\n#define G_H\nint g();\n#endif\n";
+const char *const onceSystem = "#pragma once\nint s;\n";
+
+const InlineCase inlineCases[] = {
+    {"GuardedHeaderInsertedAtFirstInclusion",
+     {{"lib/g.h", guarded}},
+     "#include \"g.h\"\n#include \"g.h\" // again\nint main() { return g(); }\n",
+     "#ifndef G_H\n#define G_H\nint g();\n#endif\n\n // again\nint main() { return g(); }\n"},
+    {"UnguardedHeaderInsertedOnce",
+     {{"lib/d.h", "int d();\n"}},
+     "#include \"d.h\"\n#include \"d.h\"\n",
+     "int d();\n\n\n"},
+    {"OneHeaderThroughTwoRelativePaths",
+     {{"lib/geo/v.h", "#pragma once\nstruct V {};\n"},
+      {"lib/algo/c.h", "#include \"../geo/v.h\"\nV c();\n"}},
+     "#include \"geo/v.h\"\n#include \"algo/c.h\"\n",
+     "#pragma once\nstruct V {};\n\n\nV c();\n\n"},
+    {"SystemHeaderKeptOnlyAtFirstDirective",
+     {{"sys/s.h", onceSystem}, {"lib/u.h", "#pragma once\n#include <s.h>\nint u;\n"}},
+     "#include <s.h>\n#include \"u.h\"\n",
+     "#include <s.h>\n#pragma once\n\nint u;\n\n"},
+    {"SystemDirectiveKeepsItsSpacing",
+     {{"sys/s.h", onceSystem}},
+     "#  include   <s.h>  // c\n",
+     "#  include   <s.h>  // c\n"},
+    {"RestOfDirectiveLineFollowsTheHeaderText",
+     {{"lib/e.h", "int e;"}},
+     "#include \"e.h\" /* e */\nint f;\n",
+     "int e; /* e */\nint f;\n"},
+    {"InactiveOrCommentedDirectivesStayAsText",
+     {},
+     "#if 0\n#include \"missing.h\"\n#endif\n// #include \"missing.h\"\n/* #include <missing.h> */\n",
+     "#if 0\n#include \"missing.h\"\n#endif\n// #include \"missing.h\"\n/* #include <missing.h> */\n"},
+    {"EmptyHeaderLeavesRestOfLine",
+     {{"lib/empty.h", ""}},
+     "#include \"empty.h\" // nothing\nint x;\n",
+     " // nothing\nint x;\n"},
+    {"FileWithoutDirectivesComesBackByteForByte",
+     {},
+     "\xEF\xBB\xBFint a;\r\n\r\n  int b; // c\r\n\tint c;",
+     "\xEF\xBB\xBFint a;\r\n\r\n  int b; // c\r\n\tint c;"},
+    {"NestedHeadersInlinedWhereFirstMet",
+     {{"sys/s.h", onceSystem},
+      {"sys/t.h", "#pragma once\n"},
+      {"lib/a.h", "#pragma once\n#include <t.h>\n#include \"b.h\"\nint a = 1;\n"},
+      {"lib/b.h", "#ifndef B\n#define B\nint b = 2;\n#endif\n"}},
+     "#include <s.h>\n#include \"a.h\" /* A */\n#include \"b.h\"\nint f() { return a + b; }\n",
+     "#include <s.h>\n#pragma once\n#include <t.h>\n#ifndef B\n#define B\nint b = 2;\n#endif\n"
+     "\nint a = 1;\n /* A */\n\nint f() { return a + b; }\n"},
+    {"CrLfLinesKept",
+     {{"lib/c.h", "#pragma once\r\nint c;\r\n"}},
+     "#include \"c.h\"\r\nint d;\r\n",
+     "#pragma once\r\nint c;\r\n\r\nint d;\r\n"},
+    {"HeaderWithoutExtension",
+     {{"lib/fastio", "int io;\n"}},
+     "#include \"fastio\"\n",
+     "int io;\n\n"},
+    {"FileNameFromMacro",
+     {{"lib/g.h", guarded}},
+     "#define HEADER \"g.h\"\n#include HEADER // via macro\n",
+     "#define HEADER \"g.h\"\n#ifndef G_H\n#define G_H\nint g();\n#endif\n // via macro\n"},
+    {"SystemHeaderFirstInConditionalKeepsLaterCopy",
+     {{"sys/s.h", onceSystem}},
+     "#ifdef FEATURE\n#include <s.h>\n#endif\n#include <s.h>\n#include <s.h>\n",
+     "#ifdef FEATURE\n#include <s.h>\n#endif\n#include <s.h>\n\n",
+     {"-DFEATURE"}},
+    {"IncludeGuardIsNoCondition",
+     {{"sys/s.h", onceSystem},
+      {"lib/g2.h", "// g2\n#ifndef G2\n#define G2\n#include <s.h>\n#endif\n"}},
+     "#include \"g2.h\"\n#include <s.h>\n",
+     "// g2\n#ifndef G2\n#define G2\n#include <s.h>\n#endif\n\n\n"},
+    {"BlockInsideIncludeGuardIsCondition",
+     {{"sys/s.h", onceSystem},
+      {"lib/g3.h",
+       "#ifndef G3\n#define G3\n#if __cplusplus >= 201703L\n#include <s.h>\n#endif\n#endif\n"}},
+     "#include \"g3.h\"\n#include <s.h>\n",
+     "#ifndef G3\n#define G3\n#if __cplusplus >= 201703L\n#include <s.h>\n#endif\n#endif\n\n#include <s.h>\n"},
+    {"ConditionalInclusionOfUserHeaderIsInherited",
+     {{"sys/s.h", onceSystem}, {"lib/w.h", "#pragma once\n#include <s.h>\n"}},
+     "#if FEATURE\n#include \"w.h\"\n#endif\n#include <s.h>\n",
+     "#if FEATURE\n#pragma once\n#include <s.h>\n\n#endif\n#include <s.h>\n",
+     {"-DFEATURE=1"}},
+    // A header that a system header includes is a system file too.
+    {"HeadersReadThroughSystemHeaderKeepTheirDirectives",
+     {{"sys/s.h", onceSystem},
+      {"sys/w.h", "#pragma once\n#include \"uu.h\"\n"},
+      {"lib/uu.h", "#pragma once\n#include <s.h>\nint uu;\n"}},
+     "#include <w.h>\n#include \"uu.h\"\n#include <s.h>\nint m;\n",
+     "#include <w.h>\n#include \"uu.h\"\n#include <s.h>\nint m;\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, InlinerStageTest, ::testing::ValuesIn(inlineCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class InlinerStageErrorTest : public InlinerStageTest {};
+
+TEST_P(InlinerStageErrorTest, FailsWithCompilationError) {
+  try {
+    inlineMain(GetParam());
+    FAIL() << "no exception";
+  } catch (const std::runtime_error &error) {
+    EXPECT_STREQ(error.what(), "Compilation error");
+  }
+}
+
+const InlineCase errorCases[] = {
+    {"MissingHeader", {}, "#include \"nope.h\"\n", nullptr},
+    {"SyntaxError", {}, "int main( {\n", nullptr},
+    {"ErrorInHeader", {{"lib/bad.h", "int x = ;\n"}}, "#include \"bad.h\"\n", nullptr},
+    {"UnusableOptions", {}, "int a;\n", nullptr, {"-E"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, InlinerStageErrorTest, ::testing::ValuesIn(errorCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace velmo::internal
