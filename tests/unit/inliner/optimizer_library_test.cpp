@@ -33,8 +33,8 @@ std::set<fs::path> includedHeaders(const fs::path &source) {
       const std::string prefix = "#include \"";
       if (line.rfind(prefix, 0) != 0)
         continue;
-      const std::string name = line.substr(prefix.size(), line.find('"', prefix.size()) -
-                                                              prefix.size());
+      const std::string name =
+          line.substr(prefix.size(), line.find('"', prefix.size()) - prefix.size());
       const fs::path header = libraryRoot / "lib" / name;
       if (headers.insert(header).second)
         pending.push_back(header);
@@ -70,10 +70,9 @@ TEST_P(OptimizerLibrary, SubmissionIsSmallAndBehavesAsTheOriginal) {
             0);
 
   const std::string stdinText = testing::readFile(libraryRoot / "stdin");
-  const testing::RunResult original =
-      testing::compileAndRun(solution, "original",
-                             {"-std=c++17", "-DONLINE_JUDGE", "-I", (libraryRoot / "lib").string()},
-                             work.path(), stdinText);
+  const testing::RunResult original = testing::compileAndRun(
+      solution, "original", {"-std=c++17", "-DONLINE_JUDGE", "-I", (libraryRoot / "lib").string()},
+      work.path(), stdinText);
   ASSERT_TRUE(original.compiled) << original.compilerOutput;
   const testing::RunResult built = testing::compileAndRun(
       submission, "submission", {"-std=c++17", "-DONLINE_JUDGE"}, work.path(), stdinText);

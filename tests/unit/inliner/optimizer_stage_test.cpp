@@ -17,8 +17,7 @@ protected:
                        const std::vector<std::string> &macrosToKeep = {"ONLINE_JUDGE"}) {
     const auto path = work.path() / "inlined.cpp";
     testing::writeFile(path, source);
-    return optimizeInlinedFile(path.string(), {"-std=c++17", "-fparse-all-comments"},
-                               macrosToKeep);
+    return optimizeInlinedFile(path.string(), {"-std=c++17", "-fparse-all-comments"}, macrosToKeep);
   }
 
   testing::TemporaryDirectory work;
