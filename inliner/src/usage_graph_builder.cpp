@@ -1,6 +1,5 @@
 #include "usage_graph_builder.h"
 
-#include <functional>
 #include <set>
 #include <string_view>
 
@@ -12,6 +11,8 @@
 #include "clang/AST/ExprCXX.h"
 #include "clang/AST/ExprConcepts.h"
 #include "clang/AST/RawCommentList.h"
+#include "llvm/ADT/STLFunctionalExtras.h"
+#include "llvm/ADT/SmallPtrSet.h"
 
 #include "decl_location_indexer.h"
 
@@ -26,8 +27,8 @@ constexpr std::string_view conceptMarker = "velmo concept";
 /// signatures and template arguments. Each type is expanded once per walk.
 class TypeUseWalker {
 public:
-  explicit TypeUseWalker(std::function<void(clang::Decl *)> use)
-      : use(std::move(use)) {}
+  explicit TypeUseWalker(llvm::function_ref<void(clang::Decl *)> use)
+      : use(use) {}
 
   void walk(clang::QualType type) { walk(type.getTypePtrOrNull()); }
 
@@ -150,8 +151,8 @@ private:
       use(shadow);
   }
 
-  std::function<void(clang::Decl *)> use;
-  std::set<const clang::Type *> seenTypes;
+  llvm::function_ref<void(clang::Decl *)> use;
+  llvm::SmallPtrSet<const clang::Type *, 16> seenTypes;
 };
 
 bool isFunction(const clang::Decl *decl) {
@@ -200,7 +201,8 @@ void UsageGraphBuilder::addTypeUses(clang::Decl *from,
                                     const clang::Type *type) {
   if (from == nullptr || type == nullptr)
     return;
-  TypeUseWalker walker([this, from](clang::Decl *to) { addUse(from, to); });
+  auto use = [this, from](clang::Decl *to) { addUse(from, to); };
+  TypeUseWalker walker(use);
   walker.walk(type);
 }
 
@@ -464,7 +466,8 @@ bool UsageGraphBuilder::VisitClassTemplateSpecializationDecl(
       spec,
       specialized.dyn_cast<clang::ClassTemplatePartialSpecializationDecl *>());
   // Arguments left to their defaults (a hasher, a comparator) are used too.
-  TypeUseWalker walker([this, spec](clang::Decl *to) { addUse(spec, to); });
+  auto use = [this, spec](clang::Decl *to) { addUse(spec, to); };
+  TypeUseWalker walker(use);
   for (const clang::TemplateArgument &argument :
        spec->getTemplateArgs().asArray())
     walker.walkArgument(argument);
