@@ -566,6 +566,43 @@ bool UsageGraphBuilder::VisitFriendDecl(clang::FriendDecl *friendDecl) {
   return true;
 }
 
+bool UsageGraphBuilder::VisitBindingDecl(clang::BindingDecl *binding) {
+  // The variable that holds a tuple-like element is initialised by a call
+  // of get<I>; no declaration context lists it, so the walk goes there.
+  if (clang::VarDecl *holding = binding->getHoldingVar())
+    TraverseDecl(holding);
+  return true;
+}
+
+bool UsageGraphBuilder::VisitDecompositionDecl(
+    clang::DecompositionDecl *decomposition) {
+  // A tuple-like decomposition asks std::tuple_size<E> for its size without
+  // leaving a reference to it.
+  const auto bindings = decomposition->bindings();
+  if (bindings.empty() || bindings.front()->getHoldingVar() == nullptr)
+    return true;
+  clang::ASTContext &context = decomposition->getASTContext();
+  clang::NamespaceDecl *stdNamespace = nullptr;
+  for (clang::NamedDecl *found :
+       context.getTranslationUnitDecl()->lookup(&context.Idents.get("std")))
+    if ((stdNamespace = llvm::dyn_cast<clang::NamespaceDecl>(found)))
+      break;
+  if (stdNamespace == nullptr)
+    return true;
+  const clang::TemplateArgument argument(
+      context.getCanonicalType(decomposition->getType().getNonReferenceType()));
+  for (clang::NamedDecl *found :
+       stdNamespace->lookup(&context.Idents.get("tuple_size"))) {
+    auto *tupleSize = llvm::dyn_cast<clang::ClassTemplateDecl>(found);
+    if (tupleSize == nullptr)
+      continue;
+    void *insertPosition = nullptr;
+    addUse(decomposition,
+           tupleSize->findSpecialization(argument, insertPosition));
+  }
+  return true;
+}
+
 bool UsageGraphBuilder::VisitDeclRefExpr(clang::DeclRefExpr *expr) {
   addUse(currentDecl(), expr->getFoundDecl());
   addQualifierUses(currentDecl(), expr->getQualifier());

@@ -59,6 +59,8 @@ public:
   bool VisitEnumDecl(clang::EnumDecl *enumDecl);
   bool VisitTemplateTypeParmDecl(clang::TemplateTypeParmDecl *param);
   bool VisitFriendDecl(clang::FriendDecl *friendDecl);
+  bool VisitBindingDecl(clang::BindingDecl *binding);
+  bool VisitDecompositionDecl(clang::DecompositionDecl *decomposition);
 
   bool VisitDeclRefExpr(clang::DeclRefExpr *expr);
   bool VisitMemberExpr(clang::MemberExpr *expr);
