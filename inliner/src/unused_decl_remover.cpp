@@ -77,9 +77,13 @@ bool UnusedDeclRemover::invocationStays(
     return false;
   const std::vector<clang::Decl *> &decls = found->second;
   for (clang::Decl *decl : decls) {
-    // A declaration nested in another one of the invocation goes with it.
+    // A declaration nested in another one goes with it: a member of a class
+    // of the same invocation, a parameter, a declaration inside a body.
     clang::Decl *parent = asDecl(decl->getLexicalDeclContext());
-    if (std::find(decls.begin(), decls.end(), parent) != decls.end())
+    if (std::find(decls.begin(), decls.end(), parent) != decls.end() ||
+        llvm::isa<clang::TemplateTypeParmDecl, clang::NonTypeTemplateParmDecl,
+                  clang::TemplateTemplateParmDecl, clang::ParmVarDecl>(decl) ||
+        llvm::isa_and_nonnull<clang::FunctionDecl>(parent))
       continue;
     if (removedDecls.count(decl) == 0)
       return true;
