@@ -408,8 +408,15 @@ void UnusedDeclRemover::finalizeGroup(const std::vector<clang::Decl *> &group,
       return;
     }
     const clang::SourceLocation semi = findSemiAfterLocation(end, context);
-    markRemoval({clang::SourceRange(start, semi.isValid() ? semi : end)},
-                sources);
+    std::vector<clang::SourceRange> ranges{
+        clang::SourceRange(start, semi.isValid() ? semi : end)};
+    // Like the other type declarations, a typedef takes its comment along;
+    // variables and fields leave theirs.
+    if (llvm::isa<clang::TypedefDecl>(group.front()))
+      if (const clang::RawComment *comment =
+              context.getRawCommentForDeclNoCache(group.front()))
+        ranges.push_back(comment->getSourceRange());
+    markRemoval(std::move(ranges), sources);
     return;
   }
 
