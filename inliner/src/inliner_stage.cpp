@@ -4,9 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "clang/AST/ASTConsumer.h"
 #include "clang/Frontend/CompilerInstance.h"
-#include "clang/Frontend/FrontendAction.h"
+#include "clang/Frontend/FrontendActions.h"
 #include "clang/Lex/Preprocessor.h"
 #include "clang/Tooling/CompilationDatabase.h"
 #include "clang/Tooling/Tooling.h"
@@ -18,21 +17,22 @@ namespace velmo::internal {
 
 namespace {
 
-// Parses the whole translation unit, so errors in the code fail the run, with
-// the inclusion tracker watching the preprocessor.
-class InlinerFrontendAction : public clang::ASTFrontendAction {
+// Runs only the preprocessor, with the inclusion tracker watching it: the
+// tracker needs nothing of the parse, and the optimizer's full parse of the
+// result reports errors in the code. Skipping semantic analysis here makes
+// this stage several times cheaper than a parse.
+class InlinerFrontendAction : public clang::PreprocessOnlyAction {
 public:
   explicit InlinerFrontendAction(InclusionState &state) : state(state) {}
 
-  std::unique_ptr<clang::ASTConsumer>
-  CreateASTConsumer(clang::CompilerInstance &compiler,
-                    llvm::StringRef /*inFile*/) override {
+protected:
+  bool BeginSourceFileAction(clang::CompilerInstance &compiler) override {
     clang::Preprocessor &preprocessor = compiler.getPreprocessor();
     state.records.resize(1);
     state.records[0].path = "<CPP>";
     preprocessor.addPPCallbacks(
         std::make_unique<TrackMacro>(preprocessor, state));
-    return std::make_unique<clang::ASTConsumer>();
+    return clang::PreprocessOnlyAction::BeginSourceFileAction(compiler);
   }
 
 private:

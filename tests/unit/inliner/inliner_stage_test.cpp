@@ -147,8 +147,9 @@ TEST_P(InlinerStageErrorTest, FailsWithCompilationError) {
 
 const InlineCase errorCases[] = {
     {"MissingHeader", {}, "#include \"nope.h\"\n", nullptr},
-    {"SyntaxError", {}, "int main( {\n", nullptr},
-    {"ErrorInHeader", {{"lib/bad.h", "int x = ;\n"}}, "#include \"bad.h\"\n", nullptr},
+    {"ErrorDirective", {}, "#error stop\n", nullptr},
+    {"MissingHeaderInHeader", {{"lib/bad.h", "#include \"gone.h\"\n"}}, "#include \"bad.h\"\n",
+     nullptr},
     {"UnusableOptions", {}, "int a;\n", nullptr, {"-E"}},
 };
 

@@ -111,14 +111,25 @@ TEST_F(RunCppInlinerTest, DirectoryAsInputFails) {
   EXPECT_EQ(build({"folder.cpp"}), 1);
 }
 
-TEST_F(RunCppInlinerTest, CompilationErrorLeavesEarlierFilesUntouched) {
+TEST_F(RunCppInlinerTest, CompilationErrorLeavesTheSubmissionUntouched) {
   writeTextFile(dir / "main.cpp", "int main( {\n");
+  writeTextFile(output(), "previous submission\n");
+
+  EXPECT_EQ(build({"main.cpp"}), 1);
+
+  // Inlining only preprocesses; the parse of the inlined program finds the error.
+  EXPECT_EQ(readTextFile(work("concat.cpp")), "int main( {\n\n");
+  EXPECT_EQ(readTextFile(work("inlined.cpp")), "int main( {\n\n");
+  EXPECT_EQ(readTextFile(output()), "previous submission\n");
+}
+
+TEST_F(RunCppInlinerTest, PreprocessorErrorStopsBeforeTheInlinedFile) {
+  writeTextFile(dir / "main.cpp", "#include \"nope.h\"\n");
   writeTextFile(work("inlined.cpp"), "earlier work\n");
   writeTextFile(output(), "previous submission\n");
 
   EXPECT_EQ(build({"main.cpp"}), 1);
 
-  EXPECT_EQ(readTextFile(work("concat.cpp")), "int main( {\n\n");
   EXPECT_EQ(readTextFile(work("inlined.cpp")), "earlier work\n");
   EXPECT_EQ(readTextFile(output()), "previous submission\n");
 }
