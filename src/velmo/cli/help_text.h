@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "velmo/cli/command_spec.h"
+#include "velmo/cli/command_definition.h"
 
 namespace velmo::cli {
 
