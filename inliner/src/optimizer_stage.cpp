@@ -1,15 +1,170 @@
 #include "optimizer_stage.h"
 
-#include "file_io.h"
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "clang/AST/ASTConsumer.h"
+#include "clang/AST/ASTContext.h"
+#include "clang/Frontend/CompilerInstance.h"
+#include "clang/Frontend/FrontendAction.h"
+#include "clang/Lex/Preprocessor.h"
+#include "clang/Tooling/CompilationDatabase.h"
+#include "clang/Tooling/Tooling.h"
+
+#include "decl_location_indexer.h"
+#include "late_parsed_functions.h"
+#include "namespace_merger.h"
+#include "optimizer_state.h"
+#include "range_rewriter.h"
+#include "reachability.h"
+#include "remove_inactive_preprocessor_blocks.h"
+#include "source_location.h"
+#include "unused_decl_remover.h"
+#include "usage_graph_builder.h"
 
 namespace velmo::internal {
 
-// Stand-in until the optimizer lands: the inlined program goes out unchanged.
-std::string
-optimizeInlinedFile(const std::string &inlinedPath,
-                    const std::vector<std::string> & /*clangOptions*/,
-                    const std::vector<std::string> & /*macrosToKeep*/) {
-  return readFile(inlinedPath);
+/// Runs the passes once clang has parsed the whole translation unit.
+class OptimizerConsumer : public clang::ASTConsumer {
+public:
+  OptimizerConsumer(clang::CompilerInstance &compiler, std::unique_ptr<RangeRewriter> rewriter,
+                    RemoveInactivePreprocessorBlocks *inactiveBlocks, std::string *resultText)
+      : compiler(compiler), sourceManager(compiler.getSourceManager()),
+        rangeRewriter(std::move(rewriter)), inactiveBlocks(inactiveBlocks),
+        resultText(resultText) {}
+
+  void HandleTranslationUnit(clang::ASTContext &context) override;
+
+private:
+  std::string mainFileText() const;
+
+  clang::CompilerInstance &compiler;
+  clang::SourceManager &sourceManager;
+  std::unique_ptr<RangeRewriter> rangeRewriter;
+  RemoveInactivePreprocessorBlocks *inactiveBlocks;
+  std::string *resultText;
+  OptimizerState state;
+};
+
+void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
+  // The stage fails on any error; passes over a broken tree would only
+  // produce text that is thrown away.
+  if (context.getDiagnostics().hasErrorOccurred())
+    return;
+  clang::TranslationUnitDecl *unit = context.getTranslationUnitDecl();
+  state.namesInKeptBranches = inactiveBlocks->namesInKeptBranches();
+
+  // Postponed bodies are parsed first, so that every pass sees them.
+  parseLateParsedFunctions(compiler.getSema(), state);
+
+  DeclLocationIndexer(state).TraverseDecl(unit);
+
+  {
+    UsageGraphBuilder builder(sourceManager, state);
+    builder.TraverseDecl(unit);
+    builder.linkMacroInvocations();
+  }
+
+  const UsedDecls usedDecls = findUsedDecls(state);
+  RemovedDecls removedDecls;
+  {
+    UnusedDeclRemover remover(sourceManager, usedDecls, removedDecls, *rangeRewriter);
+    remover.TraverseDecl(unit);
+    remover.finalizeDeclaratorGroups(context);
+  }
+
+  NamespaceMerger merger(sourceManager, removedDecls, *rangeRewriter);
+  merger.TraverseDecl(unit);
+  inactiveBlocks->apply();
+  merger.markJoins(context.getLangOpts());
+
+  rangeRewriter->applyChanges();
+  *resultText = mainFileText();
+}
+
+std::string OptimizerConsumer::mainFileText() const {
+  const clang::FileID mainFile = sourceManager.getMainFileID();
+  if (const clang::RewriteBuffer *buffer = rangeRewriter->getRewriteBufferFor(mainFile))
+    return std::string(buffer->begin(), buffer->end());
+  if (std::optional<llvm::MemoryBufferRef> buffer = sourceManager.getBufferOrNone(mainFile))
+    return buffer->getBuffer().str();
+  return "Inliner error";
+}
+
+/// Creates the consumer, the range rewriter and the preprocessor callbacks
+/// before clang reads the main file, so that the callbacks see every
+/// directive.
+class OptimizerFrontendAction : public clang::ASTFrontendAction {
+public:
+  OptimizerFrontendAction(std::string *resultText, const std::set<std::string> *macrosToKeep)
+      : resultText(resultText), macrosToKeep(macrosToKeep) {}
+
+  std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance &compiler,
+                                                        llvm::StringRef) override {
+    if (!compiler.hasSourceManager())
+      throw "No source manager";
+    auto rewriter =
+        std::make_unique<RangeRewriter>(compiler.getSourceManager(), compiler.getLangOpts());
+    auto inactiveBlocks = std::make_unique<RemoveInactivePreprocessorBlocks>(
+        compiler.getSourceManager(), *rewriter, *macrosToKeep);
+    auto consumer = std::make_unique<OptimizerConsumer>(compiler, std::move(rewriter),
+                                                        inactiveBlocks.get(), resultText);
+    compiler.getPreprocessor().addPPCallbacks(std::move(inactiveBlocks));
+    return consumer;
+  }
+
+private:
+  std::string *resultText;
+  const std::set<std::string> *macrosToKeep;
+};
+
+class OptimizerFrontendActionFactory : public clang::tooling::FrontendActionFactory {
+public:
+  OptimizerFrontendActionFactory(std::string *resultText,
+                                 const std::set<std::string> *macrosToKeep)
+      : resultText(resultText), macrosToKeep(macrosToKeep) {}
+
+  std::unique_ptr<clang::FrontendAction> create() override {
+    return std::make_unique<OptimizerFrontendAction>(resultText, macrosToKeep);
+  }
+
+private:
+  std::string *resultText;
+  const std::set<std::string> *macrosToKeep;
+};
+
+/// One clang run over the inlined program.
+class OptimizerStage {
+public:
+  OptimizerStage(std::vector<std::string> clangOptions,
+                 const std::vector<std::string> &macroNames)
+      : clangOptions(std::move(clangOptions)),
+        macrosToKeep(macroNames.begin(), macroNames.end()) {}
+
+  std::string run(const std::string &path) const {
+    const std::unique_ptr<clang::tooling::FixedCompilationDatabase> database =
+        createCompilationDatabase(clangOptions);
+    if (database == nullptr)
+      throw std::runtime_error("Compilation error");
+    clang::tooling::ClangTool tool(*database, {path});
+    std::string resultText;
+    OptimizerFrontendActionFactory factory(&resultText, &macrosToKeep);
+    if (tool.run(&factory) != 0)
+      throw std::runtime_error("Compilation error");
+    return resultText;
+  }
+
+private:
+  std::vector<std::string> clangOptions;
+  std::set<std::string> macrosToKeep;
+};
+
+std::string optimizeInlinedFile(const std::string &inlinedPath,
+                                const std::vector<std::string> &clangOptions,
+                                const std::vector<std::string> &macrosToKeep) {
+  return OptimizerStage(clangOptions, macrosToKeep).run(inlinedPath);
 }
 
 } // namespace velmo::internal

@@ -55,15 +55,15 @@ protected:
 };
 
 TEST_F(RunCppInlinerTest, ConcatenatesInputsEachEndedByALineFeed) {
-  writeTextFile(dir / "a.cpp", "int a;");
+  writeTextFile(dir / "a.cpp", "static_assert(1);");
   writeTextFile(dir / "empty.cpp", "");
-  writeTextFile(dir / "b.cpp", "int b;\n");
+  writeTextFile(dir / "b.cpp", "static_assert(2);\n");
 
   ASSERT_EQ(build({"a.cpp", "empty.cpp", "b.cpp"}, -1), 0);
 
-  EXPECT_EQ(readTextFile(work("concat.cpp")), "int a;\n\nint b;\n\n");
-  EXPECT_EQ(readTextFile(work("inlined.cpp")), "int a;\n\nint b;\n\n");
-  EXPECT_EQ(readTextFile(output()), "int a;\n\nint b;\n\n");
+  EXPECT_EQ(readTextFile(work("concat.cpp")), "static_assert(1);\n\nstatic_assert(2);\n\n");
+  EXPECT_EQ(readTextFile(work("inlined.cpp")), "static_assert(1);\n\nstatic_assert(2);\n\n");
+  EXPECT_EQ(readTextFile(output()), "static_assert(1);\n\nstatic_assert(2);\n\n");
 }
 
 TEST_F(RunCppInlinerTest, InlinesHeadersDropsPragmaOnceAndLimitsEmptyLines) {
@@ -140,13 +140,13 @@ TEST_F(RunCppInlinerTest, UnwritableFilesFail) {
 }
 
 TEST_F(RunCppInlinerTest, ReplacedSubmissionKeepsItsPermissions) {
-  writeTextFile(dir / "a.cpp", "int a;\n");
+  writeTextFile(dir / "a.cpp", "static_assert(1);\n");
   writeTextFile(output(), "previous submission\n");
   fs::permissions(output(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
   ASSERT_EQ(build({"a.cpp"}), 0);
 
-  EXPECT_EQ(readTextFile(output()), "int a;\n\n");
+  EXPECT_EQ(readTextFile(output()), "static_assert(1);\n\n");
   EXPECT_EQ(fs::status(output()).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }

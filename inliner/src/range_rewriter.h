@@ -1,0 +1,57 @@
+// The one collector of text removals of an optimizer run: passes mark token
+// ranges, overlapping marks merge, and every mark is removed at once at the
+// end, so no pass ever sees text shifted by another.
+#pragma once
+
+#include <map>
+
+#include "clang/Basic/LangOptions.h"
+#include "clang/Basic/SourceLocation.h"
+#include "clang/Basic/SourceManager.h"
+#include "clang/Rewrite/Core/Rewriter.h"
+
+#include "source_location.h"
+
+namespace velmo::internal {
+
+class RangeRewriter {
+public:
+  RangeRewriter(clang::SourceManager &sourceManager,
+                const clang::LangOptions &langOptions);
+
+  /// Marks the token range from the first character of the token at `begin`
+  /// through the last character of the token at `end`. Ranges that share a
+  /// location with a marked range merge with it. A range that is not a valid
+  /// file range within one file (an invalid end, a macro location, ends in
+  /// two files, an end before the begin) cannot be removed and is ignored.
+  void removeRange(clang::SourceLocation begin, clang::SourceLocation end);
+  void removeRange(const clang::SourceRange &range);
+
+  /// True when the range shares a location with a marked range.
+  bool intersectsRemovedRange(const clang::SourceRange &range) const;
+
+  /// True when the whole range lies inside one marked range.
+  bool isRangeRemoved(const clang::SourceRange &range) const;
+
+  /// Removes every marked range from the file texts; callable once.
+  /// Throws std::logic_error on a second call.
+  void applyChanges();
+
+  /// The rewritten text of a file, or null when nothing was removed from it.
+  const clang::RewriteBuffer *getRewriteBufferFor(clang::FileID file) const;
+
+private:
+  using RangeMap =
+      std::map<clang::SourceLocation, clang::SourceLocation, SourceLocationComparator>;
+
+  /// The marked range holding `location`, or the end of the map.
+  RangeMap::const_iterator findRangeHolding(clang::SourceLocation location) const;
+
+  clang::SourceManager &sourceManager;
+  clang::Rewriter rewriter;
+  SourceLocationComparator isBefore;
+  RangeMap removedRanges;
+  bool changesApplied = false;
+};
+
+} // namespace velmo::internal

@@ -1,0 +1,95 @@
+// Pass 5: marks for removal every main-file declaration that the program does
+// not use, declarator by declarator where one statement declares several.
+#pragma once
+
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "clang/AST/RecursiveASTVisitor.h"
+#include "clang/Basic/SourceManager.h"
+
+#include "optimizer_state.h"
+#include "range_rewriter.h"
+
+namespace velmo::internal {
+
+/// Walks written code only (no implicit declarations, no instantiations).
+/// Call TraverseDecl on the translation unit, then finalizeDeclaratorGroups.
+class UnusedDeclRemover : public clang::RecursiveASTVisitor<UnusedDeclRemover> {
+  using Base = clang::RecursiveASTVisitor<UnusedDeclRemover>;
+
+public:
+  UnusedDeclRemover(clang::SourceManager &sourceManager, const UsedDecls &usedDecls,
+                    RemovedDecls &removedDecls, RangeRewriter &rangeRewriter)
+      : sourceManager(sourceManager), usedDecls(usedDecls), removedDecls(removedDecls),
+        rangeRewriter(rangeRewriter) {}
+
+  bool TraverseDecl(clang::Decl *decl);
+
+  bool VisitFunctionDecl(clang::FunctionDecl *function);
+  bool VisitFunctionTemplateDecl(clang::FunctionTemplateDecl *functionTemplate);
+  bool VisitClassTemplateDecl(clang::ClassTemplateDecl *classTemplate);
+  bool VisitCXXRecordDecl(clang::CXXRecordDecl *record);
+  bool VisitEnumDecl(clang::EnumDecl *enumDecl);
+  bool VisitTypedefDecl(clang::TypedefDecl *typedefDecl);
+  bool VisitTypeAliasDecl(clang::TypeAliasDecl *alias);
+  bool VisitTypeAliasTemplateDecl(clang::TypeAliasTemplateDecl *aliasTemplate);
+  bool VisitVarTemplateDecl(clang::VarTemplateDecl *varTemplate);
+  bool VisitNamespaceDecl(clang::NamespaceDecl *namespaceDecl);
+  bool VisitNamespaceAliasDecl(clang::NamespaceAliasDecl *alias);
+  bool VisitUsingDirectiveDecl(clang::UsingDirectiveDecl *directive);
+  bool VisitUsingDecl(clang::UsingDecl *usingDecl);
+  bool VisitEmptyDecl(clang::EmptyDecl *emptyDecl);
+  bool VisitVarDecl(clang::VarDecl *var);
+  bool VisitFieldDecl(clang::FieldDecl *field);
+
+  /// Decides the variables, fields and typedefs collected during the walk,
+  /// then marks the removals that touch macro invocations, unless another
+  /// declaration of the same invocation stays. Call once, after the walk.
+  void finalizeDeclaratorGroups(clang::ASTContext &context);
+
+  /// Marks one declaration, with the semicolon right after it and the
+  /// comment attached to it.
+  void removeDecl(clang::Decl *decl);
+
+private:
+  using MacroInvocation = std::pair<unsigned, unsigned>;
+
+  /// A removal whose ends come out of macro invocations: it takes the whole
+  /// invocation text, so it waits until every declaration is decided.
+  struct PendingRemoval {
+    std::vector<clang::SourceRange> ranges;
+    std::set<MacroInvocation> invocations;
+  };
+
+  bool isUsed(const clang::Decl *decl) const;
+  bool isInMainFile(clang::SourceLocation location) const;
+  bool shouldRemoveFunction(clang::FunctionDecl *function) const;
+  void removeUnusedRecord(clang::CXXRecordDecl *record);
+  bool shouldRemoveUsingDirective(clang::Decl *nominated, clang::DeclContext *context);
+  void addToDeclaratorGroup(clang::DeclaratorDecl *decl);
+  void finalizeGroup(const std::vector<clang::Decl *> &group, clang::ASTContext &context);
+  void markRemoval(std::vector<clang::SourceRange> ranges,
+                   const std::vector<const clang::Decl *> &sources);
+  void registerMacroInvocations(clang::Decl *decl);
+  std::set<MacroInvocation> macroInvocationsOf(const clang::Decl *decl) const;
+  bool invocationStays(const MacroInvocation &invocation) const;
+
+  clang::SourceManager &sourceManager;
+  const UsedDecls &usedDecls;
+  RemovedDecls &removedDecls;
+  RangeRewriter &rangeRewriter;
+  std::unordered_set<clang::Decl *> seenDecls;
+  std::unordered_set<clang::Decl *> nonEmptyNamespaces;
+  std::unordered_map<clang::DeclContext *, std::unordered_set<clang::Decl *>>
+      usingDirectivesByContext;
+  std::map<unsigned, std::vector<clang::Decl *>> declaratorGroups;
+  std::map<MacroInvocation, std::vector<clang::Decl *>> macroInvocationDecls;
+  std::vector<PendingRemoval> pendingRemovals;
+};
+
+} // namespace velmo::internal

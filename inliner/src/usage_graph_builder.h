@@ -1,0 +1,110 @@
+// Pass 2: records which declaration uses which over the whole translation
+// unit (system headers, implicit code and template instantiations included),
+// and collects the roots: `main`, the declarations marked "velmo keep", and
+// whatever runs or is named without a reference the graph could see.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "clang/AST/RecursiveASTVisitor.h"
+#include "clang/Basic/SourceManager.h"
+
+#include "optimizer_state.h"
+
+namespace velmo::internal {
+
+/// An edge A -> B means: whenever A stays in the submission, B stays too.
+/// All ends are canonical declarations.
+class UsageGraphBuilder : public clang::RecursiveASTVisitor<UsageGraphBuilder> {
+  using Base = clang::RecursiveASTVisitor<UsageGraphBuilder>;
+
+public:
+  UsageGraphBuilder(clang::SourceManager &sourceManager, OptimizerState &state)
+      : sourceManager(sourceManager), state(state) {}
+
+  bool shouldVisitImplicitCode() const { return true; }
+  bool shouldVisitTemplateInstantiations() const { return true; }
+
+  /// Walks the declaration with it as the source of the uses found inside.
+  bool TraverseDecl(clang::Decl *decl);
+
+  /// Makes every written declaration of one macro invocation use the
+  /// others: their text can only be removed together. Call after the walk.
+  void linkMacroInvocations();
+
+  bool VisitDecl(clang::Decl *decl);
+  bool VisitValueDecl(clang::ValueDecl *decl);
+  bool VisitVarDecl(clang::VarDecl *decl);
+  bool VisitFunctionDecl(clang::FunctionDecl *function);
+  bool VisitCXXMethodDecl(clang::CXXMethodDecl *method);
+  bool VisitCXXConstructorDecl(clang::CXXConstructorDecl *constructor);
+  bool VisitCXXDeductionGuideDecl(clang::CXXDeductionGuideDecl *guide);
+  bool VisitFieldDecl(clang::FieldDecl *field);
+  bool VisitCXXRecordDecl(clang::CXXRecordDecl *record);
+  bool VisitClassTemplateSpecializationDecl(clang::ClassTemplateSpecializationDecl *spec);
+  bool VisitClassTemplateDecl(clang::ClassTemplateDecl *classTemplate);
+  bool VisitFunctionTemplateDecl(clang::FunctionTemplateDecl *functionTemplate);
+  bool VisitTypeAliasTemplateDecl(clang::TypeAliasTemplateDecl *aliasTemplate);
+  bool VisitVarTemplateDecl(clang::VarTemplateDecl *varTemplate);
+  bool VisitVarTemplateSpecializationDecl(clang::VarTemplateSpecializationDecl *spec);
+  bool VisitTypedefNameDecl(clang::TypedefNameDecl *typedefDecl);
+  bool VisitTypeAliasDecl(clang::TypeAliasDecl *alias);
+  bool VisitUsingDecl(clang::UsingDecl *usingDecl);
+  bool VisitUsingShadowDecl(clang::UsingShadowDecl *shadow);
+  bool VisitEnumDecl(clang::EnumDecl *enumDecl);
+  bool VisitTemplateTypeParmDecl(clang::TemplateTypeParmDecl *param);
+  bool VisitFriendDecl(clang::FriendDecl *friendDecl);
+
+  bool VisitDeclRefExpr(clang::DeclRefExpr *expr);
+  bool VisitMemberExpr(clang::MemberExpr *expr);
+  bool VisitCallExpr(clang::CallExpr *expr);
+  bool VisitCXXConstructExpr(clang::CXXConstructExpr *expr);
+  bool VisitCXXInheritedCtorInitExpr(clang::CXXInheritedCtorInitExpr *expr);
+  bool VisitCXXTemporaryObjectExpr(clang::CXXTemporaryObjectExpr *expr);
+  bool VisitCXXNewExpr(clang::CXXNewExpr *expr);
+  bool VisitCXXDeleteExpr(clang::CXXDeleteExpr *expr);
+  bool VisitCXXScalarValueInitExpr(clang::CXXScalarValueInitExpr *expr);
+  bool VisitUnaryExprOrTypeTraitExpr(clang::UnaryExprOrTypeTraitExpr *expr);
+  bool VisitCXXTypeidExpr(clang::CXXTypeidExpr *expr);
+  bool VisitExplicitCastExpr(clang::ExplicitCastExpr *expr);
+  bool VisitLambdaExpr(clang::LambdaExpr *expr);
+  bool VisitConceptSpecializationExpr(clang::ConceptSpecializationExpr *expr);
+
+  // Written types: every class, enumeration, alias and template spelled in
+  // a declaration's text is used by that declaration.
+  bool VisitTagTypeLoc(clang::TagTypeLoc typeLoc);
+  bool VisitTypedefTypeLoc(clang::TypedefTypeLoc typeLoc);
+  bool VisitUsingTypeLoc(clang::UsingTypeLoc typeLoc);
+  bool VisitInjectedClassNameTypeLoc(clang::InjectedClassNameTypeLoc typeLoc);
+  bool VisitTemplateSpecializationTypeLoc(clang::TemplateSpecializationTypeLoc typeLoc);
+  bool VisitDeducedTemplateSpecializationTypeLoc(
+      clang::DeducedTemplateSpecializationTypeLoc typeLoc);
+
+private:
+  clang::Decl *currentDecl() const {
+    return declStack.empty() ? nullptr : declStack.back();
+  }
+  void addUse(clang::Decl *from, clang::Decl *to);
+  void addTypeUses(clang::Decl *from, const clang::Type *type);
+  void addTypeUses(clang::Decl *from, clang::QualType type);
+  void addTypeUses(clang::Decl *from, const clang::TypeSourceInfo *typeInfo);
+  void addQualifierUses(clang::Decl *from, const clang::NestedNameSpecifier *qualifier);
+  void addTemplateNameUse(clang::Decl *from, clang::TemplateName name);
+  bool isInMainFile(clang::SourceLocation location) const;
+  bool isWrittenInMainFile(const clang::Decl *decl) const;
+  void searchMarkers(clang::Decl *decl, clang::Decl *parent);
+  void registerMacroInvocations(clang::Decl *decl);
+  bool runsWithoutReference(const clang::VarDecl *var) const;
+
+  clang::SourceManager &sourceManager;
+  OptimizerState &state;
+  std::deque<clang::Decl *> declStack;
+  /// Written main-file declarations by the macro invocation that produced
+  /// their first or last token.
+  std::map<std::pair<unsigned, unsigned>, std::vector<clang::Decl *>> macroInvocationDecls;
+};
+
+} // namespace velmo::internal

@@ -1,0 +1,111 @@
+// Each folder of tests/fixtures/optimizer holds an inlined program
+// (input.cpp) and the exact text the optimizer must make of it
+// (expected.cpp). Besides the text, both programs are built with g++ and
+// must print and return the same: the submission has to behave as the
+// original did. Optional files per folder: clang_options and gxx_options
+// (one option per line, added to the defaults), keep_macros (one name per
+// line; ONLINE_JUDGE when absent) and stdin.
+//
+// VELMO_UPDATE_FIXTURES=1 rewrites expected.cpp from the optimizer's output
+// instead of comparing; review the difference before committing it.
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "optimizer_stage.h"
+#include "optimizer_test_support.h"
+
+namespace velmo::internal {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::compileAndRun;
+using testing::readFile;
+using testing::readLines;
+
+fs::path fixturesRoot() { return fs::path(VELMO_FIXTURES_DIR) / "optimizer"; }
+
+std::vector<std::string> fixtureNames() {
+  std::vector<std::string> names;
+  for (const fs::directory_entry &entry : fs::directory_iterator(fixturesRoot())) {
+    if (entry.is_directory() && fs::exists(entry.path() / "input.cpp"))
+      names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Fixture {
+  fs::path directory;
+
+  std::vector<std::string> clangOptions() const {
+    std::vector<std::string> options = testing::systemHeaderOptions();
+    for (const std::string &option : readLines(directory / "clang_options"))
+      options.push_back(option);
+    return options;
+  }
+
+  std::vector<std::string> keepMacros() const {
+    if (!fs::exists(directory / "keep_macros"))
+      return {"ONLINE_JUDGE"};
+    return readLines(directory / "keep_macros");
+  }
+
+  std::vector<std::string> gxxOptions() const {
+    std::vector<std::string> options{"-std=c++17"};
+    for (const std::string &option : readLines(directory / "gxx_options"))
+      options.push_back(option);
+    return options;
+  }
+
+  std::string input() const {
+    return fs::exists(directory / "stdin") ? readFile(directory / "stdin") : std::string();
+  }
+};
+
+class OptimizerFixture : public ::testing::TestWithParam<std::string> {
+protected:
+  Fixture fixture{fixturesRoot() / GetParam()};
+};
+
+TEST_P(OptimizerFixture, GivesTheExpectedSubmission) {
+  const std::string actual = optimizeInlinedFile((fixture.directory / "input.cpp").string(),
+                                                 fixture.clangOptions(), fixture.keepMacros());
+  const fs::path expectedPath = fixture.directory / "expected.cpp";
+  const char *update = std::getenv("VELMO_UPDATE_FIXTURES");
+  if (update != nullptr && std::string(update) == "1") {
+    testing::writeFile(expectedPath, actual);
+    GTEST_SKIP() << "rewrote " << expectedPath;
+  }
+  EXPECT_EQ(actual, readFile(expectedPath));
+}
+
+TEST_P(OptimizerFixture, SubmissionBehavesAsTheOriginal) {
+  testing::TemporaryDirectory work;
+  const std::vector<std::string> flags = fixture.gxxOptions();
+  const testing::RunResult original =
+      compileAndRun(fixture.directory / "input.cpp", "original", flags, work.path(),
+                    fixture.input());
+  ASSERT_TRUE(original.compiled) << original.compilerOutput;
+  const testing::RunResult submission =
+      compileAndRun(fixture.directory / "expected.cpp", "submission", flags, work.path(),
+                    fixture.input());
+  ASSERT_TRUE(submission.compiled) << submission.compilerOutput;
+  EXPECT_EQ(submission.output, original.output);
+  EXPECT_EQ(submission.status, original.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, OptimizerFixture, ::testing::ValuesIn(fixtureNames()),
+                         [](const auto &info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+} // namespace
+} // namespace velmo::internal
