@@ -1,18 +1,10 @@
 #include "velmo/cpp/cpp_languages.h"
 
-#include "velmo/config/config_error.h"
 #include "velmo/cpp/cpp_scaffold.h"
+#include "velmo/cpp/cpp_submission.h"
 #include "velmo/cpp/simple_submission.h"
 
 namespace velmo::cpp {
-
-namespace {
-
-void inlineCppWithBuilder(config::Context&, const std::string&) {
-  config::throwMessage("C++ submission builder: not available yet");
-}
-
-}  // namespace
 
 // Function-local statics: the registry may read these while other statics are
 // still being built.
@@ -22,7 +14,7 @@ const types::ProgrammingLanguage& cppSimpleLanguage() {
 }
 
 const types::ProgrammingLanguage& cppLanguage() {
-  static const types::ProgrammingLanguage language{&generateCppScaffold, &inlineCppWithBuilder};
+  static const types::ProgrammingLanguage language{&generateCppScaffold, &inlineCpp};
   return language;
 }
 

@@ -1,7 +1,6 @@
 #include "velmo/cpp/simple_submission.h"
 
 #include "velmo/config/config_error.h"
-#include "velmo/cpp/cpp_languages.h"
 #include "velmo/util/io_error.h"
 #include "support/workspace_fixture.h"
 
@@ -63,17 +62,6 @@ TEST_F(SimpleSubmissionTest, BadMainStopsAfterTheSolutionCopy) {
   EXPECT_THROW(inlineCppSimple(context, "p"), config::CommandError);
   EXPECT_EQ(read(dir() / "submission.cpp"), "solution");
   EXPECT_FALSE(fs::exists(root_ / "submission.cpp"));
-}
-
-TEST_F(SimpleSubmissionTest, BuilderLanguageSaysItIsNotAvailable) {
-  makeProblem("p", "file,stdin,stdout");
-  config::Context context(root_);
-  try {
-    cppLanguage().inlineCode(context, "p");
-    ADD_FAILURE() << "no error";
-  } catch (const config::CommandError& error) {
-    EXPECT_EQ(error.error().text, "C++ submission builder: not available yet");
-  }
 }
 
 }  // namespace
