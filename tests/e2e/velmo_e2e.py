@@ -32,17 +32,18 @@ class Run:
                 f"--- stdout ---\n{self.stdout}--- stderr ---\n{self.stderr}")
 
 
-def velmo(*args, cwd, env=None, unset=(), stdin=None, timeout=120, binary=None):
+def velmo(*args, cwd, env=None, unset=(), stdin=None, timeout=120, binary=None, umask=None):
     """Runs the binary (VELMO_BIN unless given) with the arguments in cwd. env
     adds or replaces variables, unset removes them; stdin is empty unless text
-    is given."""
+    is given; umask, when given, is the binary's file-creation mask."""
     environment = dict(os.environ)
     environment.update(env or {})
     for name in unset:
         environment.pop(name, None)
     completed = subprocess.run([str(binary or VELMO_BIN), *map(str, args)], cwd=cwd, env=environment,
                                input=stdin if stdin is not None else "", capture_output=True,
-                               text=True, errors="surrogateescape", timeout=timeout)
+                               text=True, errors="surrogateescape", timeout=timeout,
+                               preexec_fn=None if umask is None else lambda: os.umask(umask))
     return Run(list(args), Path(cwd), completed.returncode, completed.stdout, completed.stderr)
 
 

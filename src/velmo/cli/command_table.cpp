@@ -1,6 +1,7 @@
 #include "velmo/cli/command_table.h"
 
 #include "velmo/commands/eval_tests_command.h"
+#include "velmo/commands/init.h"
 #include "velmo/commands/make_command.h"
 #include "velmo/commands/queries.h"
 #include "velmo/commands/test_command.h"
@@ -15,9 +16,16 @@ using config::Context;
 
 // A row whose operation comes with a later part of the tool.
 constexpr CommandEntry pending{commands::notAvailableYet, nullptr};
+// The extension server takes the root itself and runs outside the runner.
+constexpr CommandEntry pendingServer{nullptr, commands::notAvailableYetDirect};
 
 // Each row binds the parsed values to its operation's own parameters, so the
 // option and argument names live in this file only.
+constexpr CommandEntry initEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::initWorkspace(context, arguments.hasSwitch("cpp-use-system-headers"));
+    },
+    nullptr};
 constexpr CommandEntry printRootEntry{
     [](Context& context, const CommandArguments&) { commands::printRoot(context); }, nullptr};
 constexpr CommandEntry getoptEntry{
@@ -92,7 +100,7 @@ constexpr ArgumentSpec kProblemSectionKeyArguments[] = {
 };
 
 constexpr CommandSpec kCommands[] = {
-    {"init", "Initialize velmo directory", {}, kInitOptions, pending},
+    {"init", "Initialize velmo directory", {}, kInitOptions, initEntry},
     {"problem", "Parse a problem or create an empty problem", kProblemArguments, kProblemOptions,
      pending},
     {"contest", "Parse an online contest", kContestArguments, {}, pending},
@@ -101,7 +109,7 @@ constexpr CommandSpec kCommands[] = {
     {"checkout", "Switch to a different problem", kProblemIdArguments, kCheckoutOptions, pending},
     {"lang", "Generate scaffold solution", kLangArguments, {}, pending},
     {"archive", "Move problem to the archive", kProblemIdArguments, {}, pending},
-    {"httpServer", "Run HTTP server for CHelper browser extension", {}, {}, pending},
+    {"httpServer", "Run HTTP server for CHelper browser extension", {}, {}, pendingServer},
     {"getopt", "(Internal) print config option", kSectionKeyArguments, {}, getoptEntry},
     {"getstate", "(Internal) print velmo state", kSectionKeyArguments, {}, getstateEntry},
     {"probgetopt", "(Internal) print problem config option", kProblemSectionKeyArguments, {},

@@ -99,6 +99,8 @@ TEST(CommandTable, HoldsTheSixteenSubCommandsExactly) {
     for (const OptionSpec& option : command.options) options.push_back(describe(option));
     EXPECT_EQ(options, row.options) << row.name;
     EXPECT_TRUE((command.entry.action == nullptr) != (command.entry.direct == nullptr)) << row.name;
+    // Only the extension server runs outside the runner (no write-back, no record).
+    EXPECT_EQ(command.entry.direct != nullptr, row.name == "httpServer") << row.name;
   }
 }
 

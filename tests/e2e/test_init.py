@@ -1,0 +1,205 @@
+"""init creates a complete workspace: configuration, templates, header tree, cpplib."""
+
+import os
+import shutil
+import stat
+import subprocess
+
+import pytest
+
+from velmo_e2e import (VELMO_SOURCE_DIR, expect_file, expect_no_file, expect_status,
+                       expect_stdout, tree_snapshot, velmo, write_file)
+
+TEMPLATE_NAMES = [
+    "codelite_project_template.project", "codelite_workspace_template.workspace",
+    "main_template.cs", "solution_template.cpp", "solution_template.cs", "test_template.cs",
+    "topcoder_serialize.h", "topcoder_solution_template.cpp", "topcoder_solution_template.cs",
+    "vs_common.props", "main_template.cpp", "test_template.cpp",
+]
+CPPLIB_NAMES = ["README.txt", "dummy.cpp", "example.h"]
+
+MINGW_VELMO_INI = """[core]
+features: 
+language: cpp
+
+[cpp]
+clang_options: -target,
+      i386-pc-mingw32,
+      -nostdinc,
+      -isystem,
+      {R}/include/c++,
+      -isystem,
+      {R}/include/c++/i686-w64-mingw32,
+      -isystem,
+      {R}/include/crt,
+      -I,
+      {R}/cpplib,
+      -std=c++14,
+      -fparse-all-comments,
+      -DONLINE_JUDGE
+keep_macros: _WIN32,_WIN64,_MSC_VER,__GNUC__,__cplusplus
+max_consequent_empty_lines: 2
+
+"""
+
+
+def velmo_ini_with_options(items):
+    return ("[core]\nfeatures: \nlanguage: cpp\n\n[cpp]\nclang_options: "
+            + ",\n      ".join(items)
+            + "\nkeep_macros: _WIN32,_WIN64,_MSC_VER,__GNUC__,__cplusplus\n"
+              "max_consequent_empty_lines: 2\n\n")
+
+
+SEARCH_LIST = ("ignoring nonexistent directory \"/nowhere\"\n"
+               "#include \"...\" search starts here:\n"
+               "#include <...> search starts here:\n"
+               " /usr/include/c++/7\n"
+               " /usr/include\n"
+               "End of search list.\n")
+
+
+def fake_compiler(directory, name="fake-cxx"):
+    """A compiler that records its arguments and prints a search list on stderr."""
+    directory.mkdir(parents=True, exist_ok=True)
+    script = directory / name
+    script.write_text("#!/bin/sh\n"
+                      "printf '%s\\n' \"$@\" > \"$0.args\"\n"
+                      "cat > \"$0.stdin\"\n"
+                      f"printf '%s' '{SEARCH_LIST}' >&2\n"
+                      "exit 1\n")
+    script.chmod(0o755)
+    return script
+
+
+def test_init_in_an_empty_directory_creates_the_whole_workspace(scratch):
+    work = scratch / "ws"
+    work.mkdir()
+    run = velmo("init", cwd=work, env={"CXX": "/nonexistent/cxx"}, umask=0o077)
+    expect_status(run, 0)
+    expect_stdout(run, f"Initialized velmo directory at {work}\n")
+    assert run.stderr == ""
+
+    expect_file(work / "velmo.ini", MINGW_VELMO_INI.format(R=work))
+    expect_file(work / ".velmo" / "config", "[core]\nproblem: \n\n")
+    expect_file(work / ".velmo" / "velmoExe.txt", os.path.realpath(os.environ["VELMO_BIN"]))
+
+    for folder in (work / "templates", work / ".velmo" / "templates"):
+        assert sorted(os.listdir(folder)) == sorted(TEMPLATE_NAMES)
+        for name in TEMPLATE_NAMES:
+            expect_file(folder / name, (VELMO_SOURCE_DIR / "resources" / "templates" / name)
+                        .read_bytes())
+    props = (work / "templates" / "vs_common.props").read_bytes()
+    assert props.startswith(b"\xef\xbb\xbf") and props.endswith(b"</Project>")
+
+    assert sorted(os.listdir(work / "cpplib")) == CPPLIB_NAMES
+    for name in CPPLIB_NAMES:
+        expect_file(work / "cpplib" / name,
+                    (VELMO_SOURCE_DIR / "resources" / "cpplib" / name).read_bytes())
+    assert sorted(os.listdir(work / "include")) == ["c++", "clang-builtins", "crt"]
+    for header in ("c++/i686-w64-mingw32/bits/stdc++.h", "c++/vector", "crt/stdio.h",
+                   "clang-builtins/stddef.h"):
+        assert (work / "include" / header).is_file(), header
+    # Unpacked files carry rw-rw-r-- whatever the umask.
+    for path in [work / "cpplib" / "example.h", work / "include" / "crt" / "stdio.h"]:
+        assert stat.S_IMODE(path.stat().st_mode) == 0o664, path
+
+    assert sorted(os.listdir(work)) == [".velmo", "cpplib", "include", "templates", "velmo.ini"]
+    assert sorted(os.listdir(work / ".velmo")) == ["config", "templates", "velmoExe.txt"]
+
+
+@pytest.mark.parametrize("switch", ["--cpp-use-system-headers", "--cpp"])
+def test_the_switch_takes_the_probe_s_include_directories(scratch, switch):
+    compiler = fake_compiler(scratch / "bin")
+    work = scratch / "ws"
+    work.mkdir()
+    run = velmo("init", switch, cwd=work,
+                env={"CXX": "fake-cxx", "PATH": f"{compiler.parent}:{os.environ['PATH']}"})
+    expect_status(run, 0)
+    expect_stdout(run, f"Initialized velmo directory at {work}\n")
+    expect_file(work / "velmo.ini", velmo_ini_with_options([
+        "-target", "x86_64-linux", "-nostdinc", "-isystem", "/usr/include/c++/7", "-isystem",
+        "/usr/include", "-isystem", f"{work}/include/clang-builtins", "-I", f"{work}/cpplib",
+        "-fparse-all-comments", "-DONLINE_JUDGE"]))
+    expect_file(compiler.parent / "fake-cxx.args", "-x\nc++\n-E\n-v\n-\n")
+    expect_file(compiler.parent / "fake-cxx.stdin", "")
+
+
+def test_the_probe_runs_without_the_switch_too(scratch):
+    compiler = fake_compiler(scratch / "bin")
+    work = scratch / "ws"
+    work.mkdir()
+    expect_status(velmo("init", cwd=work, env={"CXX": str(compiler)}), 0)
+    assert (compiler.parent / "fake-cxx.args").is_file()
+    expect_file(work / "velmo.ini", MINGW_VELMO_INI.format(R=work))
+
+
+@pytest.mark.parametrize("cxx", ["/nonexistent/cxx", "", "sh -c true"])
+def test_a_compiler_that_cannot_run_leaves_no_system_directories(scratch, cxx):
+    work = scratch / "ws"
+    work.mkdir()
+    run = velmo("init", "--cpp", cwd=work, env={"CXX": cxx})
+    expect_status(run, 0)
+    expect_file(work / "velmo.ini", velmo_ini_with_options([
+        "-target", "x86_64-linux", "-isystem", f"{work}/include/clang-builtins", "-I",
+        f"{work}/cpplib", "-fparse-all-comments", "-DONLINE_JUDGE"]))
+
+
+def test_init_replaces_files_of_the_same_names_and_keeps_others(scratch):
+    work = scratch / "ws"
+    write_file(work / "cpplib" / "example.h", "mine\n")
+    write_file(work / "cpplib" / "mine.h", "mine\n")
+    write_file(work / "templates" / "main_template.cpp", "edited\n")
+    write_file(work / "velmo.ini", "[core]\nlanguage: c#\n")
+    expect_status(velmo("init", cwd=work, env={"CXX": "/nonexistent/cxx"}), 0)
+    expect_file(work / "cpplib" / "example.h",
+                (VELMO_SOURCE_DIR / "resources" / "cpplib" / "example.h").read_bytes())
+    expect_file(work / "cpplib" / "mine.h", "mine\n")
+    expect_file(work / "templates" / "main_template.cpp",
+                (VELMO_SOURCE_DIR / "resources" / "templates" / "main_template.cpp").read_bytes())
+    expect_file(work / "velmo.ini", MINGW_VELMO_INI.format(R=work))
+
+
+def test_a_second_init_is_refused_and_changes_nothing(scratch):
+    work = scratch / "ws"
+    work.mkdir()
+    expect_status(velmo("init", cwd=work, env={"CXX": "/nonexistent/cxx"}), 0)
+    (work / "p").mkdir()
+    before = tree_snapshot(work)
+    for cwd in (work, work / "p"):
+        run = velmo("init", cwd=cwd)
+        expect_status(run, 255)
+        expect_stdout(run, "Velmo directory already initialized\n")
+    assert tree_snapshot(work) == before
+
+
+def test_a_file_in_place_of_templates_fails_before_dot_velmo_exists(scratch):
+    work = scratch / "ws"
+    write_file(work / "templates", "a file\n")
+    run = velmo("init", cwd=work, env={"CXX": "/nonexistent/cxx"})
+    expect_status(run, 1)
+    expect_stdout(run, "")
+    assert run.stderr.startswith("velmo: "), run.describe()
+    assert (work / "cpplib" / "example.h").is_file()
+    expect_no_file(work / ".velmo")
+    expect_no_file(work / "velmo.ini")
+    # Nothing marks the directory as a workspace: init can simply run again.
+    (work / "templates").unlink()
+    expect_status(velmo("init", cwd=work, env={"CXX": "/nonexistent/cxx"}), 0)
+
+
+@pytest.mark.skipif(shutil.which("clang++-16") is None, reason="needs clang++-16")
+def test_clang_parses_a_solution_with_the_default_options(scratch):
+    work = scratch / "ws"
+    work.mkdir()
+    expect_status(velmo("init", cwd=work, env={"CXX": "/nonexistent/cxx"}), 0)
+    options = velmo("getopt", "cpp", "clang_options", cwd=work)
+    expect_status(options, 0)
+    items = [item.strip() for item in options.stdout.split(",")]
+    source = write_file(work / "sol.cpp",
+                        '#include <bits/stdc++.h>\n#include "example.h"\n'
+                        "using namespace std;\n"
+                        "int main() { vector<int> v(3); cout << SZ(v) << endl; }\n")
+    completed = subprocess.run(["clang++-16", "-fsyntax-only", *items, str(source)],
+                               capture_output=True, text=True)
+    assert completed.returncode == 0, completed.stderr
+    assert completed.stderr == ""
