@@ -1,11 +1,15 @@
 #include "velmo/cli/command_table.h"
 
+#include "velmo/commands/archive_command.h"
+#include "velmo/commands/checkout_command.h"
 #include "velmo/commands/eval_tests_command.h"
 #include "velmo/commands/init.h"
 #include "velmo/commands/make_command.h"
+#include "velmo/commands/problem_command.h"
 #include "velmo/commands/queries.h"
 #include "velmo/commands/test_command.h"
 #include "velmo/commands/update_tests_command.h"
+#include "velmo/import/scaffold_step.h"
 
 namespace velmo::cli {
 namespace {
@@ -48,6 +52,28 @@ constexpr CommandEntry probgetstateEntry{
     [](Context& context, const CommandArguments& arguments) {
       commands::probgetstate(context, arguments.positional(0), arguments.positional(1),
                              arguments.positional(2));
+    },
+    nullptr};
+constexpr CommandEntry problemEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::parseProblem(context, arguments.positional(0),
+                             arguments.option("type").value_or("file,stdin,stdout"),
+                             arguments.option("lang"), arguments.option("from-file"));
+    },
+    nullptr};
+constexpr CommandEntry checkoutEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::checkoutProblem(context, arguments.positional(0), arguments.option("lang"));
+    },
+    nullptr};
+constexpr CommandEntry langEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      import::switchLanguage(context, arguments.positional(0));
+    },
+    nullptr};
+constexpr CommandEntry archiveEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::archiveProblem(context, arguments.positional(0));
     },
     nullptr};
 
@@ -102,13 +128,15 @@ constexpr ArgumentSpec kProblemSectionKeyArguments[] = {
 constexpr CommandSpec kCommands[] = {
     {"init", "Initialize velmo directory", {}, kInitOptions, initEntry},
     {"problem", "Parse a problem or create an empty problem", kProblemArguments, kProblemOptions,
-     pending},
+     problemEntry},
     {"contest", "Parse an online contest", kContestArguments, {}, pending},
-    {"make", "Prepare submission file and update test list", {}, {}, {commands::makeCommand, nullptr}},
+    {"make", "Prepare submission file and update test list", {}, {},
+     {commands::makeCommand, nullptr}},
     {"test", "Run tests and generate test report", {}, {}, {commands::testCommand, nullptr}},
-    {"checkout", "Switch to a different problem", kProblemIdArguments, kCheckoutOptions, pending},
-    {"lang", "Generate scaffold solution", kLangArguments, {}, pending},
-    {"archive", "Move problem to the archive", kProblemIdArguments, {}, pending},
+    {"checkout", "Switch to a different problem", kProblemIdArguments, kCheckoutOptions,
+     checkoutEntry},
+    {"lang", "Generate scaffold solution", kLangArguments, {}, langEntry},
+    {"archive", "Move problem to the archive", kProblemIdArguments, {}, archiveEntry},
     {"httpServer", "Run HTTP server for CHelper browser extension", {}, {}, pendingServer},
     {"getopt", "(Internal) print config option", kSectionKeyArguments, {}, getoptEntry},
     {"getstate", "(Internal) print velmo state", kSectionKeyArguments, {}, getstateEntry},

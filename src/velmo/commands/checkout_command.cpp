@@ -1,0 +1,37 @@
+#include "velmo/commands/checkout_command.h"
+
+#include "velmo/commands/problem_argument.h"
+#include "velmo/config/config_error.h"
+#include "velmo/config/context.h"
+#include "velmo/config/workspace_lock.h"
+#include "velmo/config/workspace_state.h"
+#include "velmo/import/scaffold_step.h"
+#include "velmo/util/console.h"
+
+namespace velmo::commands {
+
+void checkoutProblem(config::Context& context, const std::string& argument,
+                     const std::optional<std::string>& language, import::FeatureTable features) {
+  if (argument.empty()) return;
+  const std::string problemId = trimSeparators(argument);
+  if (!findProblemDirectory(context.root(), problemId)) {
+    config::throwMessage("Problem " + problemId + " doesn't exist");
+  }
+
+  const std::string current = config::catchError(
+      context, [&] { return config::getActiveProblem(context); },
+      [](const config::ConfigError&) { return std::string(); });
+  if (current == problemId) {
+    util::putTextLn(problemId + ": already checked out");
+  } else {
+    config::withWorkspaceLock(context, [&] {
+      config::setActiveProblem(context, problemId);
+      util::putTextLn("Checked out problem " + problemId);
+      import::runFeatureHooks(context, &types::Feature::onProblemCheckedOut, problemId, features);
+    });
+  }
+
+  if (language) import::switchLanguage(context, *language, features);
+}
+
+}  // namespace velmo::commands

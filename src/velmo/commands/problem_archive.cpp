@@ -1,0 +1,127 @@
+#include "velmo/commands/problem_archive.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "velmo/commands/problem_argument.h"
+#include "velmo/util/fs_helpers.h"
+#include "velmo/util/io_error.h"
+#include "velmo/util/text_file.h"
+
+namespace velmo::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+void createDirectories(const fs::path& directory) {
+  std::error_code error;
+  fs::create_directories(directory, error);
+  if (error) util::throwIoError(util::pathToText(directory), "create directory", error.value());
+}
+
+std::vector<fs::path> listDirectory(const fs::path& directory) {
+  std::vector<fs::path> entries;
+  std::error_code error;
+  fs::directory_iterator it(directory, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    entries.push_back(directory / it->path().filename());
+  }
+  if (error) util::throwIoError(util::pathToText(directory), "list directory", error.value());
+  return entries;
+}
+
+/// Copies every regular file and every directory of the source folder into the
+/// destination; other kinds of entries (sockets, pipes) hold no data to keep.
+void copyContents(const fs::path& source, const fs::path& destination) {
+  std::vector<fs::path> entries = listDirectory(source);
+  for (const fs::path& entry : entries) {
+    struct stat status;
+    if (::stat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+      util::copyFileToDir(entry, destination);
+  }
+  for (const fs::path& entry : entries) {
+    if (util::isDirectory(entry)) util::copyTree(entry, destination);
+  }
+}
+
+std::string failureText(const fs::path& path, int error) {
+  return util::pathToText(path) + ": " + std::strerror(error);
+}
+
+/// Removes the tree depth first without following links; gives the first
+/// failure and leaves what was not removed yet in place.
+std::optional<std::string> removeTree(const fs::path& path) {
+  struct stat status;
+  if (::lstat(path.c_str(), &status) != 0) return failureText(path, errno);
+  if (S_ISDIR(status.st_mode)) {
+    std::error_code error;
+    fs::directory_iterator it(path, error);
+    std::vector<fs::path> entries;
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+      entries.push_back(path / it->path().filename());
+    }
+    if (error) return failureText(path, error.value());
+    for (const fs::path& entry : entries) {
+      if (auto failure = removeTree(entry)) return failure;
+    }
+    if (::rmdir(path.c_str()) != 0) return failureText(path, errno);
+    return std::nullopt;
+  }
+  if (::unlink(path.c_str()) != 0) return failureText(path, errno);
+  return std::nullopt;
+}
+
+}  // namespace
+
+fs::path archiveDateFolder(const fs::path& root, std::time_t now) {
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char date[64];
+  std::size_t length = std::strftime(date, sizeof date, "%F", &local);
+  return root / "velmo_archive" / std::string(date, length);
+}
+
+std::string nameSuffix(std::int64_t index) {
+  if (index == 0) return {};
+  std::string suffix = "~";
+  suffix += std::to_string(index);
+  return suffix;
+}
+
+fs::path appendNumberIfExists(const fs::path& folder, std::string_view name) {
+  for (std::int64_t index = 0;; ++index) {
+    fs::path candidate = folder / fs::path(std::string(name) + nameSuffix(index));
+    if (!util::isDirectory(candidate)) return candidate;
+    if (index == std::numeric_limits<std::int64_t>::max()) break;
+  }
+  throw std::logic_error("appendNumberIfExists: impossible happened");
+}
+
+ArchiveMove moveProblemToArchive(const fs::path& root, std::string_view problemId,
+                                 std::time_t now) {
+  const fs::path source = root / fs::path(std::string(problemId));
+  ArchiveMove move{appendNumberIfExists(archiveDateFolder(root, now), problemId), {}};
+
+  // Archiving the archive folder (or a folder above the date folder) into
+  // itself would delete the copy together with the original.
+  std::error_code error;
+  const fs::path realSource = fs::canonical(source, error);
+  if (!error && isWithin(fs::weakly_canonical(move.destination, error), realSource)) {
+    throw util::IoError(util::pathToText(source) + ": can't archive a folder into itself");
+  }
+
+  createDirectories(move.destination);
+  copyContents(source, move.destination);
+  if (auto failure = removeTree(source)) move.deleteFailure = std::move(*failure);
+  return move;
+}
+
+}  // namespace velmo::commands

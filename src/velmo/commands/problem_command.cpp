@@ -1,0 +1,79 @@
+#include "velmo/commands/problem_command.h"
+
+#include <filesystem>
+
+#include "velmo/config/config_error.h"
+#include "velmo/config/context.h"
+#include "velmo/config/text_file_access.h"
+#include "velmo/import/problem_activation.h"
+#include "velmo/import/scaffold_step.h"
+#include "velmo/types/problem_type_text.h"
+#include "velmo/util/console.h"
+#include "velmo/util/text_file.h"
+
+namespace velmo::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void throwParseError(const std::string& error) {
+  config::throwMessage("Encountered a problem while parsing:\n" + error + "\n");
+}
+
+void saveOrThrow(config::Context& context, Result<types::ParsedProblem> parsed,
+                 import::FeatureTable features) {
+  if (!parsed) throwParseError(parsed.error());
+  import::saveParsedProblem(context, parsed->problem, parsed->tests, features);
+}
+
+void createEmptyProblem(config::Context& context, const std::string& id,
+                        const std::string& typeText, import::FeatureTable features) {
+  std::optional<types::ProblemType> type = types::parseProblemType(typeText);
+  if (!type) config::throwMessage("Incorrect problem type: " + typeText);
+  if (!isValidProblemId(id)) {
+    config::throwMessage(id +
+                         " is not recognized as a supported URL. To create an empty problem, "
+                         "input a valid problem ID (a string of alphanumeric characters)");
+  }
+  import::makeProblemDirectory(context.root() / id);
+  import::activateNewProblem(context, types::Problem{id, id, std::move(*type)}, features);
+  util::putTextLn("Problem successfully created in folder " + id);
+}
+
+}  // namespace
+
+bool isValidProblemId(std::string_view text) {
+  for (char c : text) {
+    bool valid = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '_' || c == '-';
+    if (!valid) return false;
+  }
+  return true;
+}
+
+Result<types::ParsedProblem> fetchAndParseProblem(std::string_view url,
+                                                  import::ProblemParserTable parsers) {
+  std::optional<types::ProblemParser> parser = import::findProblemParser(url, parsers);
+  if (!parser) return unexpected("Couldn't find problem parser for URL: " + std::string(url));
+  return parser->parseProblemFromUrl(url);
+}
+
+void parseProblem(config::Context& context, const std::string& urlOrName,
+                  const std::string& typeText, const std::optional<std::string>& lang,
+                  const std::optional<std::string>& fromFile, const ImportTables& tables) {
+  if (fromFile) {
+    std::optional<types::HtmlParser> parser =
+        import::findHtmlParserForUrl(urlOrName, tables.htmlParsers);
+    if (!parser) config::throwMessage("File parser for URL " + urlOrName + " not found");
+    const std::string page = config::readTextFileOrThrow(fs::path(*fromFile));
+    saveOrThrow(context, parser->parseFromHtml(page), tables.features);
+  } else if (auto parser = import::findProblemParser(urlOrName, tables.problemParsers)) {
+    saveOrThrow(context, parser->parseProblemFromUrl(urlOrName), tables.features);
+  } else {
+    createEmptyProblem(context, urlOrName, typeText, tables.features);
+  }
+
+  if (lang) import::switchLanguage(context, *lang, tables.features);
+}
+
+}  // namespace velmo::commands

@@ -1,0 +1,31 @@
+#include "velmo/import/scaffold_step.h"
+
+#include <string>
+
+#include "velmo/config/config_error.h"
+#include "velmo/config/context.h"
+#include "velmo/config/problem_files.h"
+#include "velmo/config/workspace_lock.h"
+#include "velmo/config/workspace_state.h"
+#include "velmo/import/language_registry.h"
+
+namespace velmo::import {
+
+void switchLanguage(config::Context& context, std::string_view name, FeatureTable features) {
+  std::optional<LanguageEntry> entry = findLanguage(name);
+  if (!entry) config::throwMessage("Unknown or unsupported language: " + std::string(name));
+  const std::string canonicalName(entry->names.front());
+
+  config::withWorkspaceLock(context, [&] {
+    const std::string problemId = config::getActiveProblem(context);
+    // A hand-edited state file must not make the scaffold write outside the
+    // workspace; such a problem cannot have a state file either.
+    if (!config::isPlainProblemId(problemId)) config::noSuchProblem();
+    entry->language.generateScaffold(context, problemId);
+    config::ConfigFileHandle state = config::readProblemState(context, problemId);
+    context.setProp<std::string>(state, "problem", "language", canonicalName);
+    runFeatureHooks(context, &types::Feature::onProblemCodeCreated, problemId, features);
+  });
+}
+
+}  // namespace velmo::import

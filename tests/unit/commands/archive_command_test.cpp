@@ -1,0 +1,132 @@
+#include "velmo/commands/archive_command.h"
+
+#include <gmock/gmock.h>
+
+#include <ctime>
+
+#include "support/problems_fixture.h"
+#include "support/undeletable_file.h"
+#include "velmo/commands/problem_archive.h"
+#include "velmo/util/file_lock.h"
+
+namespace velmo::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class ArchiveTest : public testsupport::ProblemsFixture {
+ protected:
+  std::string archive(const std::string& argument) {
+    ::testing::internal::CaptureStdout();
+    std::string error = run([&](config::Context& context) {
+      archiveProblem(context, argument, features_.table());
+    });
+    printed_ = ::testing::internal::GetCapturedStdout();
+    return error;
+  }
+  fs::path archived(const std::string& name) const {
+    return archiveDateFolder(root_, std::time(nullptr)) / name;
+  }
+  std::string printed_;
+};
+
+TEST_F(ArchiveTest, ListsProblemFoldersByCodePoint) {
+  for (const char* id : {"c", "a", "B", "A1", "A", "A.old", ".hidden", "Ä"}) {
+    makeProblem(id, "file,stdin,stdout");
+  }
+  fs::create_directories(dir("noini"));
+  fs::create_directories(dir("dironly") / "problem.ini");
+  write(root_ / "file", "");
+  EXPECT_THAT(listProblemIds(root_),
+              ElementsAre(".hidden", "A", "A.old", "A1", "B", "a", "c", "Ä"));
+}
+
+TEST_F(ArchiveTest, ArchivingTheActiveProblemChecksOutTheNextOne) {
+  for (const char* id : {"c", "A1", "A", "B"}) makeProblem(id, "file,stdin,stdout");
+  setActive("B");
+  EXPECT_EQ(archive("\\B/"), "");
+  EXPECT_EQ(printed_, "Checked out problem A\n");
+  EXPECT_TRUE(fs::exists(archived("B") / "problem.ini"));
+  EXPECT_FALSE(fs::exists(dir("B")));
+  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: A\n\n");
+  EXPECT_THAT(features_.calls, ElementsAre("alpha.checkedOut(A)", "beta.checkedOut(A)",
+                                           "alpha.removed(B)", "beta.removed(B)"));
+}
+
+TEST_F(ArchiveTest, OtherProblemsAndTheLastProblemLeaveTheActiveOneAlone) {
+  makeProblem("A", "file,stdin,stdout");
+  makeProblem("B", "file,stdin,stdout");
+  setActive("A");
+  EXPECT_EQ(archive("B"), "");
+  EXPECT_EQ(printed_, "");
+  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: A\n");
+
+  EXPECT_EQ(archive("A"), "");
+  EXPECT_EQ(printed_, "");
+  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: A\n");
+  EXPECT_THAT(features_.calls, ElementsAre("alpha.removed(B)", "beta.removed(B)",
+                                           "alpha.removed(A)", "beta.removed(A)"));
+}
+
+TEST_F(ArchiveTest, SecondArchiveOfTheDayTakesTheNextName) {
+  makeProblem("A", "file,stdin,stdout");
+  EXPECT_EQ(archive("A"), "");
+  makeProblem("A", "file,stdin,stdout");
+  EXPECT_EQ(archive("A"), "");
+  EXPECT_TRUE(fs::is_directory(archived("A")));
+  EXPECT_TRUE(fs::is_directory(archived("A~1")));
+}
+
+TEST_F(ArchiveTest, NoActiveProblemStillMovesAndRunsTheHooks) {
+  makeProblem("A", "file,stdin,stdout");
+  setActive("");
+  EXPECT_EQ(archive("A"), "");
+  EXPECT_TRUE(fs::exists(archived("A")));
+  EXPECT_THAT(features_.calls, ElementsAre("alpha.removed(A)", "beta.removed(A)"));
+}
+
+TEST_F(ArchiveTest, RefusesWhatIsNoProblemOfTheWorkspace) {
+  makeProblem("A", "file,stdin,stdout");
+  fs::create_directories(dir("C") / ".velmoproblem");
+  const std::pair<std::string, std::string> cases[] = {
+      {"C", "Problem C doesn't exist"},
+      {"//", "Problem  doesn't exist"},
+      {"A/..", "Problem A/.. doesn't exist"},
+      {".\\A", "Problem .\\A doesn't exist"},
+      {"../" + root_.filename().string() + "/A",
+       "Problem ../" + root_.filename().string() + "/A doesn't exist"},
+  };
+  for (const auto& [argument, message] : cases) EXPECT_EQ(archive(argument), message) << argument;
+  EXPECT_TRUE(fs::exists(dir("A") / "problem.ini"));
+  EXPECT_FALSE(fs::exists(root_ / "velmo_archive"));
+  EXPECT_THAT(features_.calls, IsEmpty());
+}
+
+TEST_F(ArchiveTest, FailedDeletionFailsTheCommandAfterTheCopy) {
+  makeProblem("A", "file,stdin,stdout");
+  makeProblem("B", "file,stdin,stdout");
+  setActive("A");
+  testsupport::UndeletableFile undeletable(dir("A") / "problem.ini");
+  if (!undeletable.active()) GTEST_SKIP() << "no way to make a file undeletable here";
+  std::string error = archive("A");
+  undeletable.release();
+  EXPECT_THAT(error, ::testing::StartsWith("Problem A was copied to " + archived("A").string() +
+                                           ", but couldn't delete " + dir("A").string() + "/"));
+  EXPECT_TRUE(fs::exists(archived("A") / "problem.ini"));
+  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: A\n");
+  EXPECT_THAT(features_.calls, IsEmpty());
+}
+
+TEST_F(ArchiveTest, LockHeldElsewhereTouchesNothing) {
+  makeProblem("A", "file,stdin,stdout");
+  auto held = util::FileLock::tryLock(root_ / ".velmo" / "lock");
+  ASSERT_TRUE(held);
+  EXPECT_THAT(archive("A"), ::testing::StartsWith("Couldn't lock file "));
+  EXPECT_TRUE(fs::exists(dir("A") / "problem.ini"));
+  EXPECT_FALSE(fs::exists(root_ / "velmo_archive"));
+}
+
+}  // namespace
+}  // namespace velmo::commands

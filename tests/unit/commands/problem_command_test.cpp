@@ -1,0 +1,150 @@
+#include "velmo/commands/problem_command.h"
+
+#include <gmock/gmock.h>
+
+#include "support/problems_fixture.h"
+#include "velmo/types/problem_type_text.h"
+#include "velmo/util/io_error.h"
+
+namespace velmo::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr const char* kJudgeUrl = "https://judge.example/problem/7";
+
+TEST(IsValidProblemIdTest, AllowsAsciiLettersDigitsUnderscoreAndHyphen) {
+  const std::pair<std::string, bool> cases[] = {
+      {"abc_1-X", true}, {"", true},     {"a.b", false}, {"a b", false}, {"a/b", false},
+      {"..", false},     {"é", false},   {"٣", false},   {"a\\b", false},
+  };
+  for (const auto& [id, valid] : cases) EXPECT_EQ(isValidProblemId(id), valid) << id;
+}
+
+class ParseProblemTest : public testsupport::ProblemsFixture {
+ protected:
+  void SetUp() override {
+    ProblemsFixture::SetUp();
+    auto judgeUrl = [](std::string_view url) { return url.starts_with("https://judge.example/"); };
+    auto parsePage = [](std::string_view page) -> Result<types::ParsedProblem> {
+      if (page.starts_with("bad")) return unexpected(std::string("no title\nsecond line"));
+      return types::ParsedProblem{
+          {"Seven", std::string(page.substr(0, page.find('\n'))),
+           *types::parseProblemType("file,stdin,stdout")},
+          {{"1\n", "2\n"}}};
+    };
+    html_.push_back({"judge", judgeUrl, parsePage});
+    problems_.push_back({judgeUrl, [this, parsePage](std::string_view url) {
+                           downloads_.emplace_back(url);
+                           return parsePage(page_);
+                         }});
+    tables_ = {html_, problems_, features_.table()};
+  }
+
+  std::string parse(const std::string& urlOrName, const std::string& type = "file,stdin,stdout",
+                    const std::optional<std::string>& lang = std::nullopt,
+                    const std::optional<std::string>& fromFile = std::nullopt) {
+    ::testing::internal::CaptureStdout();
+    std::string error;
+    try {
+      error = run([&](config::Context& context) {
+        parseProblem(context, urlOrName, type, lang, fromFile, tables_);
+      });
+    } catch (...) {
+      printed_ = ::testing::internal::GetCapturedStdout();
+      throw;
+    }
+    printed_ = ::testing::internal::GetCapturedStdout();
+    return error;
+  }
+
+  std::vector<types::HtmlParser> html_;
+  std::vector<types::ProblemParser> problems_;
+  ImportTables tables_;
+  std::string page_ = "seven\n";
+  std::vector<std::string> downloads_;
+  std::string printed_;
+};
+
+TEST_F(ParseProblemTest, NewEmptyProblem) {
+  EXPECT_EQ(parse("abc_1-X"), "");
+  EXPECT_EQ(printed_, "Problem successfully created in folder abc_1-X\n");
+  EXPECT_EQ(read(dir("abc_1-X") / "problem.ini"),
+            "[problem]\ndouble_precision: 0.000001\nname: abc_1-X\ntype: file,stdin,stdout\n\n");
+  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: abc_1-X\n\n");
+  EXPECT_THAT(features_.calls, ElementsAre("alpha.created(abc_1-X)", "beta.created(abc_1-X)"));
+  EXPECT_THAT(downloads_, IsEmpty());
+}
+
+TEST_F(ParseProblemTest, TypeIsCheckedBeforeTheIdentifier) {
+  const std::pair<std::pair<std::string, std::string>, std::string> cases[] = {
+      {{"a.b", "nope"}, "Incorrect problem type: nope"},
+      {{"a.b", "file,stdin,stdout"},
+       "a.b is not recognized as a supported URL. To create an empty problem, input a valid "
+       "problem ID (a string of alphanumeric characters)"},
+      {{"../x", "file,stdin,stdout"},
+       "../x is not recognized as a supported URL. To create an empty problem, input a valid "
+       "problem ID (a string of alphanumeric characters)"},
+  };
+  for (const auto& [input, message] : cases) {
+    EXPECT_EQ(parse(input.first, input.second), message) << input.first;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2)
+      << "only velmo.ini and .velmo";
+}
+
+TEST_F(ParseProblemTest, ExistingFolderIsAnInputOutputFailureAndStaysUntouched) {
+  fs::create_directories(dir("p"));
+  write(dir("p") / "p.cpp", "mine");
+  EXPECT_THROW(parse("p"), util::IoError);
+  EXPECT_EQ(read(dir("p") / "p.cpp"), "mine");
+  EXPECT_FALSE(fs::exists(dir("p") / "problem.ini"));
+  EXPECT_THROW(parse(""), util::IoError);
+}
+
+TEST_F(ParseProblemTest, LanguageStepRunsAfterTheProblemExists) {
+  EXPECT_EQ(parse("p", "file,stdin,stdout", "simplecpp"), "");
+  EXPECT_EQ(read(dir("p") / ".velmoproblem" / "config"), "[problem]\nlanguage: simplec++\n\n");
+
+  EXPECT_EQ(parse("q", "file,stdin,stdout", "nosuch"), "Unknown or unsupported language: nosuch");
+  EXPECT_TRUE(fs::exists(dir("q") / "q.cpp"));
+  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: p\n\n");
+}
+
+TEST_F(ParseProblemTest, JudgeUrlIsDownloadedAndSavedWhateverTheType) {
+  EXPECT_EQ(parse(kJudgeUrl, "nope"), "");
+  EXPECT_THAT(downloads_, ElementsAre(kJudgeUrl));
+  EXPECT_EQ(printed_, "Problem successfully parsed into folder seven\n");
+  EXPECT_EQ(read(dir("seven") / "case1.in"), "1\n");
+  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: seven\n\n");
+}
+
+TEST_F(ParseProblemTest, ParseFailureIsFramedByItsHeaderAndALineFeed) {
+  page_ = "bad page";
+  EXPECT_EQ(parse(kJudgeUrl), "Encountered a problem while parsing:\nno title\nsecond line\n");
+  EXPECT_EQ(printed_, "");
+}
+
+TEST_F(ParseProblemTest, FromFileReadsThePageWithThePageParserOfTheUrl) {
+  const fs::path page = root_ / "page.html";
+  write(page, "fromfile\n");
+  EXPECT_EQ(parse(kJudgeUrl, "nope", std::nullopt, page.string()), "");
+  EXPECT_THAT(downloads_, IsEmpty());
+  EXPECT_TRUE(fs::exists(dir("fromfile") / "case1.out"));
+
+  EXPECT_EQ(parse("abc", "file,stdin,stdout", std::nullopt, "/no/such/file"),
+            "File parser for URL abc not found");
+  write(page, "bad\xff");
+  EXPECT_EQ(parse(kJudgeUrl, "", std::nullopt, page.string()).rfind("Cannot decode byte", 0), 0u);
+  EXPECT_THROW(parse(kJudgeUrl, "", std::nullopt, "/no/such/file"), util::IoError);
+}
+
+TEST(FetchAndParseProblemTest, UnknownUrlIsAnErrorWithoutDownload) {
+  EXPECT_EQ(fetchAndParseProblem("https://nowhere/1").error(),
+            "Couldn't find problem parser for URL: https://nowhere/1");
+}
+
+}  // namespace
+}  // namespace velmo::commands

@@ -1,0 +1,85 @@
+#include "velmo/import/feature_registry.h"
+
+#include <gmock/gmock.h>
+
+#include "support/recording_features.h"
+#include "support/workspace_fixture.h"
+#include "velmo/config/config_error.h"
+
+namespace velmo::import {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+TEST(FindFeatureTest, MatchesLowerCasedNamesExactly) {
+  struct Case {
+    std::string request;
+    bool found;
+  };
+  const Case cases[] = {
+      {"codelite", true}, {"CodeLite", true}, {"CODELITE", true},
+      {"codelite ", false}, {" codelite", false}, {"", false}, {"code", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(findFeature(c.request).has_value(), c.found) << '"' << c.request << '"';
+  }
+}
+
+TEST(FindFeatureTest, TheCodeliteStandInChangesNothing) {
+  config::Context context("/nonexistent");
+  std::optional<types::Feature> feature = findFeature("codelite");
+  ASSERT_TRUE(feature);
+  for (FeatureHook hook : {&types::Feature::reservedProblemHook,
+                           &types::Feature::onProblemCodeCreated,
+                           &types::Feature::onProblemCheckedOut, &types::Feature::onProblemRemoved}) {
+    ((*feature).*hook)(context, "p");
+  }
+  EXPECT_TRUE(context.configFiles().empty());
+}
+
+class RunFeatureHooksTest : public testsupport::WorkspaceFixture {
+ protected:
+  void setFeatures(const std::string& names) {
+    write(root_ / "velmo.ini", "[core]\nlanguage: cpp\nfeatures: " + names + "\n");
+  }
+  std::string run(FeatureHook hook) {
+    config::Context context(root_);
+    try {
+      runFeatureHooks(context, hook, "p", features_.table());
+    } catch (const config::CommandError& error) {
+      return error.error().text;
+    }
+    return "";
+  }
+  testsupport::RecordingFeatures features_{{"alpha", "beta"}};
+};
+
+TEST_F(RunFeatureHooksTest, RunsTheNamedFeaturesInConfigurationOrder) {
+  setFeatures("Beta, nosuch, ,alpha,BETA");
+  EXPECT_EQ(run(&types::Feature::onProblemRemoved), "");
+  EXPECT_THAT(features_.calls,
+              ElementsAre("beta.removed(p)", "alpha.removed(p)", "beta.removed(p)"));
+}
+
+TEST_F(RunFeatureHooksTest, EmptyListRunsNothing) {
+  setFeatures("");
+  EXPECT_EQ(run(&types::Feature::onProblemCheckedOut), "");
+  EXPECT_THAT(features_.calls, IsEmpty());
+}
+
+TEST_F(RunFeatureHooksTest, FirstFailingHookStopsTheRest) {
+  setFeatures("alpha,beta,alpha");
+  features_.failingCall = "beta.checkedOut(p)";
+  EXPECT_EQ(run(&types::Feature::onProblemCheckedOut), "beta.checkedOut(p) failed");
+  EXPECT_THAT(features_.calls, ElementsAre("alpha.checkedOut(p)", "beta.checkedOut(p)"));
+}
+
+TEST_F(RunFeatureHooksTest, MissingFeaturesOptionIsAnError) {
+  write(root_ / "velmo.ini", "[core]\nlanguage: cpp\n");
+  EXPECT_NE(run(&types::Feature::onProblemCodeCreated), "");
+  EXPECT_THAT(features_.calls, IsEmpty());
+}
+
+}  // namespace
+}  // namespace velmo::import
