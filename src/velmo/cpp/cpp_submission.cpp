@@ -11,7 +11,7 @@
 #include "velmo/config/workspace_settings.h"
 #include "velmo/cpp/cpp_scaffold.h"
 #include "velmo/cpp/library_sources.h"
-#include "velmo/inliner.h"
+#include "velmo/cpp/inliner_module.h"
 #include "velmo/testing/file_copy.h"
 
 namespace velmo::cpp {
@@ -19,7 +19,7 @@ namespace velmo::cpp {
 namespace fs = std::filesystem;
 
 void inlineCpp(config::Context& context, const std::string& problemId) {
-  inlineCppWithEntry(context, problemId, &run_cpp_inliner);
+  inlineCppWithEntry(context, problemId, loadRunCppInliner());
 }
 
 void inlineCppWithEntry(config::Context& context, const std::string& problemId,
