@@ -54,7 +54,9 @@ TEST_F(MakeCommandTest, ActiveProblemMustBeAnExistingDirectory) {
   for (const Case& c : cases) {
     activate(c.active);
     EXPECT_EQ(run(updateTestsCommand), c.message) << c.active;
-    if (!c.message.empty()) EXPECT_EQ(run(makeCommand), c.message) << c.active;
+    if (!c.message.empty()) {
+      EXPECT_EQ(run(makeCommand), c.message) << c.active;
+    }
   }
   EXPECT_FALSE(fs::exists(root_ / "inside" / ".velmoproblem"));
   EXPECT_TRUE(fs::exists(testList("link")));

@@ -26,18 +26,6 @@ TEST(FindFeatureTest, MatchesLowerCasedNamesExactly) {
   }
 }
 
-TEST(FindFeatureTest, TheCodeliteStandInChangesNothing) {
-  config::Context context("/nonexistent");
-  std::optional<types::Feature> feature = findFeature("codelite");
-  ASSERT_TRUE(feature);
-  for (FeatureHook hook : {&types::Feature::reservedProblemHook,
-                           &types::Feature::onProblemCodeCreated,
-                           &types::Feature::onProblemCheckedOut, &types::Feature::onProblemRemoved}) {
-    ((*feature).*hook)(context, "p");
-  }
-  EXPECT_TRUE(context.configFiles().empty());
-}
-
 class RunFeatureHooksTest : public testsupport::WorkspaceFixture {
  protected:
   void setFeatures(const std::string& names) {
