@@ -7,7 +7,8 @@ bool DeclLocationIndexer::VisitDecl(clang::Decl *decl) {
   return true;
 }
 
-clang::Decl *findIndexedDecl(const OptimizerState &state, const clang::Decl *decl) {
+clang::Decl *findIndexedDecl(const OptimizerState &state,
+                             const clang::Decl *decl) {
   auto found = state.locationIndex.find(getDeclKey(decl));
   return found == state.locationIndex.end() ? nullptr : found->second;
 }

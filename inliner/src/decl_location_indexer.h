@@ -10,7 +10,8 @@
 namespace velmo::internal {
 
 /// Walks written code only: no implicit declarations, no instantiations.
-class DeclLocationIndexer : public clang::RecursiveASTVisitor<DeclLocationIndexer> {
+class DeclLocationIndexer
+    : public clang::RecursiveASTVisitor<DeclLocationIndexer> {
 public:
   explicit DeclLocationIndexer(OptimizerState &state) : state(state) {}
 
@@ -21,6 +22,7 @@ private:
 };
 
 /// The written declaration with the same location and kind, or null.
-clang::Decl *findIndexedDecl(const OptimizerState &state, const clang::Decl *decl);
+clang::Decl *findIndexedDecl(const OptimizerState &state,
+                             const clang::Decl *decl);
 
 } // namespace velmo::internal

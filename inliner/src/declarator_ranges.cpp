@@ -61,13 +61,15 @@ clang::SourceLocation findDeclaratorStart(const clang::Decl *decl) {
   const clang::TypeSourceInfo *type = writtenType(decl);
   if (type == nullptr)
     return start;
-  const clang::SourceManager &sourceManager = decl->getASTContext().getSourceManager();
+  const clang::SourceManager &sourceManager =
+      decl->getASTContext().getSourceManager();
   for (clang::TypeLoc typeLoc = type->getTypeLoc();
        !typeLoc.isNull() && classify(typeLoc) != Chunk::Specifier;
        typeLoc = typeLoc.getNextTypeLoc()) {
     if (classify(typeLoc) != Chunk::BeforeName)
       continue;
-    const clang::SourceLocation chunkBegin = typeLoc.getLocalSourceRange().getBegin();
+    const clang::SourceLocation chunkBegin =
+        typeLoc.getLocalSourceRange().getBegin();
     if (chunkBegin.isInvalid())
       continue;
     if (chunkBegin.isMacroID())

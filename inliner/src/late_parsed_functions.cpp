@@ -22,8 +22,8 @@ void parseLateParsedFunctions(clang::Sema &sema, OptimizerState &state) {
   for (clang::FunctionDecl *function : functions) {
     state.lateParsedFunctions.push_back(function);
     auto found = sema.LateParsedTemplateMap.find(function);
-    if (found == sema.LateParsedTemplateMap.end() || !function->isLateTemplateParsed() ||
-        sema.LateTemplateParser == nullptr)
+    if (found == sema.LateParsedTemplateMap.end() ||
+        !function->isLateTemplateParsed() || sema.LateTemplateParser == nullptr)
       continue;
     sema.LateTemplateParser(sema.OpaqueParser, *found->second);
   }

@@ -37,7 +37,8 @@ bool NamespaceMerger::TraverseDecl(clang::Decl *decl) {
   if (llvm::isa<clang::TemplateTypeParmDecl>(decl))
     return result;
   const clang::DeclContext *context = decl->getLexicalDeclContext();
-  if (context != nullptr && (context->isNamespace() || context->isTranslationUnit()))
+  if (context != nullptr &&
+      (context->isNamespace() || context->isTranslationUnit()))
     std::deque<clang::NamespaceDecl *>().swap(namespaceStack);
   return result;
 }
@@ -50,50 +51,54 @@ bool NamespaceMerger::VisitNamespaceDecl(clang::NamespaceDecl *block) {
     return true;
   // Text that a macro produced cannot be cut apart from the rest of the
   // invocation.
-  if (previous->getRBraceLoc().isMacroID() || block->getBeginLoc().isMacroID() ||
-      isPartOfNestedNameDefinition(previous) || isPartOfNestedNameDefinition(block))
+  if (previous->getRBraceLoc().isMacroID() ||
+      block->getBeginLoc().isMacroID() ||
+      isPartOfNestedNameDefinition(previous) ||
+      isPartOfNestedNameDefinition(block))
     return true;
 
   const clang::ASTContext &context = block->getASTContext();
-  const clang::SourceLocation name =
-      findTokenAfterLocation(block->getBeginLoc(), context, clang::tok::raw_identifier);
+  const clang::SourceLocation name = findTokenAfterLocation(
+      block->getBeginLoc(), context, clang::tok::raw_identifier);
   const clang::SourceLocation brace =
       findTokenAfterLocation(name, context, clang::tok::l_brace);
   if (name.isInvalid() || brace.isInvalid())
     return true;
 
   int enclosingJoin = -1;
-  if (const auto *enclosing =
-          llvm::dyn_cast<clang::NamespaceDecl>(block->getLexicalDeclContext())) {
+  if (const auto *enclosing = llvm::dyn_cast<clang::NamespaceDecl>(
+          block->getLexicalDeclContext())) {
     auto found = joinOfLaterBlock.find(enclosing);
     if (found != joinOfLaterBlock.end())
       enclosingJoin = found->second;
   }
   joinOfLaterBlock[block] = static_cast<int>(joins.size());
   joins.push_back(Join{previous->getRBraceLoc(),
-                       clang::SourceRange(block->getBeginLoc(), brace), enclosingJoin});
+                       clang::SourceRange(block->getBeginLoc(), brace),
+                       enclosingJoin});
   namespaceStack.pop_back();
   return true;
 }
 
-bool NamespaceMerger::onlyRemovedTextBetween(clang::SourceLocation closingBrace,
-                                             clang::SourceLocation opening,
-                                             const clang::LangOptions &langOptions) const {
+bool NamespaceMerger::onlyRemovedTextBetween(
+    clang::SourceLocation closingBrace, clang::SourceLocation opening,
+    const clang::LangOptions &langOptions) const {
   const auto [file, braceOffset] = sourceManager.getDecomposedLoc(closingBrace);
   const unsigned openingOffset = sourceManager.getFileOffset(opening);
   bool invalid = false;
   const llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
   if (invalid || openingOffset > text.size() || braceOffset + 1 > openingOffset)
     return false;
-  clang::Lexer lexer(sourceManager.getLocForStartOfFile(file), langOptions, text.begin(),
-                     text.begin() + braceOffset + 1, text.end());
+  clang::Lexer lexer(sourceManager.getLocForStartOfFile(file), langOptions,
+                     text.begin(), text.begin() + braceOffset + 1, text.end());
   clang::Token token;
   for (;;) {
     lexer.LexFromRawLexer(token);
     if (token.is(clang::tok::eof) ||
         sourceManager.getFileOffset(token.getLocation()) >= openingOffset)
       return true;
-    if (!rewriter.isRangeRemoved(clang::SourceRange(token.getLocation(), token.getLocation())))
+    if (!rewriter.isRangeRemoved(
+            clang::SourceRange(token.getLocation(), token.getLocation())))
       return false;
   }
 }
@@ -102,9 +107,11 @@ void NamespaceMerger::markJoins(const clang::LangOptions &langOptions) {
   std::vector<bool> marked(joins.size(), false);
   for (std::size_t i = 0; i < joins.size(); ++i) {
     const Join &join = joins[i];
-    if (join.enclosingJoin >= 0 && !marked[static_cast<std::size_t>(join.enclosingJoin)])
+    if (join.enclosingJoin >= 0 &&
+        !marked[static_cast<std::size_t>(join.enclosingJoin)])
       continue;
-    if (!onlyRemovedTextBetween(join.closingBrace, join.opening.getBegin(), langOptions))
+    if (!onlyRemovedTextBetween(join.closingBrace, join.opening.getBegin(),
+                                langOptions))
       continue;
     rewriter.removeRange(join.closingBrace, join.closingBrace);
     rewriter.removeRange(join.opening);

@@ -21,9 +21,10 @@ class NamespaceMerger : public clang::RecursiveASTVisitor<NamespaceMerger> {
   using Base = clang::RecursiveASTVisitor<NamespaceMerger>;
 
 public:
-  NamespaceMerger(clang::SourceManager &sourceManager, const RemovedDecls &removedDecls,
-                  RangeRewriter &rewriter)
-      : sourceManager(sourceManager), removedDecls(removedDecls), rewriter(rewriter) {}
+  NamespaceMerger(clang::SourceManager &sourceManager,
+                  const RemovedDecls &removedDecls, RangeRewriter &rewriter)
+      : sourceManager(sourceManager), removedDecls(removedDecls),
+        rewriter(rewriter) {}
 
   bool TraverseDecl(clang::Decl *decl);
   bool VisitNamespaceDecl(clang::NamespaceDecl *block);

@@ -29,8 +29,10 @@ namespace velmo::internal {
 /// Runs the passes once clang has parsed the whole translation unit.
 class OptimizerConsumer : public clang::ASTConsumer {
 public:
-  OptimizerConsumer(clang::CompilerInstance &compiler, std::unique_ptr<RangeRewriter> rewriter,
-                    RemoveInactivePreprocessorBlocks *inactiveBlocks, std::string *resultText)
+  OptimizerConsumer(clang::CompilerInstance &compiler,
+                    std::unique_ptr<RangeRewriter> rewriter,
+                    RemoveInactivePreprocessorBlocks *inactiveBlocks,
+                    std::string *resultText)
       : compiler(compiler), sourceManager(compiler.getSourceManager()),
         rangeRewriter(std::move(rewriter)), inactiveBlocks(inactiveBlocks),
         resultText(resultText) {}
@@ -70,7 +72,8 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
   const UsedDecls usedDecls = findUsedDecls(state);
   RemovedDecls removedDecls;
   {
-    UnusedDeclRemover remover(sourceManager, usedDecls, removedDecls, *rangeRewriter);
+    UnusedDeclRemover remover(sourceManager, usedDecls, removedDecls,
+                              *rangeRewriter);
     remover.TraverseDecl(unit);
     remover.finalizeDeclaratorGroups(context);
   }
@@ -86,9 +89,11 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
 
 std::string OptimizerConsumer::mainFileText() const {
   const clang::FileID mainFile = sourceManager.getMainFileID();
-  if (const clang::RewriteBuffer *buffer = rangeRewriter->getRewriteBufferFor(mainFile))
+  if (const clang::RewriteBuffer *buffer =
+          rangeRewriter->getRewriteBufferFor(mainFile))
     return std::string(buffer->begin(), buffer->end());
-  if (std::optional<llvm::MemoryBufferRef> buffer = sourceManager.getBufferOrNone(mainFile))
+  if (std::optional<llvm::MemoryBufferRef> buffer =
+          sourceManager.getBufferOrNone(mainFile))
     return buffer->getBuffer().str();
   return "Inliner error";
 }
@@ -98,19 +103,21 @@ std::string OptimizerConsumer::mainFileText() const {
 /// directive.
 class OptimizerFrontendAction : public clang::ASTFrontendAction {
 public:
-  OptimizerFrontendAction(std::string *resultText, const std::set<std::string> *macrosToKeep)
+  OptimizerFrontendAction(std::string *resultText,
+                          const std::set<std::string> *macrosToKeep)
       : resultText(resultText), macrosToKeep(macrosToKeep) {}
 
-  std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance &compiler,
-                                                        llvm::StringRef) override {
+  std::unique_ptr<clang::ASTConsumer>
+  CreateASTConsumer(clang::CompilerInstance &compiler,
+                    llvm::StringRef) override {
     if (!compiler.hasSourceManager())
       throw "No source manager";
-    auto rewriter =
-        std::make_unique<RangeRewriter>(compiler.getSourceManager(), compiler.getLangOpts());
+    auto rewriter = std::make_unique<RangeRewriter>(compiler.getSourceManager(),
+                                                    compiler.getLangOpts());
     auto inactiveBlocks = std::make_unique<RemoveInactivePreprocessorBlocks>(
         compiler.getSourceManager(), *rewriter, *macrosToKeep);
-    auto consumer = std::make_unique<OptimizerConsumer>(compiler, std::move(rewriter),
-                                                        inactiveBlocks.get(), resultText);
+    auto consumer = std::make_unique<OptimizerConsumer>(
+        compiler, std::move(rewriter), inactiveBlocks.get(), resultText);
     compiler.getPreprocessor().addPPCallbacks(std::move(inactiveBlocks));
     return consumer;
   }
@@ -120,7 +127,8 @@ private:
   const std::set<std::string> *macrosToKeep;
 };
 
-class OptimizerFrontendActionFactory : public clang::tooling::FrontendActionFactory {
+class OptimizerFrontendActionFactory
+    : public clang::tooling::FrontendActionFactory {
 public:
   OptimizerFrontendActionFactory(std::string *resultText,
                                  const std::set<std::string> *macrosToKeep)

@@ -8,16 +8,19 @@ namespace velmo::internal {
 RangeRewriter::RangeRewriter(clang::SourceManager &sourceManager,
                              const clang::LangOptions &langOptions)
     : sourceManager(sourceManager), rewriter(sourceManager, langOptions),
-      isBefore(sourceManager), removedRanges(SourceLocationComparator(sourceManager)) {}
+      isBefore(sourceManager),
+      removedRanges(SourceLocationComparator(sourceManager)) {}
 
 void RangeRewriter::removeRange(const clang::SourceRange &range) {
   removeRange(range.getBegin(), range.getEnd());
 }
 
-void RangeRewriter::removeRange(clang::SourceLocation begin, clang::SourceLocation end) {
+void RangeRewriter::removeRange(clang::SourceLocation begin,
+                                clang::SourceLocation end) {
   // Text inside a macro expansion or spanning files has no single place in
   // one buffer; such a mark could only remove the wrong characters.
-  if (begin.isInvalid() || end.isInvalid() || begin.isMacroID() || end.isMacroID())
+  if (begin.isInvalid() || end.isInvalid() || begin.isMacroID() ||
+      end.isMacroID())
     return;
   if (sourceManager.getFileID(begin) != sourceManager.getFileID(end) ||
       isBefore(end, begin))
@@ -25,7 +28,8 @@ void RangeRewriter::removeRange(clang::SourceLocation begin, clang::SourceLocati
 
   auto next = removedRanges.upper_bound(begin);
   RangeMap::iterator current;
-  if (next != removedRanges.begin() && !isBefore(std::prev(next)->second, begin)) {
+  if (next != removedRanges.begin() &&
+      !isBefore(std::prev(next)->second, begin)) {
     current = std::prev(next);
     if (!isBefore(current->second, end))
       return;
@@ -55,7 +59,8 @@ RangeRewriter::findRangeHolding(clang::SourceLocation location) const {
   return candidate;
 }
 
-bool RangeRewriter::intersectsRemovedRange(const clang::SourceRange &range) const {
+bool RangeRewriter::intersectsRemovedRange(
+    const clang::SourceRange &range) const {
   auto next = removedRanges.upper_bound(range.getEnd());
   if (next == removedRanges.begin())
     return false;
@@ -64,7 +69,8 @@ bool RangeRewriter::intersectsRemovedRange(const clang::SourceRange &range) cons
 
 bool RangeRewriter::isRangeRemoved(const clang::SourceRange &range) const {
   auto holder = findRangeHolding(range.getBegin());
-  return holder != removedRanges.end() && !isBefore(holder->second, range.getEnd());
+  return holder != removedRanges.end() &&
+         !isBefore(holder->second, range.getEnd());
 }
 
 void RangeRewriter::applyChanges() {
@@ -73,14 +79,16 @@ void RangeRewriter::applyChanges() {
   changesApplied = true;
   const clang::Rewriter::RewriteOptions options;
   for (const auto &[begin, end] : removedRanges) {
-    const int size = rewriter.getRangeSize(clang::SourceRange(begin, end), options);
+    const int size =
+        rewriter.getRangeSize(clang::SourceRange(begin, end), options);
     if (size < 0)
       continue;
     rewriter.RemoveText(begin, static_cast<unsigned>(size), options);
   }
 }
 
-const clang::RewriteBuffer *RangeRewriter::getRewriteBufferFor(clang::FileID file) const {
+const clang::RewriteBuffer *
+RangeRewriter::getRewriteBufferFor(clang::FileID file) const {
   return rewriter.getRewriteBufferFor(file);
 }
 

@@ -41,11 +41,12 @@ public:
   const clang::RewriteBuffer *getRewriteBufferFor(clang::FileID file) const;
 
 private:
-  using RangeMap =
-      std::map<clang::SourceLocation, clang::SourceLocation, SourceLocationComparator>;
+  using RangeMap = std::map<clang::SourceLocation, clang::SourceLocation,
+                            SourceLocationComparator>;
 
   /// The marked range holding `location`, or the end of the map.
-  RangeMap::const_iterator findRangeHolding(clang::SourceLocation location) const;
+  RangeMap::const_iterator
+  findRangeHolding(clang::SourceLocation location) const;
 
   clang::SourceManager &sourceManager;
   clang::Rewriter rewriter;

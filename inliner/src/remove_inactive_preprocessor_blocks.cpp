@@ -66,8 +66,8 @@ struct RemoveInactivePreprocessorBlocks::State {
         break;
       if (c == '\\') {
         std::size_t next = i + 1;
-        while (next < text.size() && (text[next] == ' ' || text[next] == '\t' ||
-                                      text[next] == '\r'))
+        while (next < text.size() &&
+               (text[next] == ' ' || text[next] == '\t' || text[next] == '\r'))
           ++next;
         if (next < text.size() && text[next] == '\n') {
           i = next + 1;
@@ -100,7 +100,8 @@ struct RemoveInactivePreprocessorBlocks::State {
     // The line break itself stays, as two characters where it has two.
     if (i > offset && i < text.size() && text[i - 1] == '\r')
       --i;
-    return sourceManager.getLocForStartOfFile(file).getLocWithOffset(static_cast<int>(i));
+    return sourceManager.getLocForStartOfFile(file).getLocWithOffset(
+        static_cast<int>(i));
   }
 
   std::string tokenText(const clang::Token &token) const {
@@ -108,15 +109,18 @@ struct RemoveInactivePreprocessorBlocks::State {
     if (identifier != nullptr)
       return identifier->getName().str();
     bool invalid = false;
-    const char *data = sourceManager.getCharacterData(token.getLocation(), &invalid);
+    const char *data =
+        sourceManager.getCharacterData(token.getLocation(), &invalid);
     return invalid ? std::string() : std::string(data, token.getLength());
   }
 
   bool conditionNamesKeepMacro(clang::SourceRange condition) const {
     bool beginInvalid = false;
     bool endInvalid = false;
-    const char *begin = sourceManager.getCharacterData(condition.getBegin(), &beginInvalid);
-    const char *end = sourceManager.getCharacterData(condition.getEnd(), &endInvalid);
+    const char *begin =
+        sourceManager.getCharacterData(condition.getBegin(), &beginInvalid);
+    const char *end =
+        sourceManager.getCharacterData(condition.getEnd(), &endInvalid);
     if (beginInvalid || endInvalid || end < begin)
       return false;
     const std::string_view text(begin, static_cast<std::size_t>(end - begin));
@@ -139,8 +143,8 @@ struct RemoveInactivePreprocessorBlocks::State {
   /// A test of a main-file macro counts where the preprocessor will make it
   /// again: in a header that stays an #include, or in a block kept whole.
   /// Tests in the main file wait for their block's `#endif`.
-  void noteTest(const clang::MacroDefinition &definition, clang::SourceLocation location,
-                ConditionalBlock *block) {
+  void noteTest(const clang::MacroDefinition &definition,
+                clang::SourceLocation location, ConditionalBlock *block) {
     const clang::MacroDirective *directive = definition.getLocalDirective();
     if (directive == nullptr)
       return;
@@ -193,14 +197,16 @@ struct RemoveInactivePreprocessorBlocks::State {
   }
 
   void collectNames(clang::SourceRange range) {
-    const auto [file, beginOffset] = sourceManager.getDecomposedLoc(range.getBegin());
+    const auto [file, beginOffset] =
+        sourceManager.getDecomposedLoc(range.getBegin());
     const unsigned endOffset = sourceManager.getFileOffset(range.getEnd());
     bool invalid = false;
     const llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
     if (invalid)
       return;
-    clang::Lexer lexer(sourceManager.getLocForStartOfFile(file), clang::LangOptions(),
-                       text.begin(), text.begin() + beginOffset, text.end());
+    clang::Lexer lexer(sourceManager.getLocForStartOfFile(file),
+                       clang::LangOptions(), text.begin(),
+                       text.begin() + beginOffset, text.end());
     clang::Token token;
     for (;;) {
       lexer.LexFromRawLexer(token);
@@ -229,46 +235,51 @@ struct RemoveInactivePreprocessorBlocks::State {
 RemoveInactivePreprocessorBlocks::RemoveInactivePreprocessorBlocks(
     clang::SourceManager &sourceManager, RangeRewriter &rangeRewriter,
     const std::set<std::string> &macrosToKeep)
-    : state(std::make_unique<State>(sourceManager, rangeRewriter, macrosToKeep)) {}
+    : state(std::make_unique<State>(sourceManager, rangeRewriter,
+                                    macrosToKeep)) {}
 
 RemoveInactivePreprocessorBlocks::~RemoveInactivePreprocessorBlocks() = default;
 
-const std::set<std::string> &RemoveInactivePreprocessorBlocks::namesInKeptBranches() const {
+const std::set<std::string> &
+RemoveInactivePreprocessorBlocks::namesInKeptBranches() const {
   state->collectNamesInKeptBranches();
   return state->namesInKeptBranches;
 }
 
-void RemoveInactivePreprocessorBlocks::MacroExpands(const clang::Token &,
-                                                    const clang::MacroDefinition &definition,
-                                                    clang::SourceRange range,
-                                                    const clang::MacroArgs *) {
+void RemoveInactivePreprocessorBlocks::MacroExpands(
+    const clang::Token &, const clang::MacroDefinition &definition,
+    clang::SourceRange range, const clang::MacroArgs *) {
   MacroRecord *record = state->recordOf(definition);
   if (record == nullptr)
     return;
-  const clang::CharSourceRange expansion = state->sourceManager.getExpansionRange(range);
+  const clang::CharSourceRange expansion =
+      state->sourceManager.getExpansionRange(range);
   record->expansions.emplace_back(expansion.getBegin(), expansion.getEnd());
 }
 
-void RemoveInactivePreprocessorBlocks::MacroDefined(const clang::Token &macroNameToken,
-                                                    const clang::MacroDirective *directive) {
+void RemoveInactivePreprocessorBlocks::MacroDefined(
+    const clang::Token &macroNameToken,
+    const clang::MacroDirective *directive) {
   const clang::SourceLocation location = directive->getLocation();
   if (location.isInvalid() || location.isMacroID() ||
-      state->sourceManager.getFileID(location) != state->sourceManager.getMainFileID())
+      state->sourceManager.getFileID(location) !=
+          state->sourceManager.getMainFileID())
     return;
   MacroRecord record;
   record.name = state->tokenText(macroNameToken);
   record.keep = state->macrosToKeep.count(record.name) != 0;
   const clang::MacroInfo *info = directive->getMacroInfo();
-  const clang::SourceLocation end =
-      info != nullptr ? info->getDefinitionEndLoc() : state->directiveEnd(location);
+  const clang::SourceLocation end = info != nullptr
+                                        ? info->getDefinitionEndLoc()
+                                        : state->directiveEnd(location);
   record.definitionRange = clang::SourceRange(state->lineStart(location), end);
   state->liveMacros[directive] = state->records.size();
   state->records.push_back(std::move(record));
 }
 
-void RemoveInactivePreprocessorBlocks::MacroUndefined(const clang::Token &macroNameToken,
-                                                      const clang::MacroDefinition &definition,
-                                                      const clang::MacroDirective *) {
+void RemoveInactivePreprocessorBlocks::MacroUndefined(
+    const clang::Token &macroNameToken,
+    const clang::MacroDefinition &definition, const clang::MacroDirective *) {
   const clang::MacroDirective *directive = definition.getLocalDirective();
   if (directive == nullptr)
     return;
@@ -279,14 +290,14 @@ void RemoveInactivePreprocessorBlocks::MacroUndefined(const clang::Token &macroN
   state->liveMacros.erase(found);
 }
 
-void RemoveInactivePreprocessorBlocks::Defined(const clang::Token &macroNameToken,
-                                               const clang::MacroDefinition &definition,
-                                               clang::SourceRange) {
+void RemoveInactivePreprocessorBlocks::Defined(
+    const clang::Token &macroNameToken,
+    const clang::MacroDefinition &definition, clang::SourceRange) {
   state->noteTest(definition, macroNameToken.getLocation(), nullptr);
 }
 
-void RemoveInactivePreprocessorBlocks::SourceRangeSkipped(clang::SourceRange range,
-                                                          clang::SourceLocation) {
+void RemoveInactivePreprocessorBlocks::SourceRangeSkipped(
+    clang::SourceRange range, clang::SourceLocation) {
   if (state->isInMainFile(range.getBegin()) && range.getBegin().isFileID() &&
       range.getEnd().isFileID())
     state->skippedRanges.push_back(range);
@@ -320,9 +331,9 @@ void RemoveInactivePreprocessorBlocks::Elif(clang::SourceLocation location,
     state->openBlocks.back().keep = true;
 }
 
-void RemoveInactivePreprocessorBlocks::Ifdef(clang::SourceLocation location,
-                                             const clang::Token &macroNameToken,
-                                             const clang::MacroDefinition &definition) {
+void RemoveInactivePreprocessorBlocks::Ifdef(
+    clang::SourceLocation location, const clang::Token &macroNameToken,
+    const clang::MacroDefinition &definition) {
   if (!state->isInMainFile(location)) {
     state->noteTest(definition, location, nullptr);
     return;
@@ -338,9 +349,9 @@ void RemoveInactivePreprocessorBlocks::Ifdef(clang::SourceLocation location,
   state->noteTest(definition, location, &block);
 }
 
-void RemoveInactivePreprocessorBlocks::Ifndef(clang::SourceLocation location,
-                                              const clang::Token &macroNameToken,
-                                              const clang::MacroDefinition &definition) {
+void RemoveInactivePreprocessorBlocks::Ifndef(
+    clang::SourceLocation location, const clang::Token &macroNameToken,
+    const clang::MacroDefinition &definition) {
   if (!state->isInMainFile(location)) {
     state->noteTest(definition, location, nullptr);
     return;
@@ -354,9 +365,9 @@ void RemoveInactivePreprocessorBlocks::Ifndef(clang::SourceLocation location,
   state->noteTest(definition, location, &block);
 }
 
-void RemoveInactivePreprocessorBlocks::Elifdef(clang::SourceLocation location,
-                                               const clang::Token &macroNameToken,
-                                               const clang::MacroDefinition &definition) {
+void RemoveInactivePreprocessorBlocks::Elifdef(
+    clang::SourceLocation location, const clang::Token &macroNameToken,
+    const clang::MacroDefinition &definition) {
   if (!state->isInMainFile(location)) {
     state->noteTest(definition, location, nullptr);
     return;
@@ -368,9 +379,9 @@ void RemoveInactivePreprocessorBlocks::Elifdef(clang::SourceLocation location,
   state->noteTest(definition, location, &block);
 }
 
-void RemoveInactivePreprocessorBlocks::Elifdef(clang::SourceLocation location,
-                                               clang::SourceRange conditionRange,
-                                               clang::SourceLocation) {
+void RemoveInactivePreprocessorBlocks::Elifdef(
+    clang::SourceLocation location, clang::SourceRange conditionRange,
+    clang::SourceLocation) {
   if (!state->isInMainFile(location))
     return;
   state->addBranch(location, false);
@@ -378,9 +389,9 @@ void RemoveInactivePreprocessorBlocks::Elifdef(clang::SourceLocation location,
     state->openBlocks.back().keep = true;
 }
 
-void RemoveInactivePreprocessorBlocks::Elifndef(clang::SourceLocation location,
-                                                const clang::Token &macroNameToken,
-                                                const clang::MacroDefinition &definition) {
+void RemoveInactivePreprocessorBlocks::Elifndef(
+    clang::SourceLocation location, const clang::Token &macroNameToken,
+    const clang::MacroDefinition &definition) {
   if (!state->isInMainFile(location)) {
     state->noteTest(definition, location, nullptr);
     return;
@@ -392,9 +403,9 @@ void RemoveInactivePreprocessorBlocks::Elifndef(clang::SourceLocation location,
   state->noteTest(definition, location, &block);
 }
 
-void RemoveInactivePreprocessorBlocks::Elifndef(clang::SourceLocation location,
-                                                clang::SourceRange conditionRange,
-                                                clang::SourceLocation) {
+void RemoveInactivePreprocessorBlocks::Elifndef(
+    clang::SourceLocation location, clang::SourceRange conditionRange,
+    clang::SourceLocation) {
   if (!state->isInMainFile(location))
     return;
   state->addBranch(location, false);
@@ -426,7 +437,8 @@ void RemoveInactivePreprocessorBlocks::Endif(clang::SourceLocation location,
                                    block.directiveLocations.back());
     return;
   }
-  const std::vector<clang::SourceLocation> &directives = block.directiveLocations;
+  const std::vector<clang::SourceLocation> &directives =
+      block.directiveLocations;
   const clang::SourceLocation first = state->lineStart(directives.front());
   const clang::SourceLocation last = state->directiveEnd(directives.back());
   if (block.takenBranch < 0) {
@@ -434,8 +446,10 @@ void RemoveInactivePreprocessorBlocks::Endif(clang::SourceLocation location,
     return;
   }
   const auto taken = static_cast<std::size_t>(block.takenBranch);
-  state->blockRemovals.emplace_back(first, state->directiveEnd(directives[taken]));
-  state->blockRemovals.emplace_back(state->lineStart(directives[taken + 1]), last);
+  state->blockRemovals.emplace_back(first,
+                                    state->directiveEnd(directives[taken]));
+  state->blockRemovals.emplace_back(state->lineStart(directives[taken + 1]),
+                                    last);
 }
 
 void RemoveInactivePreprocessorBlocks::apply() {

@@ -22,34 +22,46 @@ public:
                                    const std::set<std::string> &macrosToKeep);
   ~RemoveInactivePreprocessorBlocks() override;
 
-  void MacroExpands(const clang::Token &macroNameToken, const clang::MacroDefinition &definition,
-                    clang::SourceRange range, const clang::MacroArgs *arguments) override;
+  void MacroExpands(const clang::Token &macroNameToken,
+                    const clang::MacroDefinition &definition,
+                    clang::SourceRange range,
+                    const clang::MacroArgs *arguments) override;
   void MacroDefined(const clang::Token &macroNameToken,
                     const clang::MacroDirective *directive) override;
   void MacroUndefined(const clang::Token &macroNameToken,
                       const clang::MacroDefinition &definition,
                       const clang::MacroDirective *undefinition) override;
-  void Defined(const clang::Token &macroNameToken, const clang::MacroDefinition &definition,
+  void Defined(const clang::Token &macroNameToken,
+               const clang::MacroDefinition &definition,
                clang::SourceRange range) override;
-  void SourceRangeSkipped(clang::SourceRange range, clang::SourceLocation endifLocation) override;
+  void SourceRangeSkipped(clang::SourceRange range,
+                          clang::SourceLocation endifLocation) override;
   void If(clang::SourceLocation location, clang::SourceRange conditionRange,
           ConditionValueKind conditionValue) override;
   void Elif(clang::SourceLocation location, clang::SourceRange conditionRange,
-            ConditionValueKind conditionValue, clang::SourceLocation ifLocation) override;
+            ConditionValueKind conditionValue,
+            clang::SourceLocation ifLocation) override;
   void Ifdef(clang::SourceLocation location, const clang::Token &macroNameToken,
              const clang::MacroDefinition &definition) override;
-  void Elifdef(clang::SourceLocation location, const clang::Token &macroNameToken,
+  void Elifdef(clang::SourceLocation location,
+               const clang::Token &macroNameToken,
                const clang::MacroDefinition &definition) override;
-  void Elifdef(clang::SourceLocation location, clang::SourceRange conditionRange,
+  void Elifdef(clang::SourceLocation location,
+               clang::SourceRange conditionRange,
                clang::SourceLocation ifLocation) override;
-  void Ifndef(clang::SourceLocation location, const clang::Token &macroNameToken,
+  void Ifndef(clang::SourceLocation location,
+              const clang::Token &macroNameToken,
               const clang::MacroDefinition &definition) override;
-  void Elifndef(clang::SourceLocation location, const clang::Token &macroNameToken,
+  void Elifndef(clang::SourceLocation location,
+                const clang::Token &macroNameToken,
                 const clang::MacroDefinition &definition) override;
-  void Elifndef(clang::SourceLocation location, clang::SourceRange conditionRange,
+  void Elifndef(clang::SourceLocation location,
+                clang::SourceRange conditionRange,
                 clang::SourceLocation ifLocation) override;
-  void Else(clang::SourceLocation location, clang::SourceLocation ifLocation) override;
-  void Endif(clang::SourceLocation location, clang::SourceLocation ifLocation) override;
+  void Else(clang::SourceLocation location,
+            clang::SourceLocation ifLocation) override;
+  void Endif(clang::SourceLocation location,
+             clang::SourceLocation ifLocation) override;
 
   /// Identifiers written in the branches that the preprocessor skipped in
   /// blocks kept whole. Complete once the main file has been read.

@@ -14,7 +14,8 @@ namespace velmo::internal {
 namespace {
 
 clang::Decl *asDecl(clang::DeclContext *context) {
-  return context == nullptr ? nullptr : clang::Decl::castFromDeclContext(context);
+  return context == nullptr ? nullptr
+                            : clang::Decl::castFromDeclContext(context);
 }
 
 } // namespace
@@ -24,9 +25,11 @@ bool UnusedDeclRemover::isInMainFile(clang::SourceLocation location) const {
 }
 
 bool UnusedDeclRemover::isUsed(const clang::Decl *decl) const {
-  if (const auto *functionTemplate = llvm::dyn_cast<clang::FunctionTemplateDecl>(decl))
+  if (const auto *functionTemplate =
+          llvm::dyn_cast<clang::FunctionTemplateDecl>(decl))
     decl = functionTemplate->getTemplatedDecl();
-  return usedDecls.count(const_cast<clang::Decl *>(decl)->getCanonicalDecl()) != 0;
+  return usedDecls.count(const_cast<clang::Decl *>(decl)->getCanonicalDecl()) !=
+         0;
 }
 
 bool UnusedDeclRemover::TraverseDecl(clang::Decl *decl) {
@@ -39,7 +42,8 @@ bool UnusedDeclRemover::TraverseDecl(clang::Decl *decl) {
   if (auto *namespaceDecl = llvm::dyn_cast<clang::NamespaceDecl>(decl);
       namespaceDecl != nullptr && nonEmptyNamespaces.count(namespaceDecl) == 0)
     removeDecl(namespaceDecl);
-  if (auto *block = llvm::dyn_cast<clang::NamespaceDecl>(decl->getLexicalDeclContext());
+  if (auto *block =
+          llvm::dyn_cast<clang::NamespaceDecl>(decl->getLexicalDeclContext());
       block != nullptr && removedDecls.count(decl) == 0 &&
       !llvm::isa<clang::TemplateTypeParmDecl>(decl))
     nonEmptyNamespaces.insert(block);
@@ -53,7 +57,8 @@ UnusedDeclRemover::macroInvocationsOf(const clang::Decl *decl) const {
   for (clang::SourceLocation location : {range.getBegin(), range.getEnd()}) {
     if (!location.isMacroID())
       continue;
-    const clang::CharSourceRange expansion = sourceManager.getExpansionRange(location);
+    const clang::CharSourceRange expansion =
+        sourceManager.getExpansionRange(location);
     invocations.emplace(expansion.getBegin().getRawEncoding(),
                         expansion.getEnd().getRawEncoding());
   }
@@ -65,7 +70,8 @@ void UnusedDeclRemover::registerMacroInvocations(clang::Decl *decl) {
     macroInvocationDecls[invocation].push_back(decl);
 }
 
-bool UnusedDeclRemover::invocationStays(const MacroInvocation &invocation) const {
+bool UnusedDeclRemover::invocationStays(
+    const MacroInvocation &invocation) const {
   auto found = macroInvocationDecls.find(invocation);
   if (found == macroInvocationDecls.end())
     return false;
@@ -81,8 +87,9 @@ bool UnusedDeclRemover::invocationStays(const MacroInvocation &invocation) const
   return false;
 }
 
-void UnusedDeclRemover::markRemoval(std::vector<clang::SourceRange> ranges,
-                                    const std::vector<const clang::Decl *> &sources) {
+void UnusedDeclRemover::markRemoval(
+    std::vector<clang::SourceRange> ranges,
+    const std::vector<const clang::Decl *> &sources) {
   PendingRemoval pending{std::move(ranges), {}};
   for (const clang::Decl *source : sources) {
     for (const MacroInvocation &invocation : macroInvocationsOf(source))
@@ -105,7 +112,8 @@ void UnusedDeclRemover::removeDecl(clang::Decl *decl) {
   clang::SourceLocation end = getExpansionEnd(sourceManager, decl);
   // The range of a variable template specialization stops before its
   // initialiser.
-  if (const auto *var = llvm::dyn_cast<clang::VarDecl>(decl); var != nullptr && var->getInit()) {
+  if (const auto *var = llvm::dyn_cast<clang::VarDecl>(decl);
+      var != nullptr && var->getInit()) {
     const clang::SourceLocation initEnd =
         sourceManager.getExpansionRange(var->getInit()->getEndLoc()).getEnd();
     if (sourceManager.isBeforeInTranslationUnit(end, initEnd))
@@ -115,12 +123,14 @@ void UnusedDeclRemover::removeDecl(clang::Decl *decl) {
   if (semi.isValid())
     end = semi;
   std::vector<clang::SourceRange> ranges{clang::SourceRange(begin, end)};
-  if (const clang::RawComment *comment = context.getRawCommentForDeclNoCache(decl))
+  if (const clang::RawComment *comment =
+          context.getRawCommentForDeclNoCache(decl))
     ranges.push_back(comment->getSourceRange());
   markRemoval(std::move(ranges), {decl});
 }
 
-bool UnusedDeclRemover::shouldRemoveFunction(clang::FunctionDecl *function) const {
+bool UnusedDeclRemover::shouldRemoveFunction(
+    clang::FunctionDecl *function) const {
   clang::Decl *canonical = function->getCanonicalDecl();
   if (usedDecls.count(canonical) == 0)
     return true;
@@ -141,7 +151,8 @@ bool UnusedDeclRemover::VisitFunctionDecl(clang::FunctionDecl *function) {
   return true;
 }
 
-bool UnusedDeclRemover::VisitFunctionTemplateDecl(clang::FunctionTemplateDecl *functionTemplate) {
+bool UnusedDeclRemover::VisitFunctionTemplateDecl(
+    clang::FunctionTemplateDecl *functionTemplate) {
   if (!isInMainFile(functionTemplate->getSourceRange().getBegin()))
     return true;
   clang::FunctionDecl *function = functionTemplate->getTemplatedDecl();
@@ -151,15 +162,17 @@ bool UnusedDeclRemover::VisitFunctionTemplateDecl(clang::FunctionTemplateDecl *f
   return true;
 }
 
-bool UnusedDeclRemover::VisitClassTemplateDecl(clang::ClassTemplateDecl *classTemplate) {
+bool UnusedDeclRemover::VisitClassTemplateDecl(
+    clang::ClassTemplateDecl *classTemplate) {
   if (!isInMainFile(classTemplate->getSourceRange().getBegin()))
     return true;
   clang::Decl *canonical = classTemplate->getCanonicalDecl();
   const bool used = usedDecls.count(canonical) != 0;
   bool remove = !used;
   if (!classTemplate->getTemplatedDecl()->isCompleteDefinition())
-    remove = remove || (seenDecls.count(canonical) != 0 &&
-                        classTemplate->getFriendObjectKind() == clang::Decl::FOK_None);
+    remove = remove ||
+             (seenDecls.count(canonical) != 0 &&
+              classTemplate->getFriendObjectKind() == clang::Decl::FOK_None);
   if (remove)
     removeDecl(classTemplate);
   seenDecls.insert(canonical);
@@ -174,7 +187,8 @@ bool UnusedDeclRemover::VisitCXXRecordDecl(clang::CXXRecordDecl *record) {
 }
 
 void UnusedDeclRemover::removeUnusedRecord(clang::CXXRecordDecl *record) {
-  if (clang::ClassTemplateDecl *classTemplate = record->getDescribedClassTemplate()) {
+  if (clang::ClassTemplateDecl *classTemplate =
+          record->getDescribedClassTemplate()) {
     if (removedDecls.count(classTemplate) != 0)
       removeDecl(record);
     if (record->getTemplateSpecializationKind() == clang::TSK_Undeclared)
@@ -200,8 +214,9 @@ bool UnusedDeclRemover::VisitTypedefDecl(clang::TypedefDecl *typedefDecl) {
   // `typedef int A, *B;` is one statement: its names go one by one.
   if (!isInMainFile(getExpansionStart(sourceManager, typedefDecl)))
     return true;
-  declaratorGroups[getExpansionStart(sourceManager, typedefDecl).getRawEncoding()].push_back(
-      typedefDecl);
+  declaratorGroups[getExpansionStart(sourceManager, typedefDecl)
+                       .getRawEncoding()]
+      .push_back(typedefDecl);
   if (!isUsed(typedefDecl))
     removedDecls.insert(typedefDecl);
   return true;
@@ -210,20 +225,25 @@ bool UnusedDeclRemover::VisitTypedefDecl(clang::TypedefDecl *typedefDecl) {
 bool UnusedDeclRemover::VisitTypeAliasDecl(clang::TypeAliasDecl *alias) {
   if (!isInMainFile(alias->getBeginLoc()))
     return true;
-  clang::TypeAliasTemplateDecl *aliasTemplate = alias->getDescribedAliasTemplate();
-  const bool used = aliasTemplate != nullptr ? isUsed(aliasTemplate) : isUsed(alias);
+  clang::TypeAliasTemplateDecl *aliasTemplate =
+      alias->getDescribedAliasTemplate();
+  const bool used =
+      aliasTemplate != nullptr ? isUsed(aliasTemplate) : isUsed(alias);
   if (!used)
     removeDecl(alias);
   return true;
 }
 
-bool UnusedDeclRemover::VisitTypeAliasTemplateDecl(clang::TypeAliasTemplateDecl *aliasTemplate) {
-  if (isInMainFile(aliasTemplate->getSourceRange().getBegin()) && !isUsed(aliasTemplate))
+bool UnusedDeclRemover::VisitTypeAliasTemplateDecl(
+    clang::TypeAliasTemplateDecl *aliasTemplate) {
+  if (isInMainFile(aliasTemplate->getSourceRange().getBegin()) &&
+      !isUsed(aliasTemplate))
     removeDecl(aliasTemplate);
   return true;
 }
 
-bool UnusedDeclRemover::VisitVarTemplateDecl(clang::VarTemplateDecl *varTemplate) {
+bool UnusedDeclRemover::VisitVarTemplateDecl(
+    clang::VarTemplateDecl *varTemplate) {
   // The pattern variable starts after the `template <...>` head, so the
   // template goes as a whole or stays as a whole.
   if (!isInMainFile(varTemplate->getSourceRange().getBegin()))
@@ -235,26 +255,29 @@ bool UnusedDeclRemover::VisitVarTemplateDecl(clang::VarTemplateDecl *varTemplate
   return true;
 }
 
-bool UnusedDeclRemover::VisitNamespaceDecl(clang::NamespaceDecl *namespaceDecl) {
+bool UnusedDeclRemover::VisitNamespaceDecl(
+    clang::NamespaceDecl *namespaceDecl) {
   if (isInMainFile(namespaceDecl->getBeginLoc()) &&
       usedDecls.count(namespaceDecl->getOriginalNamespace()) == 0)
     removeDecl(namespaceDecl);
   return true;
 }
 
-bool UnusedDeclRemover::VisitNamespaceAliasDecl(clang::NamespaceAliasDecl *alias) {
+bool UnusedDeclRemover::VisitNamespaceAliasDecl(
+    clang::NamespaceAliasDecl *alias) {
   // An alias of a namespace that went entirely would name nothing.
   if (!isInMainFile(alias->getBeginLoc()))
     return true;
   clang::NamespaceDecl *target = alias->getNamespace();
-  if (target != nullptr && isInMainFile(target->getOriginalNamespace()->getBeginLoc()) &&
+  if (target != nullptr &&
+      isInMainFile(target->getOriginalNamespace()->getBeginLoc()) &&
       usedDecls.count(target->getOriginalNamespace()) == 0)
     removeDecl(alias);
   return true;
 }
 
-bool UnusedDeclRemover::shouldRemoveUsingDirective(clang::Decl *nominated,
-                                                   clang::DeclContext *context) {
+bool UnusedDeclRemover::shouldRemoveUsingDirective(
+    clang::Decl *nominated, clang::DeclContext *context) {
   const bool used = usedDecls.count(nominated) != 0;
   if (context == nullptr)
     return !used;
@@ -268,13 +291,15 @@ bool UnusedDeclRemover::shouldRemoveUsingDirective(clang::Decl *nominated,
   for (clang::DeclContext *outer = context->getParent(); outer != nullptr;
        outer = outer->getParent()) {
     auto found = usingDirectivesByContext.find(outer->getPrimaryContext());
-    if (found != usingDirectivesByContext.end() && found->second.count(nominated) != 0)
+    if (found != usingDirectivesByContext.end() &&
+        found->second.count(nominated) != 0)
       return true;
   }
   return false;
 }
 
-bool UnusedDeclRemover::VisitUsingDirectiveDecl(clang::UsingDirectiveDecl *directive) {
+bool UnusedDeclRemover::VisitUsingDirectiveDecl(
+    clang::UsingDirectiveDecl *directive) {
   if (!isInMainFile(directive->getBeginLoc()))
     return true;
   clang::NamespaceDecl *nominated = directive->getNominatedNamespace();
@@ -289,8 +314,8 @@ bool UnusedDeclRemover::VisitUsingDirectiveDecl(clang::UsingDirectiveDecl *direc
 bool UnusedDeclRemover::VisitUsingDecl(clang::UsingDecl *usingDecl) {
   // A using-declaration must name something that is still there; one whose
   // every target is a removed declaration of the program goes with them.
-  if (!isInMainFile(usingDecl->getBeginLoc()) || usingDecl->shadow_size() == 0 ||
-      isUsed(usingDecl))
+  if (!isInMainFile(usingDecl->getBeginLoc()) ||
+      usingDecl->shadow_size() == 0 || isUsed(usingDecl))
     return true;
   for (const clang::UsingShadowDecl *shadow : usingDecl->shadows()) {
     const clang::NamedDecl *target = shadow->getTargetDecl();
@@ -362,21 +387,25 @@ void UnusedDeclRemover::finalizeGroup(const std::vector<clang::Decl *> &group,
       firstUsed = i;
   }
   const std::vector<const clang::Decl *> sources(group.begin(), group.end());
-  const clang::SourceLocation start = getExpansionStart(sourceManager, group.front());
-  const clang::SourceLocation end = getExpansionEnd(sourceManager, group.back());
+  const clang::SourceLocation start =
+      getExpansionStart(sourceManager, group.front());
+  const clang::SourceLocation end =
+      getExpansionEnd(sourceManager, group.back());
 
   if (firstUsed == count) {
     // A class defined in the statement may be used although its
     // declarators are not: then only the declarators go.
     if (const clang::TagDecl *tag = findEmbeddedTag(group.front());
         tag != nullptr && isUsed(tag)) {
-      const clang::SourceLocation declaratorStart = findDeclaratorStart(group.front());
+      const clang::SourceLocation declaratorStart =
+          findDeclaratorStart(group.front());
       if (declaratorStart.isValid())
         markRemoval({clang::SourceRange(declaratorStart, end)}, sources);
       return;
     }
     const clang::SourceLocation semi = findSemiAfterLocation(end, context);
-    markRemoval({clang::SourceRange(start, semi.isValid() ? semi : end)}, sources);
+    markRemoval({clang::SourceRange(start, semi.isValid() ? semi : end)},
+                sources);
     return;
   }
 
@@ -387,16 +416,19 @@ void UnusedDeclRemover::finalizeGroup(const std::vector<clang::Decl *> &group,
   if (firstUsed > 0) {
     const clang::SourceLocation begin = findDeclaratorStart(group.front());
     const clang::SourceLocation comma = findTokenAfterLocation(
-        getExpansionEnd(sourceManager, group[firstUsed - 1]), context, clang::tok::comma);
+        getExpansionEnd(sourceManager, group[firstUsed - 1]), context,
+        clang::tok::comma);
     if (begin.isValid() && comma.isValid())
       ranges.emplace_back(begin, comma);
   }
   for (std::size_t j = firstUsed + 1; j < count; ++j) {
     if (used[j])
       continue;
-    const clang::SourceLocation comma = findTokenAfterLocation(
-        getExpansionEnd(sourceManager, group[j - 1]), context, clang::tok::comma);
-    const clang::SourceLocation declaratorEnd = getExpansionEnd(sourceManager, group[j]);
+    const clang::SourceLocation comma =
+        findTokenAfterLocation(getExpansionEnd(sourceManager, group[j - 1]),
+                               context, clang::tok::comma);
+    const clang::SourceLocation declaratorEnd =
+        getExpansionEnd(sourceManager, group[j]);
     if (comma.isValid() && declaratorEnd.isFileID())
       ranges.emplace_back(comma, declaratorEnd);
   }

@@ -23,10 +23,11 @@ class UnusedDeclRemover : public clang::RecursiveASTVisitor<UnusedDeclRemover> {
   using Base = clang::RecursiveASTVisitor<UnusedDeclRemover>;
 
 public:
-  UnusedDeclRemover(clang::SourceManager &sourceManager, const UsedDecls &usedDecls,
-                    RemovedDecls &removedDecls, RangeRewriter &rangeRewriter)
-      : sourceManager(sourceManager), usedDecls(usedDecls), removedDecls(removedDecls),
-        rangeRewriter(rangeRewriter) {}
+  UnusedDeclRemover(clang::SourceManager &sourceManager,
+                    const UsedDecls &usedDecls, RemovedDecls &removedDecls,
+                    RangeRewriter &rangeRewriter)
+      : sourceManager(sourceManager), usedDecls(usedDecls),
+        removedDecls(removedDecls), rangeRewriter(rangeRewriter) {}
 
   bool TraverseDecl(clang::Decl *decl);
 
@@ -70,9 +71,11 @@ private:
   bool isInMainFile(clang::SourceLocation location) const;
   bool shouldRemoveFunction(clang::FunctionDecl *function) const;
   void removeUnusedRecord(clang::CXXRecordDecl *record);
-  bool shouldRemoveUsingDirective(clang::Decl *nominated, clang::DeclContext *context);
+  bool shouldRemoveUsingDirective(clang::Decl *nominated,
+                                  clang::DeclContext *context);
   void addToDeclaratorGroup(clang::DeclaratorDecl *decl);
-  void finalizeGroup(const std::vector<clang::Decl *> &group, clang::ASTContext &context);
+  void finalizeGroup(const std::vector<clang::Decl *> &group,
+                     clang::ASTContext &context);
   void markRemoval(std::vector<clang::SourceRange> ranges,
                    const std::vector<const clang::Decl *> &sources);
   void registerMacroInvocations(clang::Decl *decl);

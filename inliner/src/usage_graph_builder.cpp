@@ -1,6 +1,5 @@
 #include "usage_graph_builder.h"
 
-#include <functional>
 #include <set>
 #include <string_view>
 
@@ -12,6 +11,8 @@
 #include "clang/AST/ExprCXX.h"
 #include "clang/AST/ExprConcepts.h"
 #include "clang/AST/RawCommentList.h"
+#include "llvm/ADT/STLFunctionalExtras.h"
+#include "llvm/ADT/SmallPtrSet.h"
 
 #include "decl_location_indexer.h"
 
@@ -26,7 +27,8 @@ constexpr std::string_view conceptMarker = "velmo concept";
 /// signatures and template arguments. Each type is expanded once per walk.
 class TypeUseWalker {
 public:
-  explicit TypeUseWalker(std::function<void(clang::Decl *)> use) : use(std::move(use)) {}
+  explicit TypeUseWalker(llvm::function_ref<void(clang::Decl *)> use)
+      : use(use) {}
 
   void walk(clang::QualType type) { walk(type.getTypePtrOrNull()); }
 
@@ -45,38 +47,50 @@ public:
       walk(array->getElementType());
     } else if (const auto *pointer = llvm::dyn_cast<clang::PointerType>(type)) {
       walk(pointer->getPointeeType());
-    } else if (const auto *reference = llvm::dyn_cast<clang::ReferenceType>(type)) {
+    } else if (const auto *reference =
+                   llvm::dyn_cast<clang::ReferenceType>(type)) {
       walk(reference->getPointeeTypeAsWritten());
       walk(reference->getPointeeType());
-    } else if (const auto *typedefType = llvm::dyn_cast<clang::TypedefType>(type)) {
+    } else if (const auto *typedefType =
+                   llvm::dyn_cast<clang::TypedefType>(type)) {
       use(typedefType->getDecl());
-    } else if (const auto *spec = llvm::dyn_cast<clang::TemplateSpecializationType>(type)) {
+    } else if (const auto *spec =
+                   llvm::dyn_cast<clang::TemplateSpecializationType>(type)) {
       walkSpecialization(spec);
-    } else if (const auto *memberPointer = llvm::dyn_cast<clang::MemberPointerType>(type)) {
+    } else if (const auto *memberPointer =
+                   llvm::dyn_cast<clang::MemberPointerType>(type)) {
       walk(memberPointer->getClass());
       walk(memberPointer->getPointeeType());
-    } else if (const auto *function = llvm::dyn_cast<clang::FunctionType>(type)) {
+    } else if (const auto *function =
+                   llvm::dyn_cast<clang::FunctionType>(type)) {
       walk(function->getReturnType());
-      if (const auto *proto = llvm::dyn_cast<clang::FunctionProtoType>(function)) {
+      if (const auto *proto =
+              llvm::dyn_cast<clang::FunctionProtoType>(function)) {
         for (clang::QualType param : proto->getParamTypes())
           walk(param);
       }
-    } else if (const auto *subst = llvm::dyn_cast<clang::SubstTemplateTypeParmType>(type)) {
+    } else if (const auto *subst =
+                   llvm::dyn_cast<clang::SubstTemplateTypeParmType>(type)) {
       walk(subst->getReplacementType());
-    } else if (const auto *decltypeType = llvm::dyn_cast<clang::DecltypeType>(type)) {
+    } else if (const auto *decltypeType =
+                   llvm::dyn_cast<clang::DecltypeType>(type)) {
       walk(decltypeType->getUnderlyingType());
     } else if (const auto *deduced = llvm::dyn_cast<clang::DeducedType>(type)) {
-      if (const auto *ctad = llvm::dyn_cast<clang::DeducedTemplateSpecializationType>(deduced))
+      if (const auto *ctad =
+              llvm::dyn_cast<clang::DeducedTemplateSpecializationType>(deduced))
         useTemplateName(ctad->getTemplateName());
       walk(deduced->getDeducedType());
     } else if (const auto *usingType = llvm::dyn_cast<clang::UsingType>(type)) {
       use(usingType->getFoundDecl());
       walk(usingType->getUnderlyingType());
-    } else if (const auto *macro = llvm::dyn_cast<clang::MacroQualifiedType>(type)) {
+    } else if (const auto *macro =
+                   llvm::dyn_cast<clang::MacroQualifiedType>(type)) {
       walk(macro->getUnderlyingType());
-    } else if (const auto *attributed = llvm::dyn_cast<clang::AttributedType>(type)) {
+    } else if (const auto *attributed =
+                   llvm::dyn_cast<clang::AttributedType>(type)) {
       walk(attributed->getModifiedType());
-    } else if (const auto *adjusted = llvm::dyn_cast<clang::AdjustedType>(type)) {
+    } else if (const auto *adjusted =
+                   llvm::dyn_cast<clang::AdjustedType>(type)) {
       walk(adjusted->getOriginalType());
     } else if (const auto *atomic = llvm::dyn_cast<clang::AtomicType>(type)) {
       walk(atomic->getValueType());
@@ -84,11 +98,14 @@ public:
       walk(vector->getElementType());
     } else if (const auto *typeOf = llvm::dyn_cast<clang::TypeOfType>(type)) {
       walk(typeOf->getUnmodifiedType());
-    } else if (const auto *typeOfExpr = llvm::dyn_cast<clang::TypeOfExprType>(type)) {
+    } else if (const auto *typeOfExpr =
+                   llvm::dyn_cast<clang::TypeOfExprType>(type)) {
       walk(typeOfExpr->desugar());
-    } else if (const auto *pack = llvm::dyn_cast<clang::PackExpansionType>(type)) {
+    } else if (const auto *pack =
+                   llvm::dyn_cast<clang::PackExpansionType>(type)) {
       walk(pack->getPattern());
-    } else if (const auto *transform = llvm::dyn_cast<clang::UnaryTransformType>(type)) {
+    } else if (const auto *transform =
+                   llvm::dyn_cast<clang::UnaryTransformType>(type)) {
       walk(transform->getBaseType());
       walk(transform->getUnderlyingType());
     }
@@ -134,8 +151,8 @@ private:
       use(shadow);
   }
 
-  std::function<void(clang::Decl *)> use;
-  std::set<const clang::Type *> seenTypes;
+  llvm::function_ref<void(clang::Decl *)> use;
+  llvm::SmallPtrSet<const clang::Type *, 16> seenTypes;
 };
 
 bool isFunction(const clang::Decl *decl) {
@@ -144,7 +161,8 @@ bool isFunction(const clang::Decl *decl) {
 
 /// The declaration that a declaration context is.
 clang::Decl *asDecl(clang::DeclContext *context) {
-  return context == nullptr ? nullptr : clang::Decl::castFromDeclContext(context);
+  return context == nullptr ? nullptr
+                            : clang::Decl::castFromDeclContext(context);
 }
 
 bool isTemplateParameter(const clang::Decl *decl) {
@@ -155,8 +173,8 @@ bool isTemplateParameter(const clang::Decl *decl) {
 /// Declarations that the remover never takes out on their own: they stay as
 /// long as the declaration around them does, so what they name must stay too.
 bool staysWithParent(const clang::Decl *decl) {
-  return llvm::isa<clang::StaticAssertDecl, clang::ConceptDecl, clang::FileScopeAsmDecl,
-                   clang::UsingEnumDecl>(decl) ||
+  return llvm::isa<clang::StaticAssertDecl, clang::ConceptDecl,
+                   clang::FileScopeAsmDecl, clang::UsingEnumDecl>(decl) ||
          isTemplateParameter(decl);
 }
 
@@ -179,10 +197,12 @@ void UsageGraphBuilder::addUse(clang::Decl *from, clang::Decl *to) {
   state.uses[from].insert(to);
 }
 
-void UsageGraphBuilder::addTypeUses(clang::Decl *from, const clang::Type *type) {
+void UsageGraphBuilder::addTypeUses(clang::Decl *from,
+                                    const clang::Type *type) {
   if (from == nullptr || type == nullptr)
     return;
-  TypeUseWalker walker([this, from](clang::Decl *to) { addUse(from, to); });
+  auto use = [this, from](clang::Decl *to) { addUse(from, to); };
+  TypeUseWalker walker(use);
   walker.walk(type);
 }
 
@@ -196,13 +216,14 @@ void UsageGraphBuilder::addTypeUses(clang::Decl *from,
     addTypeUses(from, typeInfo->getType());
 }
 
-void UsageGraphBuilder::addQualifierUses(clang::Decl *from,
-                                         const clang::NestedNameSpecifier *qualifier) {
+void UsageGraphBuilder::addQualifierUses(
+    clang::Decl *from, const clang::NestedNameSpecifier *qualifier) {
   for (; qualifier != nullptr; qualifier = qualifier->getPrefix())
     addTypeUses(from, qualifier->getAsType());
 }
 
-void UsageGraphBuilder::addTemplateNameUse(clang::Decl *from, clang::TemplateName name) {
+void UsageGraphBuilder::addTemplateNameUse(clang::Decl *from,
+                                           clang::TemplateName name) {
   addUse(from, name.getAsTemplateDecl());
   addUse(from, name.getAsUsingShadowDecl());
 }
@@ -212,7 +233,8 @@ bool UsageGraphBuilder::isInMainFile(clang::SourceLocation location) const {
 }
 
 bool UsageGraphBuilder::isWrittenInMainFile(const clang::Decl *decl) const {
-  return isInMainFile(decl->getBeginLoc()) && findIndexedDecl(state, decl) == decl;
+  return isInMainFile(decl->getBeginLoc()) &&
+         findIndexedDecl(state, decl) == decl;
 }
 
 bool UsageGraphBuilder::VisitDecl(clang::Decl *decl) {
@@ -220,7 +242,9 @@ bool UsageGraphBuilder::VisitDecl(clang::Decl *decl) {
   if (parent != nullptr && !isFunction(parent))
     addUse(decl, parent);
   if (parent != nullptr && staysWithParent(decl))
-    addUse(isTemplateParameter(decl) ? asDecl(decl->getLexicalDeclContext()) : parent, decl);
+    addUse(isTemplateParameter(decl) ? asDecl(decl->getLexicalDeclContext())
+                                     : parent,
+           decl);
 
   if (!isInMainFile(decl->getSourceRange().getBegin()))
     return true;
@@ -249,11 +273,12 @@ void UsageGraphBuilder::searchMarkers(clang::Decl *decl, clang::Decl *parent) {
     return;
   bool beginInvalid = false;
   bool endInvalid = false;
-  const char *begin =
-      sourceManager.getCharacterData(comment->getSourceRange().getBegin(), &beginInvalid);
-  const char *end =
-      sourceManager.getCharacterData(comment->getSourceRange().getEnd(), &endInvalid);
-  if (begin == nullptr || end == nullptr || beginInvalid || endInvalid || end < begin)
+  const char *begin = sourceManager.getCharacterData(
+      comment->getSourceRange().getBegin(), &beginInvalid);
+  const char *end = sourceManager.getCharacterData(
+      comment->getSourceRange().getEnd(), &endInvalid);
+  if (begin == nullptr || end == nullptr || beginInvalid || endInvalid ||
+      end < begin)
     return;
   const std::string_view text(begin, static_cast<std::size_t>(end - begin) + 1);
   if (text.find(keepMarker) != std::string_view::npos)
@@ -270,7 +295,8 @@ void UsageGraphBuilder::registerMacroInvocations(clang::Decl *decl) {
   for (clang::SourceLocation location : {range.getBegin(), range.getEnd()}) {
     if (!location.isMacroID())
       continue;
-    const clang::CharSourceRange expansion = sourceManager.getExpansionRange(location);
+    const clang::CharSourceRange expansion =
+        sourceManager.getExpansionRange(location);
     invocations.emplace(expansion.getBegin().getRawEncoding(),
                         expansion.getEnd().getRawEncoding());
   }
@@ -286,11 +312,13 @@ void UsageGraphBuilder::linkMacroInvocations() {
     // cut one by one without touching the macro, so they need no link.
     bool separableDeclarators = true;
     for (const clang::Decl *decl : decls) {
-      separableDeclarators = separableDeclarators &&
-                             llvm::isa<clang::VarDecl, clang::FieldDecl, clang::TypedefDecl>(decl) &&
-                             decl->getLocation().isFileID() &&
-                             getExpansionStart(sourceManager, decl) ==
-                                 getExpansionStart(sourceManager, decls.front());
+      separableDeclarators =
+          separableDeclarators &&
+          llvm::isa<clang::VarDecl, clang::FieldDecl, clang::TypedefDecl>(
+              decl) &&
+          decl->getLocation().isFileID() &&
+          getExpansionStart(sourceManager, decl) ==
+              getExpansionStart(sourceManager, decls.front());
     }
     if (separableDeclarators)
       continue;
@@ -318,8 +346,8 @@ bool UsageGraphBuilder::runsWithoutReference(const clang::VarDecl *var) const {
   if (const clang::CXXRecordDecl *record =
           context.getBaseElementType(var->getType())->getAsCXXRecordDecl()) {
     const clang::CXXDestructorDecl *destructor = record->getDestructor();
-    if (destructor != nullptr && !destructor->isTrivial() && destructor->isUserProvided() &&
-        isInMainFile(destructor->getBeginLoc()))
+    if (destructor != nullptr && !destructor->isTrivial() &&
+        destructor->isUserProvided() && isInMainFile(destructor->getBeginLoc()))
       return true;
   }
   const clang::Expr *init = var->getInit();
@@ -331,7 +359,8 @@ bool UsageGraphBuilder::runsWithoutReference(const clang::VarDecl *var) const {
     if (!isInMainFile(construct->getConstructor()->getBeginLoc())) {
       bool argumentsHaveEffects = false;
       for (const clang::Expr *argument : construct->arguments())
-        argumentsHaveEffects = argumentsHaveEffects || argument->HasSideEffects(context, true);
+        argumentsHaveEffects =
+            argumentsHaveEffects || argument->HasSideEffects(context, true);
       return argumentsHaveEffects;
     }
   }
@@ -362,7 +391,8 @@ bool UsageGraphBuilder::VisitFunctionDecl(clang::FunctionDecl *function) {
   if (const clang::FunctionTemplateSpecializationInfo *info =
           function->getTemplateSpecializationInfo()) {
     addUse(function, info->getTemplate()->getTemplatedDecl());
-    if (const clang::ASTTemplateArgumentListInfo *written = info->TemplateArgumentsAsWritten) {
+    if (const clang::ASTTemplateArgumentListInfo *written =
+            info->TemplateArgumentsAsWritten) {
       for (const clang::TemplateArgumentLoc &argument : written->arguments()) {
         if (argument.getArgument().getKind() == clang::TemplateArgument::Type)
           addTypeUses(function, argument.getTypeSourceInfo());
@@ -387,7 +417,8 @@ bool UsageGraphBuilder::VisitCXXMethodDecl(clang::CXXMethodDecl *method) {
   return true;
 }
 
-bool UsageGraphBuilder::VisitCXXConstructorDecl(clang::CXXConstructorDecl *constructor) {
+bool UsageGraphBuilder::VisitCXXConstructorDecl(
+    clang::CXXConstructorDecl *constructor) {
   addUse(constructor, constructor->getInheritedConstructor().getConstructor());
   clang::Decl *from = currentDecl();
   for (const clang::CXXCtorInitializer *init : constructor->inits()) {
@@ -399,7 +430,8 @@ bool UsageGraphBuilder::VisitCXXConstructorDecl(clang::CXXConstructorDecl *const
   return true;
 }
 
-bool UsageGraphBuilder::VisitCXXDeductionGuideDecl(clang::CXXDeductionGuideDecl *guide) {
+bool UsageGraphBuilder::VisitCXXDeductionGuideDecl(
+    clang::CXXDeductionGuideDecl *guide) {
   // A guide is chosen by class template argument deduction, which leaves
   // no reference to it behind.
   addUse(guide->getDeducedTemplate(), guide);
@@ -429,36 +461,43 @@ bool UsageGraphBuilder::VisitClassTemplateSpecializationDecl(
     clang::ClassTemplateSpecializationDecl *spec) {
   addTypeUses(spec, spec->getTypeAsWritten());
   const auto specialized = spec->getSpecializedTemplateOrPartial();
-  if (auto *classTemplate = specialized.dyn_cast<clang::ClassTemplateDecl *>())
-    addUse(spec, classTemplate);
-  else
-    addUse(spec, specialized.get<clang::ClassTemplatePartialSpecializationDecl *>());
+  addUse(spec, specialized.dyn_cast<clang::ClassTemplateDecl *>());
+  addUse(
+      spec,
+      specialized.dyn_cast<clang::ClassTemplatePartialSpecializationDecl *>());
   // Arguments left to their defaults (a hasher, a comparator) are used too.
-  TypeUseWalker walker([this, spec](clang::Decl *to) { addUse(spec, to); });
-  for (const clang::TemplateArgument &argument : spec->getTemplateArgs().asArray())
+  auto use = [this, spec](clang::Decl *to) { addUse(spec, to); };
+  TypeUseWalker walker(use);
+  for (const clang::TemplateArgument &argument :
+       spec->getTemplateArgs().asArray())
     walker.walkArgument(argument);
   return true;
 }
 
-bool UsageGraphBuilder::VisitClassTemplateDecl(clang::ClassTemplateDecl *classTemplate) {
+bool UsageGraphBuilder::VisitClassTemplateDecl(
+    clang::ClassTemplateDecl *classTemplate) {
   addUse(classTemplate, classTemplate->getTemplatedDecl());
   addUse(classTemplate, classTemplate->getInstantiatedFromMemberTemplate());
   return true;
 }
 
-bool UsageGraphBuilder::VisitFunctionTemplateDecl(clang::FunctionTemplateDecl *functionTemplate) {
-  addUse(functionTemplate, functionTemplate->getInstantiatedFromMemberTemplate());
+bool UsageGraphBuilder::VisitFunctionTemplateDecl(
+    clang::FunctionTemplateDecl *functionTemplate) {
+  addUse(functionTemplate,
+         functionTemplate->getInstantiatedFromMemberTemplate());
   addUse(functionTemplate, functionTemplate->getTemplatedDecl());
   return true;
 }
 
-bool UsageGraphBuilder::VisitTypeAliasTemplateDecl(clang::TypeAliasTemplateDecl *aliasTemplate) {
+bool UsageGraphBuilder::VisitTypeAliasTemplateDecl(
+    clang::TypeAliasTemplateDecl *aliasTemplate) {
   addUse(aliasTemplate, aliasTemplate->getInstantiatedFromMemberTemplate());
   addUse(aliasTemplate, aliasTemplate->getTemplatedDecl());
   return true;
 }
 
-bool UsageGraphBuilder::VisitVarTemplateDecl(clang::VarTemplateDecl *varTemplate) {
+bool UsageGraphBuilder::VisitVarTemplateDecl(
+    clang::VarTemplateDecl *varTemplate) {
   addUse(varTemplate, varTemplate->getInstantiatedFromMemberTemplate());
   addUse(varTemplate, varTemplate->getTemplatedDecl());
   return true;
@@ -467,14 +506,14 @@ bool UsageGraphBuilder::VisitVarTemplateDecl(clang::VarTemplateDecl *varTemplate
 bool UsageGraphBuilder::VisitVarTemplateSpecializationDecl(
     clang::VarTemplateSpecializationDecl *spec) {
   const auto specialized = spec->getSpecializedTemplateOrPartial();
-  if (auto *varTemplate = specialized.dyn_cast<clang::VarTemplateDecl *>())
-    addUse(spec, varTemplate);
-  else
-    addUse(spec, specialized.get<clang::VarTemplatePartialSpecializationDecl *>());
+  addUse(spec, specialized.dyn_cast<clang::VarTemplateDecl *>());
+  addUse(spec,
+         specialized.dyn_cast<clang::VarTemplatePartialSpecializationDecl *>());
   return true;
 }
 
-bool UsageGraphBuilder::VisitTypedefNameDecl(clang::TypedefNameDecl *typedefDecl) {
+bool UsageGraphBuilder::VisitTypedefNameDecl(
+    clang::TypedefNameDecl *typedefDecl) {
   addTypeUses(typedefDecl, typedefDecl->getUnderlyingType());
   return true;
 }
@@ -507,9 +546,11 @@ bool UsageGraphBuilder::VisitEnumDecl(clang::EnumDecl *enumDecl) {
   return true;
 }
 
-bool UsageGraphBuilder::VisitTemplateTypeParmDecl(clang::TemplateTypeParmDecl *param) {
+bool UsageGraphBuilder::VisitTemplateTypeParmDecl(
+    clang::TemplateTypeParmDecl *param) {
   if (param->hasDefaultArgument())
-    addTypeUses(asDecl(param->getLexicalDeclContext()), param->getDefaultArgument());
+    addTypeUses(asDecl(param->getLexicalDeclContext()),
+                param->getDefaultArgument());
   return true;
 }
 
@@ -539,8 +580,8 @@ bool UsageGraphBuilder::VisitMemberExpr(clang::MemberExpr *expr) {
 
 bool UsageGraphBuilder::VisitCallExpr(clang::CallExpr *expr) {
   const clang::Expr *callee = expr->getCallee();
-  if (callee == nullptr ||
-      llvm::isa<clang::CXXDependentScopeMemberExpr, clang::UnresolvedMemberExpr>(callee))
+  if (callee == nullptr || llvm::isa<clang::CXXDependentScopeMemberExpr,
+                                     clang::UnresolvedMemberExpr>(callee))
     return true;
   addUse(currentDecl(), expr->getCalleeDecl());
   return true;
@@ -551,12 +592,14 @@ bool UsageGraphBuilder::VisitCXXConstructExpr(clang::CXXConstructExpr *expr) {
   return true;
 }
 
-bool UsageGraphBuilder::VisitCXXInheritedCtorInitExpr(clang::CXXInheritedCtorInitExpr *expr) {
+bool UsageGraphBuilder::VisitCXXInheritedCtorInitExpr(
+    clang::CXXInheritedCtorInitExpr *expr) {
   addUse(currentDecl(), expr->getConstructor());
   return true;
 }
 
-bool UsageGraphBuilder::VisitCXXTemporaryObjectExpr(clang::CXXTemporaryObjectExpr *expr) {
+bool UsageGraphBuilder::VisitCXXTemporaryObjectExpr(
+    clang::CXXTemporaryObjectExpr *expr) {
   addTypeUses(currentDecl(), expr->getTypeSourceInfo());
   return true;
 }
@@ -575,12 +618,14 @@ bool UsageGraphBuilder::VisitCXXDeleteExpr(clang::CXXDeleteExpr *expr) {
   return true;
 }
 
-bool UsageGraphBuilder::VisitCXXScalarValueInitExpr(clang::CXXScalarValueInitExpr *expr) {
+bool UsageGraphBuilder::VisitCXXScalarValueInitExpr(
+    clang::CXXScalarValueInitExpr *expr) {
   addTypeUses(currentDecl(), expr->getTypeSourceInfo());
   return true;
 }
 
-bool UsageGraphBuilder::VisitUnaryExprOrTypeTraitExpr(clang::UnaryExprOrTypeTraitExpr *expr) {
+bool UsageGraphBuilder::VisitUnaryExprOrTypeTraitExpr(
+    clang::UnaryExprOrTypeTraitExpr *expr) {
   if (expr->isArgumentType())
     addTypeUses(currentDecl(), expr->getArgumentType());
   return true;
@@ -602,7 +647,8 @@ bool UsageGraphBuilder::VisitLambdaExpr(clang::LambdaExpr *expr) {
   return true;
 }
 
-bool UsageGraphBuilder::VisitConceptSpecializationExpr(clang::ConceptSpecializationExpr *expr) {
+bool UsageGraphBuilder::VisitConceptSpecializationExpr(
+    clang::ConceptSpecializationExpr *expr) {
   addUse(currentDecl(), expr->getNamedConcept());
   return true;
 }
@@ -623,7 +669,8 @@ bool UsageGraphBuilder::VisitUsingTypeLoc(clang::UsingTypeLoc typeLoc) {
   return true;
 }
 
-bool UsageGraphBuilder::VisitInjectedClassNameTypeLoc(clang::InjectedClassNameTypeLoc typeLoc) {
+bool UsageGraphBuilder::VisitInjectedClassNameTypeLoc(
+    clang::InjectedClassNameTypeLoc typeLoc) {
   addUse(currentDecl(), typeLoc.getDecl());
   return true;
 }

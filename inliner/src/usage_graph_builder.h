@@ -44,12 +44,14 @@ public:
   bool VisitCXXDeductionGuideDecl(clang::CXXDeductionGuideDecl *guide);
   bool VisitFieldDecl(clang::FieldDecl *field);
   bool VisitCXXRecordDecl(clang::CXXRecordDecl *record);
-  bool VisitClassTemplateSpecializationDecl(clang::ClassTemplateSpecializationDecl *spec);
+  bool VisitClassTemplateSpecializationDecl(
+      clang::ClassTemplateSpecializationDecl *spec);
   bool VisitClassTemplateDecl(clang::ClassTemplateDecl *classTemplate);
   bool VisitFunctionTemplateDecl(clang::FunctionTemplateDecl *functionTemplate);
   bool VisitTypeAliasTemplateDecl(clang::TypeAliasTemplateDecl *aliasTemplate);
   bool VisitVarTemplateDecl(clang::VarTemplateDecl *varTemplate);
-  bool VisitVarTemplateSpecializationDecl(clang::VarTemplateSpecializationDecl *spec);
+  bool VisitVarTemplateSpecializationDecl(
+      clang::VarTemplateSpecializationDecl *spec);
   bool VisitTypedefNameDecl(clang::TypedefNameDecl *typedefDecl);
   bool VisitTypeAliasDecl(clang::TypeAliasDecl *alias);
   bool VisitUsingDecl(clang::UsingDecl *usingDecl);
@@ -79,7 +81,8 @@ public:
   bool VisitTypedefTypeLoc(clang::TypedefTypeLoc typeLoc);
   bool VisitUsingTypeLoc(clang::UsingTypeLoc typeLoc);
   bool VisitInjectedClassNameTypeLoc(clang::InjectedClassNameTypeLoc typeLoc);
-  bool VisitTemplateSpecializationTypeLoc(clang::TemplateSpecializationTypeLoc typeLoc);
+  bool VisitTemplateSpecializationTypeLoc(
+      clang::TemplateSpecializationTypeLoc typeLoc);
   bool VisitDeducedTemplateSpecializationTypeLoc(
       clang::DeducedTemplateSpecializationTypeLoc typeLoc);
 
@@ -91,7 +94,8 @@ private:
   void addTypeUses(clang::Decl *from, const clang::Type *type);
   void addTypeUses(clang::Decl *from, clang::QualType type);
   void addTypeUses(clang::Decl *from, const clang::TypeSourceInfo *typeInfo);
-  void addQualifierUses(clang::Decl *from, const clang::NestedNameSpecifier *qualifier);
+  void addQualifierUses(clang::Decl *from,
+                        const clang::NestedNameSpecifier *qualifier);
   void addTemplateNameUse(clang::Decl *from, clang::TemplateName name);
   bool isInMainFile(clang::SourceLocation location) const;
   bool isWrittenInMainFile(const clang::Decl *decl) const;
@@ -104,7 +108,8 @@ private:
   std::deque<clang::Decl *> declStack;
   /// Written main-file declarations by the macro invocation that produced
   /// their first or last token.
-  std::map<std::pair<unsigned, unsigned>, std::vector<clang::Decl *>> macroInvocationDecls;
+  std::map<std::pair<unsigned, unsigned>, std::vector<clang::Decl *>>
+      macroInvocationDecls;
 };
 
 } // namespace velmo::internal

@@ -88,13 +88,11 @@ TEST_P(OptimizerFixture, GivesTheExpectedSubmission) {
 TEST_P(OptimizerFixture, SubmissionBehavesAsTheOriginal) {
   testing::TemporaryDirectory work;
   const std::vector<std::string> flags = fixture.gxxOptions();
-  const testing::RunResult original =
-      compileAndRun(fixture.directory / "input.cpp", "original", flags, work.path(),
-                    fixture.input());
+  const testing::RunResult original = compileAndRun(fixture.directory / "input.cpp", "original",
+                                                    flags, work.path(), fixture.input());
   ASSERT_TRUE(original.compiled) << original.compilerOutput;
-  const testing::RunResult submission =
-      compileAndRun(fixture.directory / "expected.cpp", "submission", flags, work.path(),
-                    fixture.input());
+  const testing::RunResult submission = compileAndRun(
+      fixture.directory / "expected.cpp", "submission", flags, work.path(), fixture.input());
   ASSERT_TRUE(submission.compiled) << submission.compilerOutput;
   EXPECT_EQ(submission.output, original.output);
   EXPECT_EQ(submission.status, original.status);

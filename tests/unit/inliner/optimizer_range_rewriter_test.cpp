@@ -57,20 +57,19 @@ TEST_P(RangeRewriterMarks, RemovesEachMarkedCharacterOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RangeRewriterMarks,
-    ::testing::Values(
-        MarkCase{"SameRangeTwice", {{1, 1}, {1, 1}}, "aa  cc dd ee"},
-        MarkCase{"RangeInsideMarkedRange", {{1, 3}, {2, 2}}, "aa  ee"},
-        MarkCase{"OverlapFromTheLeft", {{1, 3}, {0, 2}}, " ee"},
-        MarkCase{"OverlapFromTheRight", {{0, 2}, {1, 3}}, " ee"},
-        // A shared token joins two marks, so the blank between them goes.
-        MarkCase{"SharedEndAndBegin", {{0, 1}, {1, 2}}, " dd ee"},
-        // Neighbouring tokens without a shared location stay two marks and
-        // the blank between them stays.
-        MarkCase{"NeighboursStayApart", {{0, 0}, {1, 1}}, "  cc dd ee"},
-        MarkCase{"CoverAbsorbsSeveral", {{1, 1}, {3, 3}, {0, 3}}, " ee"},
-        MarkCase{"CoverStopsBeforeNextMark", {{1, 1}, {3, 3}, {0, 2}}, "  ee"},
-        MarkCase{"AbsorbedMarkEndsLater", {{2, 4}, {0, 3}}, ""},
-        MarkCase{"NothingMarked", {}, "aa bb cc dd ee"}),
+    ::testing::Values(MarkCase{"SameRangeTwice", {{1, 1}, {1, 1}}, "aa  cc dd ee"},
+                      MarkCase{"RangeInsideMarkedRange", {{1, 3}, {2, 2}}, "aa  ee"},
+                      MarkCase{"OverlapFromTheLeft", {{1, 3}, {0, 2}}, " ee"},
+                      MarkCase{"OverlapFromTheRight", {{0, 2}, {1, 3}}, " ee"},
+                      // A shared token joins two marks, so the blank between them goes.
+                      MarkCase{"SharedEndAndBegin", {{0, 1}, {1, 2}}, " dd ee"},
+                      // Neighbouring tokens without a shared location stay two marks and
+                      // the blank between them stays.
+                      MarkCase{"NeighboursStayApart", {{0, 0}, {1, 1}}, "  cc dd ee"},
+                      MarkCase{"CoverAbsorbsSeveral", {{1, 1}, {3, 3}, {0, 3}}, " ee"},
+                      MarkCase{"CoverStopsBeforeNextMark", {{1, 1}, {3, 3}, {0, 2}}, "  ee"},
+                      MarkCase{"AbsorbedMarkEndsLater", {{2, 4}, {0, 3}}, ""},
+                      MarkCase{"NothingMarked", {}, "aa bb cc dd ee"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RangeRewriterTest, IgnoresRangesThatCannotBeRemoved) {

@@ -106,9 +106,9 @@ inline std::vector<std::string> findSystemHeaderOptions() {
     options.push_back("-isystem");
     options.push_back(directory);
   }
-  options.insert(options.end(), {"-isystem", "/usr/lib/llvm-16/lib/clang/16/include",
-                                 "-resource-dir", "/usr/lib/llvm-16/lib/clang/16",
-                                 "-std=c++17", "-fparse-all-comments"});
+  options.insert(options.end(),
+                 {"-isystem", "/usr/lib/llvm-16/lib/clang/16/include", "-resource-dir",
+                  "/usr/lib/llvm-16/lib/clang/16", "-std=c++17", "-fparse-all-comments"});
   return options;
 }
 
@@ -177,7 +177,8 @@ inline RunResult compileAndRun(const std::filesystem::path &source, const std::s
     return result;
   const std::filesystem::path inputFile = workDirectory / (name + ".in");
   writeFile(inputFile, input);
-  result.output = detail::runShell(detail::quote(binary.string()) + " < " + detail::quote(inputFile.string()), status);
+  result.output = detail::runShell(
+      detail::quote(binary.string()) + " < " + detail::quote(inputFile.string()), status);
   result.status = status;
   return result;
 }

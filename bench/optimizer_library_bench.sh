@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Times the submission builder (both clang runs and every optimizer pass) on
+# the solutions over the guarded library of tests/fixtures/optimizer_library
+# against one clang++-16 -fsyntax-only of the same solution, and prints the
+# ratio and the submission's share of the headers it includes.
+# Usage: bench/optimizer_library_bench.sh [BUILD_DIR]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build/dev}
+cmake --build "$build" --target inliner_driver >/dev/null
+driver=$build/inliner/inliner_driver
+library=$top/tests/fixtures/optimizer_library
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/tmp"
+
+# The workspace set-up over g++'s own headers.
+options=(-target x86_64-linux -nostdinc)
+while read -r dir; do options+=(-isystem "$dir"); done < <(
+  g++ -E -x c++ - -v </dev/null 2>&1 | sed -n '/^#include <\.\.\.> search starts here:/,/^End of search list\./p' |
+    sed '1d;$d;s/^ *//')
+options+=(-isystem /usr/lib/llvm-16/lib/clang/16/include -I "$library/lib" -fparse-all-comments -DONLINE_JUDGE)
+quoted_options=$(printf '%q ' "${options[@]}")
+
+for solution in few_features many_headers; do
+  source=$library/$solution.cpp
+  builder="$driver $work/tmp $work/$solution.out.cpp $source -- $quoted_options"
+  baseline="clang++-16 -fsyntax-only $quoted_options $source"
+  hyperfine --warmup 1 --runs 5 --export-json "$work/$solution.json" \
+    --command-name builder "$builder" --command-name 'clang -fsyntax-only' "$baseline"
+  headers=$(sed -n 's/^#include "\(.*\)"/\1/p' "$source" | sort -u)
+  [ "$solution" = few_features ] && headers=$(cd "$library/lib" && ls cplib/*.hpp)
+  header_bytes=$(cd "$library/lib" && cat $headers | wc -c)
+  python3 - "$work/$solution.json" "$solution" "$(wc -c <"$work/$solution.out.cpp")" "$header_bytes" <<'PY'
+import json, sys
+results = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
+ratio = results["builder"] / results["clang -fsyntax-only"]
+size, headers = int(sys.argv[3]), int(sys.argv[4])
+print(f"{sys.argv[2]}: builder / clang -fsyntax-only: {ratio:.2f}; "
+      f"submission {size} bytes of {headers} header bytes ({size / headers:.2f})")
+PY
+done
