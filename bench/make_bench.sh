@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cost of `velmo make` for a cpp problem whose solution includes
 # <bits/stdc++.h> and a library header, against clang++-16 -fsyntax-only of
-# the same sources with the same options; prints the ratio. The workspace is
-# written by hand with the system-headers options (g++'s own headers).
+# the same sources with the workspace's own clang options; prints the ratio
+# for both header set-ups (plain init and init --cpp-use-system-headers).
 # Usage: bench/make_bench.sh [VELMO_BINARY]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,28 +12,13 @@ command -v hyperfine >/dev/null || { echo "hyperfine is needed" >&2; exit 1; }
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-root=$scratch/ws
-mkdir -p "$root/.velmo" "$root/cpplib" "$root/include" "$root/p/.velmoproblem/test"
-ln -s /usr/lib/llvm-16/lib/clang/16/include "$root/include/clang-builtins"
 
-options=(-target x86_64-linux -nostdinc)
-while read -r dir; do options+=(-isystem "$dir"); done < <(
-  g++ -E -x c++ - -v </dev/null 2>&1 | sed -n '/search starts here:/,/End of search list\./p' |
-    sed '1d;$d' | sed -n 's/^ \+//p')
-options+=(-isystem "$root/include/clang-builtins" -I "$root/cpplib" -fparse-all-comments
-          -DONLINE_JUDGE)
-
-{
-  printf '[core]\nlanguage: cpp\nfeatures: \n\n[cpp]\n'
-  printf 'keep_macros: _WIN32,_WIN64,_MSC_VER,__GNUC__,__cplusplus\n'
-  printf 'max_consequent_empty_lines: 2\nclang_options: '
-  (IFS=,; printf '%s\n\n' "${options[*]}")
-} >"$root/velmo.ini"
-printf '[core]\nproblem: p\n\n' >"$root/.velmo/config"
-printf '[problem]\nname: p\ntype: file,stdin,stdout\n\n' >"$root/p/problem.ini"
-printf '[problem]\nlanguage: cpp\n\n' >"$root/p/.velmoproblem/config"
-
-cat >"$root/cpplib/dsu.h" <<'CPP'
+bench_setup() {
+  local name=$1 root=$scratch/$1
+  shift
+  mkdir -p "$root"
+  (cd "$root" && "$velmo" init "$@" >/dev/null && "$velmo" problem p >/dev/null)
+  cat >"$root/cpplib/dsu.h" <<'CPP'
 #pragma once
 #include <numeric>
 #include <vector>
@@ -44,7 +29,7 @@ struct Dsu {
   void unite(int a, int b) { parent[find(a)] = find(b); }
 };
 CPP
-cat >"$root/p/p.cpp" <<'CPP'
+  cat >"$root/p/p.cpp" <<'CPP'
 #include <bits/stdc++.h>
 #include "dsu.h"
 using namespace std;
@@ -58,22 +43,25 @@ void solve(istream& in, ostream& out) {
   out << groups.size() << '\n';
 }
 CPP
-{
-  printf '#define VELMO_STDIN 1\n#define VELMO_STDOUT 1\n'
-  cat "$top/resources/templates/main_template.cpp"
-} >"$root/p/main.cpp"
-# The baseline parses what the builder parses: the solution followed by main.cpp.
-cat "$root/p/p.cpp" "$root/p/main.cpp" >"$scratch/whole.cpp"
+  # The baseline parses what the builder concatenates: solution, main.cpp, library sources.
+  cat "$root/p/p.cpp" "$root/p/main.cpp" "$root"/cpplib/*.cpp >"$root/whole.cpp"
+  local options=()
+  while IFS= read -r option; do
+    option=$(sed 's/^[[:space:]]*//;s/[[:space:]]*$//' <<<"$option")
+    options+=("$option")
+  done < <(cd "$root" && "$velmo" getopt cpp clang_options | tr ',' '\n' | sed '/^[[:space:]]*$/d')
+  (cd "$root" && "$velmo" make) || { echo "velmo make failed in $name" >&2; exit 1; }
 
-(cd "$root" && "$velmo" make) || { echo "velmo make failed" >&2; exit 1; }
-
-quoted_options=$(printf '%q ' "${options[@]}")
-hyperfine --warmup 2 --runs 10 --export-json "$scratch/times.json" \
-  --command-name 'velmo make' "cd $root && $velmo make" \
-  --command-name 'clang -fsyntax-only' "clang++-16 -fsyntax-only $quoted_options $scratch/whole.cpp"
-python3 - "$scratch/times.json" <<'PY'
+  hyperfine --warmup 2 --runs 10 --export-json "$scratch/$name.json" \
+    --command-name "velmo make ($name)" "cd $root && $velmo make" \
+    --command-name "clang -fsyntax-only ($name)" \
+    "clang++-16 -fsyntax-only $(printf '%q ' "${options[@]}") $root/whole.cpp"
+  python3 - "$scratch/$name.json" "$name" <<'PY'
 import json, sys
-results = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
-ratio = results["velmo make"] / results["clang -fsyntax-only"]
-print(f"velmo make / clang -fsyntax-only: {ratio:.2f}")
+means = [r["mean"] for r in json.load(open(sys.argv[1]))["results"]]
+print(f"velmo make / clang -fsyntax-only ({sys.argv[2]}): {means[0] / means[1]:.2f}")
 PY
+}
+
+bench_setup mingw
+bench_setup system --cpp-use-system-headers

@@ -1,68 +1,40 @@
-"""make for the cpp language through the real binary: the submission builder
-inlines the user's library headers into one file, written in the problem
-folder and copied to the workspace root, and a failure keeps the old copy.
+"""make for the cpp language through the real binary, in workspaces made by
+init and problems made by `problem`: the submission builder inlines the
+user's library headers into one file, written in the problem folder and
+copied to the workspace root, and a failure keeps the old copies.
 
-No init here yet: the workspace is written by hand with the options init
-writes for --cpp-use-system-headers (the x86_64-linux target over g++'s own
-header directories and clang's builtin headers)."""
+Two header set-ups: plain init (the 32-bit MinGW header tree unpacked into
+the workspace) and init --cpp-use-system-headers (the x86_64-linux target
+over g++'s own headers)."""
 
 import filecmp
 import subprocess
-from pathlib import Path
 
 import pytest
 
-from velmo_e2e import (VELMO_SOURCE_DIR, expect_status, expect_stdout, make_problem, make_workspace,
-                       velmo, write_file)
+from velmo_e2e import expect_status, expect_stdout, velmo, write_file
 
 FAILURE = 255
-CLANG_BUILTINS = Path("/usr/lib/llvm-16/lib/clang/16/include")
-# What init writes for keep_macros.
-KEEP_MACROS = "_WIN32,_WIN64,_MSC_VER,__GNUC__,__cplusplus"
+INIT_SWITCHES = {"mingw": [], "system": ["--cpp-use-system-headers"]}
 
 
-def gxx_include_dirs():
-    """g++'s own search list, as init's compiler probe reads it."""
-    errors = subprocess.run(["g++", "-x", "c++", "-E", "-v", "-"], input="", capture_output=True,
-                            text=True).stderr.splitlines()
-    start = next(i for i, line in enumerate(errors) if "search starts here:" in line)
-    end = next(i for i, line in enumerate(errors) if "End of search list." in line)
-    return [line.strip() for line in errors[start + 1:end] if line.startswith(" ")]
-
-
-def system_headers_options(root):
-    options = ["-target", "x86_64-linux", "-nostdinc"]
-    for directory in gxx_include_dirs():
-        options += ["-isystem", directory]
-    return options + ["-isystem", f"{root}/include/clang-builtins", "-I", f"{root}/cpplib",
-                      "-fparse-all-comments", "-DONLINE_JUDGE"]
-
-
-def main_cpp():
-    """main.cpp of a stdin/stdout problem, as the scaffold writes it."""
-    template = (VELMO_SOURCE_DIR / "resources" / "templates" / "main_template.cpp").read_text()
-    return "#define VELMO_STDIN 1\n#define VELMO_STDOUT 1\n" + template
+def new_workspace(directory, headers):
+    """A workspace made by init with the stream problem p made by `problem` and active."""
+    root = directory / "ws"
+    root.mkdir()
+    expect_status(velmo("init", *INIT_SWITCHES[headers], cwd=root), 0)
+    expect_status(velmo("problem", "p", cwd=root), 0)
+    return root
 
 
 @pytest.fixture
-def workspace(scratch):
-    """A system-headers workspace with the sample library and an active stream problem p."""
-    root = scratch / "ws"
-    options = ",\n  ".join(system_headers_options(root))
-    make_workspace(root, velmo_ini=(
-        f"[core]\nlanguage = cpp\nfeatures = \n\n[cpp]\nkeep_macros = {KEEP_MACROS}\n"
-        f"max_consequent_empty_lines = 2\nclang_options = {options}\n\n"),
-        state="[core]\nproblem = p\n\n")
-    (root / "include").mkdir()
-    (root / "include" / "clang-builtins").symlink_to(CLANG_BUILTINS)
-    for name in ("README.txt", "dummy.cpp", "example.h"):
-        write_file(root / "cpplib" / name,
-                   (VELMO_SOURCE_DIR / "resources" / "cpplib" / name).read_bytes())
-    problem = make_problem(root, "p", config="[problem]\nname = p\ntype = file,stdin,stdout\n\n",
-                           state="[problem]\nlanguage = cpp\n\n")
-    (problem / ".velmoproblem" / "test").mkdir()
-    write_file(problem / "main.cpp", main_cpp())
-    return root
+def mingw_workspace(scratch):
+    return new_workspace(scratch, "mingw")
+
+
+@pytest.fixture
+def system_workspace(scratch):
+    return new_workspace(scratch, "system")
 
 
 def solution(body, includes='#include "example.h"\n'):
@@ -103,81 +75,86 @@ def expect_made(root, stdin, expected, cwd=None):
     return text
 
 
-def test_make_inlines_library_headers_into_both_copies(workspace):
-    write_file(workspace / "cpplib" / "graph" / "dsu.h",
+@pytest.mark.parametrize("headers", ["mingw", "system"])
+def test_make_inlines_library_headers_into_both_copies(scratch, headers):
+    root = new_workspace(scratch, headers)
+    write_file(root / "cpplib" / "graph" / "dsu.h",
                "#ifndef DSU_H\n#define DSU_H\n#include <vector>\n#include \"../example.h\"\n"
                "struct Dsu {\n  std::vector<int> up;\n  explicit Dsu(int n);\n"
                "  int find(int x) { return up[x] == x ? x : up[x] = find(up[x]); }\n"
                "  int groups() const;\n};\n#endif\n")
     # A library source: its definitions reach the submission only as library code.
-    write_file(workspace / "cpplib" / "graph" / "dsu.cpp",
+    write_file(root / "cpplib" / "graph" / "dsu.cpp",
                "#include \"graph/dsu.h\"\n#include <numeric>\n"
                "Dsu::Dsu(int n) : up(n) { std::iota(up.begin(), up.end(), 0); }\n"
                "int Dsu::groups() const {\n  int count = 0;\n"
                "  for (int i = 0; i < SZ(up); ++i) count += up[i] == i;\n  return count;\n}\n")
-    write_file(workspace / "p" / "p.cpp", solution(
+    write_file(root / "p" / "p.cpp", solution(
         "        int n, m;\n        in >> n >> m;\n        Dsu dsu(n);\n"
         "        while (m--) { int a, b; in >> a >> b; dsu.up[dsu.find(a)] = dsu.find(b); }\n"
         "        out << dsu.groups() << ' ' << SZ(dsu.up) << '\\n';\n",
         includes='#include "example.h"\n#include "graph/dsu.h"\n'))
-    write_file(workspace / "submission.cpp", "an older submission\n" * 100)
+    write_file(root / "submission.cpp", "an older submission\n" * 100)
 
-    text = expect_made(workspace, "5 2\n0 1\n3 4\n", "3 5\n")
+    text = expect_made(root, "5 2\n0 1\n3 4\n", "3 5\n")
 
     assert text.count("struct Dsu {") == 1
     assert "Dsu::Dsu(int n)" in text
-    assert (workspace / "p" / ".velmoproblem" / "concat.cpp").is_file()
-    assert (workspace / "p" / ".velmoproblem" / "inlined.cpp").is_file()
+    assert (root / "p" / ".velmoproblem" / "concat.cpp").is_file()
+    assert (root / "p" / ".velmoproblem" / "inlined.cpp").is_file()
 
 
-def test_make_takes_every_path_from_the_root(workspace):
-    write_file(workspace / "p" / "p.cpp", solution("        out << SZ(std::string(\"abc\")) << '\\n';\n"))
+def test_make_takes_every_path_from_the_root(mingw_workspace):
+    root = mingw_workspace
+    write_file(root / "p" / "p.cpp", solution("        out << SZ(std::string(\"abc\")) << '\\n';\n"))
     # The same names beside the working directory must not be picked up.
-    elsewhere = workspace / "p" / "sub"
+    elsewhere = root / "p" / "sub"
     write_file(elsewhere / "cpplib" / "broken.cpp", "this is not C++\n")
     write_file(elsewhere / "p" / "p.cpp", "this is not C++ either\n")
 
-    expect_made(workspace, "", "3\n", cwd=elsewhere)
+    expect_made(root, "", "3\n", cwd=elsewhere)
 
 
-def test_make_parses_64_bit_only_code_over_the_system_headers(workspace):
-    write_file(workspace / "cpplib" / "mulmod.h",
+def test_make_parses_64_bit_only_code_over_the_system_headers(system_workspace):
+    root = system_workspace
+    write_file(root / "cpplib" / "mulmod.h",
                "#pragma once\n#include <cstdint>\n"
                "inline std::uint64_t mulmod(std::uint64_t a, std::uint64_t b, std::uint64_t m) {\n"
                "  return static_cast<std::uint64_t>(static_cast<unsigned __int128>(a) * b % m);\n}\n")
-    write_file(workspace / "p" / "p.cpp", solution(
+    write_file(root / "p" / "p.cpp", solution(
         "        std::uint64_t a, b, m;\n        in >> a >> b >> m;\n"
         "        out << mulmod(a, b, m) << '\\n';\n",
         includes='#include "mulmod.h"\n#include "mulmod.h"\n'))
 
-    text = expect_made(workspace, "18446744073709551557 18446744073709551533 1000000007\n",
+    text = expect_made(root, "18446744073709551557 18446744073709551533 1000000007\n",
                        f"{18446744073709551557 * 18446744073709551533 % 1000000007}\n")
     assert text.count("inline std::uint64_t mulmod") == 1
 
 
-def test_syntax_error_fails_and_keeps_the_previous_submissions(workspace):
-    write_file(workspace / "p" / "p.cpp", solution("        out << 1 << '\\n';\n"))
-    expect_made(workspace, "", "1\n")
-    previous = (workspace / "submission.cpp").read_bytes()
+def test_syntax_error_fails_and_keeps_the_previous_submissions(mingw_workspace):
+    root = mingw_workspace
+    write_file(root / "p" / "p.cpp", solution("        out << 1 << '\\n';\n"))
+    expect_made(root, "", "1\n")
+    previous = (root / "submission.cpp").read_bytes()
 
-    write_file(workspace / "p" / "p.cpp", solution("        out << 2 << '\\n'\n"))
-    run = velmo("make", cwd=workspace)
+    write_file(root / "p" / "p.cpp", solution("        out << 2 << '\\n'\n"))
+    run = velmo("make", cwd=root)
 
     expect_status(run, FAILURE)
     expect_stdout(run, "C++ inliner failed with error code 1\n")
     assert "error" in run.stderr, "clang's diagnostics reach the user"
-    assert (workspace / "submission.cpp").read_bytes() == previous
-    assert (workspace / "p" / "submission.cpp").read_bytes() == previous
+    assert (root / "submission.cpp").read_bytes() == previous
+    assert (root / "p" / "submission.cpp").read_bytes() == previous
 
 
-def test_missing_clang_options_stops_before_the_builder(workspace):
-    velmo_ini = workspace / "velmo.ini"
-    velmo_ini.write_text("[core]\nlanguage = cpp\n\n[cpp]\nkeep_macros = ONLINE_JUDGE\n\n")
-    write_file(workspace / "p" / "p.cpp", solution("        out << 1 << '\\n';\n"))
+def test_missing_clang_options_stops_before_the_builder(mingw_workspace):
+    root = mingw_workspace
+    (root / "velmo.ini").write_text("[core]\nlanguage = cpp\n\n[cpp]\nkeep_macros = ONLINE_JUDGE\n\n")
+    write_file(root / "p" / "p.cpp", solution("        out << 1 << '\\n';\n"))
 
-    run = velmo("make", cwd=workspace)
+    run = velmo("make", cwd=root)
 
     expect_status(run, FAILURE)
     assert "clang_options" in run.stdout, run.describe()
-    assert not (workspace / "p" / "submission.cpp").exists()
-    assert not (workspace / "p" / ".velmoproblem" / "concat.cpp").exists()
+    assert not (root / "p" / "submission.cpp").exists()
+    assert not (root / "p" / ".velmoproblem" / "concat.cpp").exists()

@@ -38,9 +38,9 @@ void inlineCppWithEntry(config::Context& context, const std::string& problemId,
   for (fs::path& source : collectLibrarySources(root)) inputs.push_back(std::move(source));
 
   const fs::path submission = problemDir / "submission.cpp";
-  const std::int64_t result = inlineLibraryCode(problemDir / ".velmoproblem", clangOptions,
-                                                keepMacros, maxEmptyLines, inputs, submission,
-                                                entry);
+  const std::int64_t result =
+      inlineLibraryCode(problemDir / ".velmoproblem", clangOptions, keepMacros, maxEmptyLines,
+                        inputs, submission, entry);
   if (result != 0) {
     config::throwMessage("C++ inliner failed with error code " + std::to_string(result));
   }

@@ -23,7 +23,6 @@ namespace velmo::cpp {
 void inlineCpp(config::Context& context, const std::string& problemId);
 
 /// inlineCpp with another entry in place of the builder's.
-void inlineCppWithEntry(config::Context& context, const std::string& problemId,
-                        InlinerEntry entry);
+void inlineCppWithEntry(config::Context& context, const std::string& problemId, InlinerEntry entry);
 
 }  // namespace velmo::cpp

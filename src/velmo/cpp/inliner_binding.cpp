@@ -31,7 +31,8 @@ std::vector<std::string> pathTexts(const std::vector<fs::path>& paths) {
 
 }  // namespace
 
-std::int64_t inlineLibraryCode(const fs::path& tempDir, const std::vector<std::string>& clangOptions,
+std::int64_t inlineLibraryCode(const fs::path& tempDir,
+                               const std::vector<std::string>& clangOptions,
                                const std::vector<std::string>& macrosToKeep,
                                std::int64_t maxConsequentEmptyLines,
                                const std::vector<fs::path>& inputFiles, const fs::path& outputFile,
@@ -42,8 +43,9 @@ std::int64_t inlineLibraryCode(const fs::path& tempDir, const std::vector<std::s
   const CStringArray macros(macrosToKeep);
   const CStringArray inputs(inputTexts);
   const int limit = static_cast<int>(static_cast<std::uint32_t>(maxConsequentEmptyLines));
-  const int result = entry(tempDir.c_str(), options.data(), options.count(), macros.data(),
-                           macros.count(), limit, inputs.data(), inputs.count(), outputFile.c_str());
+  const int result =
+      entry(tempDir.c_str(), options.data(), options.count(), macros.data(), macros.count(), limit,
+            inputs.data(), inputs.count(), outputFile.c_str());
   return result;
 }
 

@@ -32,8 +32,7 @@ std::vector<fs::path> listEntries(const fs::path& directory) {
   return entries;
 }
 
-void walk(const fs::path& directory, std::set<Identity>& ancestors,
-          std::vector<fs::path>& files) {
+void walk(const fs::path& directory, std::set<Identity>& ancestors, std::vector<fs::path>& files) {
   const std::vector<fs::path> entries = listEntries(directory);
   // All status checks of a folder come before the walk descends.
   const std::vector<bool> isFile = util::mapIsFile(entries);

@@ -76,7 +76,8 @@ TEST_F(MakeCommandTest, MakeRefreshesThenRunsTheLanguageOfTheProblem) {
   };
   const Case cases[] = {
       {"pascal", "Unsupported programming language pascal"},
-      {"CPP", "C++ submission builder: not available yet"},
+      // The workspace's velmo.ini is empty: the missing [cpp] section is the error.
+      {"CPP", "cpp"},
       {"SimpleCpp", ""},
   };
   for (const Case& c : cases) {

@@ -22,10 +22,12 @@ TEST(HasCppExtensionTest, OnlyALastExtensionOfExactlyCppPasses) {
     const char* name;
     bool passes;
   } cases[] = {
-      {"lib.cpp", true},       {"geometry.inl.cpp", true}, {".hidden.cpp", true},
-      {"a..cpp", true},        {".cpp", false},            {"..cpp", false},
-      {"lib.CPP", false},      {"lib.cpp.orig", false},    {"lib.cpp~", false},
-      {"lib.", false},         {"cpp", false},             {"lib.h", false},
+      {"lib.cpp", true},     {"geometry.inl.cpp", true},
+      {".hidden.cpp", true}, {"a..cpp", true},
+      {".cpp", false},       {"..cpp", false},
+      {"lib.CPP", false},    {"lib.cpp.orig", false},
+      {"lib.cpp~", false},   {"lib.", false},
+      {"cpp", false},        {"lib.h", false},
       {"README.txt", false},
   };
   for (const auto& c : cases) {
@@ -56,8 +58,9 @@ class LibrarySourcesTest : public testing::TempDirTest {
     auto position = [&](const std::string& name) {
       return std::find(order.begin(), order.end(), name) - order.begin();
     };
-    std::sort(names.begin(), names.end(),
-              [&](const std::string& a, const std::string& b) { return position(a) < position(b); });
+    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+      return position(a) < position(b);
+    });
     std::vector<fs::path> paths;
     for (const std::string& name : names) paths.push_back(folder / name);
     return paths;
@@ -96,8 +99,8 @@ TEST_F(LibrarySourcesTest, CollectsEveryKindOfNonDirectoryWithTheCppExtension) {
   fs::create_symlink(dir() / "elsewhere" / "shared.cpp", library() / "alias.cpp");
   fs::create_symlink(dir() / "missing.cpp", library() / "dangling.cpp");
 
-  std::vector<fs::path> expected = inEnumerationOrder(library(), {"dummy.cpp", "pipe.cpp",
-                                                                  "alias.cpp"});
+  std::vector<fs::path> expected =
+      inEnumerationOrder(library(), {"dummy.cpp", "pipe.cpp", "alias.cpp"});
   for (const fs::path& folder : inEnumerationOrder(library(), {".git", "linked"})) {
     append(expected, {folder / (folder.filename() == ".git" ? "hooks.cpp" : "shared.cpp")});
   }
