@@ -56,8 +56,12 @@ measure() {
   fi
   python3 - "$scratch/$id.json" "$name" >>"$summary" <<'PY'
 import json, sys
-means = [r["mean"] for r in json.load(open(sys.argv[1]))["results"]]
-print(f"{sys.argv[2]:<30} velmo make / clang -fsyntax-only: {means[0] / means[1]:.2f}", end="")
+results = json.load(open(sys.argv[1]))["results"]
+wall = [r["mean"] for r in results]
+# CPU time as well: on a shared machine it varies less than wall time.
+cpu = [r["user"] + r["system"] for r in results]
+print(f"{sys.argv[2]:<30} velmo make / clang -fsyntax-only: {wall[0] / wall[1]:.2f} (cpu {cpu[0] / cpu[1]:.2f})",
+      end="")
 PY
   echo "$size_note" >>"$summary"
 }
