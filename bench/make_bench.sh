@@ -1,23 +1,73 @@
 #!/usr/bin/env bash
-# Cost of `velmo make` for a cpp problem whose solution includes
-# <bits/stdc++.h> and a library header, against clang++-16 -fsyntax-only of
-# the same sources with the workspace's own clang options; prints the ratio
-# for both header set-ups (plain init and init --cpp-use-system-headers).
+# Cost of `velmo make` for cpp problems against one clang++-16 -fsyntax-only
+# of the same sources with the workspace's own clang options, as a ratio
+# measured in one run (target: at most 2, the two parses of the builder):
+#   - a <bits/stdc++.h> solution with one small library header, in both
+#     header set-ups (plain init and init --cpp-use-system-headers);
+#   - the large library of tests/fixtures/cplib (system headers): the
+#     all-in-one header with three features, and a dozen headers.
+# Prints each ratio and the submission's share of the headers it replaces.
 # Usage: bench/make_bench.sh [VELMO_BINARY]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 velmo=$(realpath "${1:-$top/build/dev/src/velmo}")
 [[ -x $velmo ]] || { echo "no velmo binary at $velmo (build first or pass its path)" >&2; exit 1; }
 command -v hyperfine >/dev/null || { echo "hyperfine is needed" >&2; exit 1; }
+cplib=$top/tests/fixtures/cplib
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+summary=$scratch/summary.txt
 
-bench_setup() {
-  local name=$1 root=$scratch/$1
+# A workspace with an active stream problem p: workspace NAME [INIT_OPTION...]
+workspace() {
+  local root=$scratch/$1
   shift
   mkdir -p "$root"
   (cd "$root" && "$velmo" init "$@" >/dev/null && "$velmo" problem p >/dev/null)
+}
+
+# Times make on the solution in p/p.cpp against the baseline:
+# measure ID WORKSPACE LABEL [share] (ID names the work files; with "share",
+# also the submission's size against the library headers it replaces)
+measure() {
+  local id=$1 root=$scratch/$2 name=$3 share=${4:-}
+  # The baseline parses what the builder concatenates: solution, main.cpp, library sources.
+  cat "$root/p/p.cpp" "$root/p/main.cpp" $(find "$root/cpplib" -name '*.cpp') >"$scratch/$id.whole.cpp"
+  local options=()
+  while IFS= read -r option; do
+    options+=("$(sed 's/^[[:space:]]*//;s/[[:space:]]*$//' <<<"$option")")
+  done < <(cd "$root" && "$velmo" getopt cpp clang_options | tr ',' '\n' | sed '/^[[:space:]]*$/d')
+  (cd "$root" && "$velmo" make) || { echo "velmo make failed for $name" >&2; exit 1; }
+
+  hyperfine --warmup 2 --runs 10 --export-json "$scratch/$id.json" \
+    --command-name "velmo make ($name)" "cd $root && $velmo make" \
+    --command-name "clang -fsyntax-only ($name)" \
+    "clang++-16 -fsyntax-only $(printf '%q ' "${options[@]}") $scratch/$id.whole.cpp"
+
+  local size_note=
+  if [[ -n $share ]]; then
+    # The library headers that the solution reaches, as g++ lists them, each once.
+    local header_bytes size
+    header_bytes=$(g++ -MM -MT x -I "$root/cpplib" "$root/p/p.cpp" | tr -d '\\' | tr ' ' '\n' |
+      grep "^$root/cpplib/" | xargs realpath | sort -u | xargs cat | wc -c)
+    size=$(wc -c <"$root/p/submission.cpp")
+    size_note=$(python3 -c "import sys; s, h = map(int, sys.argv[1:]); print(f'   submission {s} / headers {h} bytes = {s / h:.3f}')" "$size" "$header_bytes")
+  fi
+  python3 - "$scratch/$id.json" "$name" >>"$summary" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+wall = [r["mean"] for r in results]
+# CPU time as well: on a shared machine it varies less than wall time.
+cpu = [r["user"] + r["system"] for r in results]
+print(f"{sys.argv[2]:<30} velmo make / clang -fsyntax-only: {wall[0] / wall[1]:.2f} (cpu {cpu[0] / cpu[1]:.2f})",
+      end="")
+PY
+  echo "$size_note" >>"$summary"
+}
+
+bits_solution() {
+  local root=$scratch/$1
   cat >"$root/cpplib/dsu.h" <<'CPP'
 #pragma once
 #include <numeric>
@@ -43,25 +93,21 @@ void solve(istream& in, ostream& out) {
   out << groups.size() << '\n';
 }
 CPP
-  # The baseline parses what the builder concatenates: solution, main.cpp, library sources.
-  cat "$root/p/p.cpp" "$root/p/main.cpp" "$root"/cpplib/*.cpp >"$root/whole.cpp"
-  local options=()
-  while IFS= read -r option; do
-    option=$(sed 's/^[[:space:]]*//;s/[[:space:]]*$//' <<<"$option")
-    options+=("$option")
-  done < <(cd "$root" && "$velmo" getopt cpp clang_options | tr ',' '\n' | sed '/^[[:space:]]*$/d')
-  (cd "$root" && "$velmo" make) || { echo "velmo make failed in $name" >&2; exit 1; }
-
-  hyperfine --warmup 2 --runs 10 --export-json "$scratch/$name.json" \
-    --command-name "velmo make ($name)" "cd $root && $velmo make" \
-    --command-name "clang -fsyntax-only ($name)" \
-    "clang++-16 -fsyntax-only $(printf '%q ' "${options[@]}") $root/whole.cpp"
-  python3 - "$scratch/$name.json" "$name" <<'PY'
-import json, sys
-means = [r["mean"] for r in json.load(open(sys.argv[1]))["results"]]
-print(f"velmo make / clang -fsyntax-only ({sys.argv[2]}): {means[0] / means[1]:.2f}")
-PY
 }
 
-bench_setup mingw
-bench_setup system --cpp-use-system-headers
+workspace mingw
+bits_solution mingw
+measure bits-mingw mingw "bits/stdc++.h (mingw)"
+
+workspace system --cpp-use-system-headers
+bits_solution system
+measure bits-system system "bits/stdc++.h (system)"
+
+cp -r "$cplib/lib/." "$scratch/system/cpplib/"
+for solution in three_features dozen; do
+  cp "$cplib/$solution.cpp" "$scratch/system/p/p.cpp"
+  measure "$solution" system "cplib $solution (system)" share
+done
+
+echo
+cat "$summary"

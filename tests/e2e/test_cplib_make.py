@@ -1,0 +1,109 @@
+"""make for the cpp language on solutions over a large library of the user's
+own (tests/fixtures/cplib/lib: guarded headers that include each other,
+templates, operators, static members, macros, #ifdef LOCAL helpers and
+__int128), in a workspace made by init --cpp-use-system-headers: the
+submission compiles alone with g++, prints what the original prints on every
+sample, and, once the builder removes unused code, is a small part of the
+headers it replaces."""
+
+import filecmp
+import re
+import shutil
+import subprocess
+from pathlib import Path
+
+import pytest
+
+from velmo_e2e import VELMO_SOURCE_DIR, expect_status, expect_stdout, velmo
+
+FIXTURES = VELMO_SOURCE_DIR / "tests" / "fixtures" / "cplib"
+# The judge's compiler as the tests run it: g++ with its default dialect.
+GXX = ["g++", "-O2", "-DONLINE_JUDGE"]
+
+# solution, largest share of the included headers' size its submission may have
+CASES = [
+    # The all-in-one header and three of its parts.
+    pytest.param("three_features", 1 / 5, id="all-in-one header, three features"),
+    # Twelve headers, something of each.
+    pytest.param("dozen", 3 / 4, id="a dozen headers", marks=pytest.mark.xfail(strict=True, reason=(
+        "the optimizer removes declarations that the kept code still needs: a variable template "
+        "named only in the type of a non-type template parameter (enable_if_t<isModInt<Mint>>); "
+        "the names in a dependent default template argument (int G = primitiveRoot<Mint::mod()>); "
+        "and the pattern of a used variable template (isPrime) when an unused function "
+        "instantiates it with other arguments, leaving a bare 'template <int N>' head"))),
+]
+
+
+@pytest.fixture
+def workspace(scratch):
+    """A system-headers workspace with the library in cpplib/ and a new stream problem p."""
+    root = scratch / "ws"
+    root.mkdir()
+    expect_status(velmo("init", "--cpp-use-system-headers", cwd=root), 0)
+    shutil.copytree(FIXTURES / "lib", root / "cpplib", dirs_exist_ok=True)
+    expect_status(velmo("problem", "p", cwd=root), 0)
+    return root
+
+
+def run_program(executable, stdin):
+    run = subprocess.run([str(executable)], input=stdin, capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, f"{executable} exited with {run.returncode}\n{run.stderr}"
+    return run.stdout
+
+
+def build(sources, executable, include=None):
+    command = [*GXX, "-o", str(executable), *map(str, sources)]
+    if include:
+        command += ["-I", str(include)]
+    compiled = subprocess.run(command, capture_output=True, text=True)
+    assert compiled.returncode == 0, f"{' '.join(command)}\n{compiled.stderr}"
+
+
+def included_headers(root):
+    """The library headers that p.cpp reaches, as g++ lists them."""
+    listing = subprocess.run([*GXX, "-MM", "-MT", "x", "-I", str(root / "cpplib"), str(root / "p" / "p.cpp")],
+                             capture_output=True, text=True, check=True).stdout
+    names = re.split(r"\s+", listing.replace("\\\n", " ").split(":", 1)[1])
+    cpplib = (root / "cpplib").resolve()
+    headers = {Path(name).resolve() for name in names if name}
+    return sorted(h for h in headers if h.is_relative_to(cpplib))
+
+
+@pytest.mark.parametrize("name, size_share", CASES)
+def test_make_replaces_library_headers_by_what_the_solution_uses(workspace, name, size_share, capsys):
+    root = workspace
+    shutil.copyfile(FIXTURES / f"{name}.cpp", root / "p" / "p.cpp")
+
+    run = velmo("make", cwd=root)
+
+    expect_status(run, 0)
+    expect_stdout(run, "")
+    submission = root / "p" / "submission.cpp"
+    assert filecmp.cmp(submission, root / "submission.cpp", shallow=False)
+    text = submission.read_text()
+    assert '#include "' not in text, "every library header must be inlined"
+
+    # The submission is compiled in a folder of its own, without the library.
+    alone = root / "alone"
+    alone.mkdir()
+    shutil.copyfile(submission, alone / "submission.cpp")
+    build([alone / "submission.cpp"], alone / "submission")
+    build([root / "p" / "p.cpp", root / "p" / "main.cpp"], root / "original", include=root / "cpplib")
+    samples = sorted(FIXTURES.glob(f"{name}.*.in"))
+    assert samples, f"no sample inputs for {name}"
+    for sample in samples:
+        stdin = sample.read_text()
+        expected = sample.with_suffix(".out").read_text()
+        assert run_program(root / "original", stdin) == expected, f"the original on {sample.name}"
+        assert run_program(alone / "submission", stdin) == expected, f"the submission on {sample.name}"
+
+    headers = included_headers(root)
+    headers_size = sum(h.stat().st_size for h in headers)
+    share = len(text.encode()) / headers_size
+    with capsys.disabled():
+        print(f"\n{name}: submission {len(text.encode())} bytes / {len(headers)} headers {headers_size} bytes"
+              f" = {share:.3f} (target below {size_share:.3f})")
+    # Neither solution uses TwoSat: while it survives, the builder only inlines.
+    if "class TwoSat" in text:
+        pytest.skip("the builder keeps unused code (no optimizer yet): size target not checked")
+    assert share < size_share
