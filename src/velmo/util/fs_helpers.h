@@ -32,10 +32,15 @@ std::vector<T> selectFlagged(const std::vector<T>& values, const std::vector<boo
   return selected;
 }
 
-/// Copies the file's bytes to <directory>/<whole file name of source>, creating
-/// or replacing it, then its permission bits without set-user-ID and
-/// set-group-ID (a failure to copy the bits is ignored). Refuses to copy a file
-/// onto itself. Throws IoError.
+/// Opens the source first (a missing source leaves the target alone), then
+/// creates the target or truncates it, copies every byte unchanged and applies
+/// the source's permission bits without set-user-ID and set-group-ID (a failure
+/// to copy the bits is ignored). A directory is not copied, and a copy onto the
+/// source itself (the same path, a hard link, a link to it) is refused before
+/// anything is truncated. Throws IoError.
+void copyFile(const std::filesystem::path& source, const std::filesystem::path& target);
+
+/// copyFile to <directory>/<whole file name of source>.
 void copyFileToDir(const std::filesystem::path& source, const std::filesystem::path& directory);
 
 /// Copies the directory with everything below it to <parent>/<whole name of

@@ -126,6 +126,62 @@ TEST(SelectFlagged, KeepsFlaggedValuesUpToTheShorterList) {
   for (const Case& c : cases) EXPECT_EQ(selectFlagged(c.values, c.flags), c.expected);
 }
 
+TEST_F(FsHelpersTest, CopyFileWritesTheTargetPathWithTheSourceBytesAndMode) {
+  const std::string bytes("3\r\n\0\xff end", 10);
+  fs::path source = write("p/case1.out", bytes, 0604);
+  write("t/case1.etalon", "previous, longer content that must go away", 0600);
+
+  copyFile(source, dir_ / "t/case1.etalon");
+
+  EXPECT_EQ(readAll(dir_ / "t/case1.etalon"), bytes);
+  EXPECT_EQ(modeOf(dir_ / "t/case1.etalon"), 0604u);
+  EXPECT_FALSE(fs::exists(dir_ / "t/case1.out"));
+
+  // A new target is created, an empty source gives an empty target.
+  fs::path empty = write("p/empty.cpp", "", 0755);
+  copyFile(empty, dir_ / "t/submission.cpp");
+  EXPECT_EQ(readAll(dir_ / "t/submission.cpp"), "");
+  EXPECT_EQ(modeOf(dir_ / "t/submission.cpp"), 0755u);
+}
+
+TEST_F(FsHelpersTest, CopyFileDropsSetIdBitsButKeepsTheRest) {
+  fs::path source = write("tool", "#!/bin/sh\n", 06755);
+  if (modeOf(source) != 06755u) GTEST_SKIP() << "the file system refused the set-ID bits";
+
+  copyFile(source, dir_ / "copy");
+
+  EXPECT_EQ(modeOf(dir_ / "copy"), 0755u);
+}
+
+TEST_F(FsHelpersTest, CopyFileRefusesToCopyAFileOntoItself) {
+  fs::path source = write("p/a.out", "precious");
+  fs::create_hard_link(source, dir_ / "hard.out");
+  fs::create_symlink(source, dir_ / "soft.out");
+
+  for (const fs::path& target : {source, dir_ / "p/./a.out", dir_ / "hard.out", dir_ / "soft.out"}) {
+    EXPECT_THROW(copyFile(source, target), IoError) << target;
+    EXPECT_THROW(copyFile(target, source), IoError) << target;
+  }
+  EXPECT_EQ(readAll(source), "precious");
+}
+
+TEST_F(FsHelpersTest, CopyFileFailuresLeaveTheTargetAlone) {
+  fs::path target = write("t/kept.etalon", "old");
+  fs::create_directory(dir_ / "d");
+
+  EXPECT_THROW(copyFile(dir_ / "missing.out", target), IoError);
+  EXPECT_THROW(copyFile(dir_ / "d", target), IoError);  // a directory is not copied as a file
+  EXPECT_EQ(readAll(target), "old");
+
+  EXPECT_THROW(copyFile(dir_ / "d", dir_ / "t/new.etalon"), IoError);
+  EXPECT_FALSE(fs::exists(dir_ / "t/new.etalon"));
+
+  fs::path source = write("a.out", "a");
+  EXPECT_THROW(copyFile(source, dir_ / "no-such-dir/a.etalon"), IoError);
+  EXPECT_THROW(copyFile(source, dir_ / "d"), IoError);  // nor copied onto a directory
+  EXPECT_FALSE(fs::exists(dir_ / "no-such-dir"));
+}
+
 TEST_F(FsHelpersTest, CopyFileToDirKeepsWholeNameBytesAndMode) {
   const std::string bytes("line\r\n\0\xff\xfe end", 14);
   fs::path source = write("p/case1.in.old", bytes, 0750);
