@@ -9,25 +9,6 @@ namespace {
 
 const char kCorrupted[] = "Corrupted report file";
 
-std::string_view statusText(ComparisonResult::Kind kind) {
-  using Kind = ComparisonResult::Kind;
-  switch (kind) {
-    case Kind::Success:
-      return "OK";
-    case Kind::Ran:
-      return "ran";
-    case Kind::EtalonUnknown:
-      return "unknown";
-    case Kind::Skipped:
-      return "skipped";
-    case Kind::Failed:
-      return "failed ";
-    case Kind::Error:
-      return "error ";
-  }
-  return {};
-}
-
 ComparisonResult readStatus(std::string_view status, const std::vector<std::string_view>& words) {
   if (status == "failed" || status == "error") {
     std::string message;
@@ -51,9 +32,10 @@ ComparisonResult readStatus(std::string_view status, const std::vector<std::stri
 std::string showTestReportLine(const TestReportEntry& entry) {
   std::string line = entry.name;
   line += ' ';
-  line += statusText(entry.result.kind);
+  line += statusWord(entry.result.kind);
   if (entry.result.kind == ComparisonResult::Kind::Failed ||
       entry.result.kind == ComparisonResult::Kind::Error) {
+    line += ' ';
     line += entry.result.message;
   }
   line += '\n';

@@ -158,7 +158,8 @@ TEST_F(FsHelpersTest, CopyFileRefusesToCopyAFileOntoItself) {
   fs::create_hard_link(source, dir_ / "hard.out");
   fs::create_symlink(source, dir_ / "soft.out");
 
-  for (const fs::path& target : {source, dir_ / "p/./a.out", dir_ / "hard.out", dir_ / "soft.out"}) {
+  for (const fs::path& target :
+       {source, dir_ / "p/./a.out", dir_ / "hard.out", dir_ / "soft.out"}) {
     EXPECT_THROW(copyFile(source, target), IoError) << target;
     EXPECT_THROW(copyFile(target, source), IoError) << target;
   }
