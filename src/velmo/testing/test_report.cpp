@@ -2,6 +2,7 @@
 
 #include "velmo/testing/test_dir_file.h"
 #include "velmo/testing/white_space_scan.h"
+#include "velmo/util/join_text.h"
 
 namespace velmo::testing {
 
@@ -11,11 +12,7 @@ const char kCorrupted[] = "Corrupted report file";
 
 ComparisonResult readStatus(std::string_view status, const std::vector<std::string_view>& words) {
   if (status == "failed" || status == "error") {
-    std::string message;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      if (i > 0) message += ' ';
-      message += words[i];
-    }
+    std::string message = util::joinText(words, " ");
     return status == "failed" ? ComparisonResult::failed(std::move(message))
                               : ComparisonResult::error(std::move(message));
   }
