@@ -85,13 +85,7 @@ void copyTreeInto(const fs::path& source, const fs::path& parent, TreeCopy& copy
   struct stat targetStatus;
   if (::stat(target.c_str(), &targetStatus) == 0) copy.targets.insert(identityOf(targetStatus));
 
-  std::vector<fs::path> entries;
-  std::error_code error;
-  fs::directory_iterator it(source, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    entries.push_back(source / it->path().filename());
-  }
-  if (error) throw IoError(pathToText(source) + ": list directory: " + error.message());
+  const std::vector<fs::path> entries = listDirectory(source);
 
   // One status query per entry, links followed; entries that cannot be
   // examined are neither files nor directories and are skipped.
@@ -122,6 +116,18 @@ bool isFile(const fs::path& path) {
 bool isDirectory(const fs::path& path) {
   struct stat status;
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::vector<fs::path> listDirectory(const fs::path& directory) {
+  std::vector<fs::path> entries;
+  std::error_code error;
+  fs::directory_iterator it(directory, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    // Joined by hand so that each path keeps the directory's spelling.
+    entries.push_back(directory / it->path().filename());
+  }
+  if (error) throw IoError(pathToText(directory) + ": list directory: " + error.message());
+  return entries;
 }
 
 std::vector<bool> mapIsFile(const std::vector<fs::path>& paths) {

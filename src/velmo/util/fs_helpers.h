@@ -16,6 +16,11 @@ bool isFile(const std::filesystem::path& path);
 /// A path that cannot be examined is not a directory.
 bool isDirectory(const std::filesystem::path& path);
 
+/// The entries of the directory, each as <directory>/<name> so that every
+/// path keeps the directory's spelling, in the order the system lists them
+/// ("." and ".." left out). Throws IoError "<directory>: list directory: ...".
+std::vector<std::filesystem::path> listDirectory(const std::filesystem::path& directory);
+
 /// isFile of each path, in list order.
 std::vector<bool> mapIsFile(const std::vector<std::filesystem::path>& paths);
 

@@ -86,6 +86,35 @@ TEST_F(FsHelpersTest, PathTestsFollowLinksAndAnswerFalseOnFailure) {
   EXPECT_TRUE(mapIsDirectory({}).empty());
 }
 
+TEST_F(FsHelpersTest, ListDirectoryKeepsTheSpellingOfTheDirectory) {
+  write("d/b.txt", "b");
+  write("d/.hidden", "h");
+  fs::create_directory(dir() / "d/sub");
+  fs::create_symlink(dir() / "nowhere", dir() / "d/dangling");
+
+  for (const fs::path& spelling : {dir() / "d", dir() / "d/./", dir() / "d/sub/.."}) {
+    std::vector<fs::path> entries = listDirectory(spelling);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<fs::path>{spelling / ".hidden", spelling / "b.txt",
+                                              spelling / "dangling", spelling / "sub"}))
+        << spelling;
+  }
+  EXPECT_TRUE(listDirectory(dir() / "d/sub").empty());
+}
+
+TEST_F(FsHelpersTest, ListDirectoryFailuresNameTheDirectory) {
+  fs::path file = write("f.txt", "x");
+  for (const fs::path& path : {dir() / "missing", file}) {
+    try {
+      listDirectory(path);
+      ADD_FAILURE() << "listed " << path;
+    } catch (const IoError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(path.string() + ": list directory: ", 0), 0u)
+          << error.what();
+    }
+  }
+}
+
 TEST(SelectFlagged, KeepsFlaggedValuesUpToTheShorterList) {
   struct Case {
     std::vector<std::string> values;
