@@ -70,35 +70,29 @@ void appendDescription(std::string& out, std::string_view description) {
   appendWrapped(out, kIndent, kIndent, asStrings(splitWords(description)));
 }
 
-std::string optionItem(const OptionSpec& option) {
-  std::string item;
+// "-s<separator>--long METAVAR": the short name only when there is one, the
+// metavariable only when the option takes a value.
+std::string optionSpelling(const OptionSpec& option, char separator) {
+  std::string spelling;
   if (option.shortName != '\0') {
-    item += '-';
-    item += option.shortName;
-    item += ',';
+    spelling += '-';
+    spelling += option.shortName;
+    spelling += separator;
   }
-  item += "--";
-  item += option.longName;
+  spelling += "--";
+  spelling += option.longName;
   if (option.takesValue()) {
-    item += ' ';
-    item += option.metavar;
+    spelling += ' ';
+    spelling += option.metavar;
   }
-  return item;
+  return spelling;
 }
+
+std::string optionItem(const OptionSpec& option) { return optionSpelling(option, ','); }
 
 std::string optionUsage(const OptionSpec& option) {
   std::string usage = "[";
-  if (option.shortName != '\0') {
-    usage += '-';
-    usage += option.shortName;
-    usage += '|';
-  }
-  usage += "--";
-  usage += option.longName;
-  if (option.takesValue()) {
-    usage += ' ';
-    usage += option.metavar;
-  }
+  usage += optionSpelling(option, '|');
   usage += ']';
   return usage;
 }

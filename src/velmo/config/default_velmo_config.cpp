@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "velmo/config/force_either.h"
+#include "velmo/util/join_text.h"
 
 namespace velmo::config {
 namespace {
@@ -68,15 +69,6 @@ std::vector<std::string> systemHeadersOptions(const std::filesystem::path& root,
   return options;
 }
 
-std::string joinOptions(const std::vector<std::string>& options) {
-  std::string text;
-  for (std::size_t i = 0; i < options.size(); ++i) {
-    if (i > 0) text += ",\n  ";
-    text += options[i];
-  }
-  return text;
-}
-
 }  // namespace
 
 BuildPlatform currentBuildPlatform() {
@@ -121,7 +113,7 @@ IniConfig makeDefaultVelmoConfig(const std::filesystem::path& root, bool useSyst
       setOption(content, "cpp", "keep_macros", "_WIN32,_WIN64,_MSC_VER,__GNUC__,__cplusplus"));
   content = forceEither(setOption(content, "cpp", "max_consequent_empty_lines", "2"));
   std::string options =
-      joinOptions(defaultClangOptions(root, useSystemHeaders, compiler, platform));
+      util::joinText(defaultClangOptions(root, useSystemHeaders, compiler, platform), ",\n  ");
   return forceEither(setOption(content, "cpp", "clang_options", options));
 }
 

@@ -12,7 +12,7 @@
 #include "velmo/cpp/cpp_scaffold.h"
 #include "velmo/cpp/library_sources.h"
 #include "velmo/cpp/inliner_module.h"
-#include "velmo/testing/file_copy.h"
+#include "velmo/util/fs_helpers.h"
 
 namespace velmo::cpp {
 
@@ -44,7 +44,7 @@ void inlineCppWithEntry(config::Context& context, const std::string& problemId,
   if (result != 0) {
     config::throwMessage("C++ inliner failed with error code " + std::to_string(result));
   }
-  testing::copyFile(submission, root / "submission.cpp");
+  util::copyFile(submission, root / "submission.cpp");
 }
 
 }  // namespace velmo::cpp

@@ -4,12 +4,9 @@
 
 #include <set>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "velmo/util/fs_helpers.h"
-#include "velmo/util/io_error.h"
-#include "velmo/util/text_file.h"
 
 namespace velmo::cpp {
 namespace {
@@ -18,22 +15,8 @@ namespace fs = std::filesystem;
 
 using Identity = std::pair<dev_t, ino_t>;
 
-std::vector<fs::path> listEntries(const fs::path& directory) {
-  std::vector<fs::path> entries;
-  std::error_code error;
-  fs::directory_iterator it(directory, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    // Joined by hand so that each path keeps the folder's spelling.
-    entries.push_back(directory / it->path().filename());
-  }
-  if (error) {
-    throw util::IoError(util::pathToText(directory) + ": list directory: " + error.message());
-  }
-  return entries;
-}
-
 void walk(const fs::path& directory, std::set<Identity>& ancestors, std::vector<fs::path>& files) {
-  const std::vector<fs::path> entries = listEntries(directory);
+  const std::vector<fs::path> entries = util::listDirectory(directory);
   // All status checks of a folder come before the walk descends.
   const std::vector<bool> isFile = util::mapIsFile(entries);
   const std::vector<bool> isDirectory = util::mapIsDirectory(entries);

@@ -1,5 +1,7 @@
 #include "velmo/cpp/signature_text.h"
 
+#include "velmo/util/join_text.h"
+
 namespace velmo::cpp {
 
 namespace {
@@ -35,12 +37,7 @@ std::string cppParameterDecl(const types::TopcoderValue& value) {
 }
 
 std::string commaSeparated(const std::vector<std::string>& items) {
-  std::string text;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += items[i];
-  }
-  return text;
+  return util::joinText(items, ", ");
 }
 
 std::string cppParameterList(const std::vector<types::TopcoderValue>& values) {

@@ -6,7 +6,7 @@
 #include "velmo/config/context.h"
 #include "velmo/config/text_file_access.h"
 #include "velmo/cpp/cpp_scaffold.h"
-#include "velmo/testing/file_copy.h"
+#include "velmo/util/fs_helpers.h"
 #include "velmo/util/text_file.h"
 
 namespace velmo::cpp {
@@ -16,11 +16,11 @@ void inlineCppSimple(config::Context& context, const std::string& problemId) {
   const std::filesystem::path problemDir = context.root() / problemId;
   const std::filesystem::path submission = problemDir / "submission.cpp";
   // Every run starts from a fresh copy of the solution, so nothing is ever appended twice.
-  testing::copyFile(problemDir / (problemId + ".cpp"), submission);
+  util::copyFile(problemDir / (problemId + ".cpp"), submission);
   if (std::holds_alternative<types::Stream>(type)) {
     util::appendTextFile(submission, config::readTextFileOrThrow(problemDir / "main.cpp"));
   }
-  testing::copyFile(submission, context.root() / "submission.cpp");
+  util::copyFile(submission, context.root() / "submission.cpp");
 }
 
 }  // namespace velmo::cpp

@@ -2,9 +2,9 @@
 
 namespace velmo::testing {
 
-std::string describeResult(const ComparisonResult& result) {
+std::string_view statusWord(ComparisonResult::Kind kind) {
   using Kind = ComparisonResult::Kind;
-  switch (result.kind) {
+  switch (kind) {
     case Kind::Success:
       return "OK";
     case Kind::Ran:
@@ -14,11 +14,19 @@ std::string describeResult(const ComparisonResult& result) {
     case Kind::Skipped:
       return "skipped";
     case Kind::Failed:
-      return "failed: " + result.message;
+      return "failed";
     case Kind::Error:
-      return result.message;
+      return "error";
   }
   return {};
+}
+
+std::string describeResult(const ComparisonResult& result) {
+  using Kind = ComparisonResult::Kind;
+  if (result.kind == Kind::Error) return result.message;
+  std::string text(statusWord(result.kind));
+  if (result.kind == Kind::Failed) text += ": " + result.message;
+  return text;
 }
 
 std::string_view outcomeName(const ComparisonResult& result) {

@@ -26,8 +26,12 @@ struct ComparisonResult {
   friend bool operator==(const ComparisonResult&, const ComparisonResult&) = default;
 };
 
-/// The console text of an outcome: "OK", "ran", "unknown", "skipped",
-/// "failed: " and the message, or an Error's message alone.
+/// The word of an outcome in a report line: "OK", "ran", "unknown", "skipped",
+/// "failed" or "error".
+std::string_view statusWord(ComparisonResult::Kind kind);
+
+/// The console text of an outcome: its status word, followed for Failed by
+/// ": " and the message; an Error's message alone.
 std::string describeResult(const ComparisonResult& result);
 
 /// The outcome's name in the results summary ("Success", "EtalonUnknown", ...).

@@ -104,26 +104,37 @@ std::optional<std::string> tokenMismatch(double tolerance, std::string_view expe
   return message;
 }
 
-std::optional<std::string> lineMismatch(double tolerance, std::string_view expected,
-                                        std::string_view actual) {
-  TokenCursor expectedTokens(expected);
-  TokenCursor actualTokens(actual);
+// Walks both sequences in step. The first differing pair gives
+// "<label> n: <its mismatch>"; sequences of different lengths give
+// "Expected n <unit>(s)" with the expected sequence's length.
+template <typename Cursor, typename Mismatch>
+std::optional<std::string> firstMismatch(Cursor expected, Cursor actual, std::string_view label,
+                                         std::string_view unit, Mismatch mismatch) {
   std::size_t number = 0;
   std::string_view e;
   std::string_view a;
   for (;;) {
-    bool haveExpected = expectedTokens.next(e);
-    bool haveActual = actualTokens.next(a);
+    bool haveExpected = expected.next(e);
+    bool haveActual = actual.next(a);
     if (!haveExpected || !haveActual) {
       if (!haveExpected && !haveActual) return std::nullopt;
-      std::size_t expectedCount = number + (haveExpected ? 1 : 0) + expectedTokens.remaining();
-      return "Expected " + std::to_string(expectedCount) + " token(s)";
+      std::size_t expectedCount = number + (haveExpected ? 1 : 0) + expected.remaining();
+      return "Expected " + std::to_string(expectedCount) + " " + std::string(unit) + "(s)";
     }
     ++number;
-    if (std::optional<std::string> message = tokenMismatch(tolerance, e, a)) {
-      return "Token " + std::to_string(number) + ": " + *message;
+    // Identical lines hold identical tokens; most lines of a right answer are.
+    if (e == a) continue;
+    if (std::optional<std::string> message = mismatch(e, a)) {
+      return std::string(label) + " " + std::to_string(number) + ": " + *message;
     }
   }
+}
+
+std::optional<std::string> lineMismatch(double tolerance, std::string_view expected,
+                                        std::string_view actual) {
+  return firstMismatch(
+      TokenCursor(expected), TokenCursor(actual), "Token", "token",
+      [&](std::string_view e, std::string_view a) { return tokenMismatch(tolerance, e, a); });
 }
 
 ComparisonResult fromMismatch(std::optional<std::string> message) {
@@ -143,26 +154,9 @@ ComparisonResult compareLine(double tolerance, std::string_view expected, std::s
 
 ComparisonResult compareTestOutput(double tolerance, std::string_view expected,
                                    std::string_view actual) {
-  LineCursor expectedLines(expected);
-  LineCursor actualLines(actual);
-  std::size_t number = 0;
-  std::string_view e;
-  std::string_view a;
-  for (;;) {
-    bool haveExpected = expectedLines.next(e);
-    bool haveActual = actualLines.next(a);
-    if (!haveExpected || !haveActual) {
-      if (!haveExpected && !haveActual) return ComparisonResult::success();
-      std::size_t expectedCount = number + (haveExpected ? 1 : 0) + expectedLines.remaining();
-      return ComparisonResult::error("Expected " + std::to_string(expectedCount) + " line(s)");
-    }
-    ++number;
-    // Identical lines hold identical tokens; most lines of a right answer are.
-    if (e == a) continue;
-    if (std::optional<std::string> message = lineMismatch(tolerance, e, a)) {
-      return ComparisonResult::error("Line " + std::to_string(number) + ": " + *message);
-    }
-  }
+  return fromMismatch(firstMismatch(
+      LineCursor(expected), LineCursor(actual), "Line", "line",
+      [&](std::string_view e, std::string_view a) { return lineMismatch(tolerance, e, a); }));
 }
 
 }  // namespace velmo::testing

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "velmo/testing/file_copy.h"
 #include "velmo/testing/test_file_names.h"
 #include "velmo/testing/test_list.h"
 #include "velmo/testing/test_report.h"
@@ -49,7 +48,8 @@ void refreshTestDirectory(const std::filesystem::path& problemDir) {
   }
   for (const std::filesystem::path& entry : problemEntries) {
     std::string fileName = entry.filename().string();
-    if (hasLastExtension(fileName, "out")) copyFile(entry, testDir / expectedOutputName(fileName));
+    if (hasLastExtension(fileName, "out"))
+      util::copyFile(entry, testDir / expectedOutputName(fileName));
   }
 
   const auto failed = failedTests(readTestReport(testDir / "report.txt"));

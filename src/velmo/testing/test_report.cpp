@@ -2,6 +2,7 @@
 
 #include "velmo/testing/test_dir_file.h"
 #include "velmo/testing/white_space_scan.h"
+#include "velmo/util/join_text.h"
 
 namespace velmo::testing {
 
@@ -9,32 +10,9 @@ namespace {
 
 const char kCorrupted[] = "Corrupted report file";
 
-std::string_view statusText(ComparisonResult::Kind kind) {
-  using Kind = ComparisonResult::Kind;
-  switch (kind) {
-    case Kind::Success:
-      return "OK";
-    case Kind::Ran:
-      return "ran";
-    case Kind::EtalonUnknown:
-      return "unknown";
-    case Kind::Skipped:
-      return "skipped";
-    case Kind::Failed:
-      return "failed ";
-    case Kind::Error:
-      return "error ";
-  }
-  return {};
-}
-
 ComparisonResult readStatus(std::string_view status, const std::vector<std::string_view>& words) {
   if (status == "failed" || status == "error") {
-    std::string message;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      if (i > 0) message += ' ';
-      message += words[i];
-    }
+    std::string message = util::joinText(words, " ");
     return status == "failed" ? ComparisonResult::failed(std::move(message))
                               : ComparisonResult::error(std::move(message));
   }
@@ -51,9 +29,10 @@ ComparisonResult readStatus(std::string_view status, const std::vector<std::stri
 std::string showTestReportLine(const TestReportEntry& entry) {
   std::string line = entry.name;
   line += ' ';
-  line += statusText(entry.result.kind);
+  line += statusWord(entry.result.kind);
   if (entry.result.kind == ComparisonResult::Kind::Failed ||
       entry.result.kind == ComparisonResult::Kind::Error) {
+    line += ' ';
     line += entry.result.message;
   }
   line += '\n';

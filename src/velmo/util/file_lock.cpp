@@ -2,10 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 #include "velmo/util/io_error.h"
 #include "velmo/util/text_file.h"
@@ -35,20 +33,6 @@ std::optional<FileLock> FileLock::tryLock(const std::filesystem::path& path) {
   throwIoError(pathToText(path), "flock", error);
 }
 
-FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-FileLock::~FileLock() { release(); }
-
-void FileLock::release() noexcept {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-}
+void FileLock::release() noexcept { fd_.reset(); }
 
 }  // namespace velmo::util

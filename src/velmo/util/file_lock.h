@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "velmo/util/file_descriptor.h"
+
 namespace velmo::util {
 
 /// Held while the object lives. Any other opening of the file, in this process
@@ -16,18 +18,17 @@ class FileLock {
   /// the lock request fails for another reason.
   static std::optional<FileLock> tryLock(const std::filesystem::path& path);
 
-  FileLock(FileLock&& other) noexcept;
-  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(FileLock&& other) noexcept = default;
+  FileLock& operator=(FileLock&& other) noexcept = default;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
-  ~FileLock();
 
   /// Closes the opening, which releases the lock; a second call does nothing.
   void release() noexcept;
 
  private:
   explicit FileLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  FileDescriptor fd_;
 };
 
 }  // namespace velmo::util

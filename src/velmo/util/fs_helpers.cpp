@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "velmo/util/file_descriptor.h"
 #include "velmo/util/io_error.h"
 #include "velmo/util/text_file.h"
 
@@ -24,23 +25,6 @@ namespace fs = std::filesystem;
   int error = errno;
   throwIoError(pathToText(path), operation, error);
 }
-
-/// Closes the descriptor on every path out of a copy.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  /// Closes now so that a late write error (reported by close) is not lost.
-  int close() { return ::close(std::exchange(fd_, -1)); }
-
- private:
-  int fd_;
-};
 
 int openRetrying(const fs::path& path, int flags, mode_t mode) {
   int fd;
@@ -70,14 +54,7 @@ void copyContent(int in, int out, const fs::path& source, const fs::path& target
       throwLastError(source, "read");
     }
     if (got == 0) return;
-    for (ssize_t done = 0; done < got;) {
-      ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        throwLastError(target, "write");
-      }
-      done += put;
-    }
+    writeAll(out, std::string_view(buffer, static_cast<std::size_t>(got)), target);
   }
 }
 
@@ -108,13 +85,7 @@ void copyTreeInto(const fs::path& source, const fs::path& parent, TreeCopy& copy
   struct stat targetStatus;
   if (::stat(target.c_str(), &targetStatus) == 0) copy.targets.insert(identityOf(targetStatus));
 
-  std::vector<fs::path> entries;
-  std::error_code error;
-  fs::directory_iterator it(source, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    entries.push_back(source / it->path().filename());
-  }
-  if (error) throw IoError(pathToText(source) + ": list directory: " + error.message());
+  const std::vector<fs::path> entries = listDirectory(source);
 
   // One status query per entry, links followed; entries that cannot be
   // examined are neither files nor directories and are skipped.
@@ -147,6 +118,18 @@ bool isDirectory(const fs::path& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+std::vector<fs::path> listDirectory(const fs::path& directory) {
+  std::vector<fs::path> entries;
+  std::error_code error;
+  fs::directory_iterator it(directory, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    // Joined by hand so that each path keeps the directory's spelling.
+    entries.push_back(directory / it->path().filename());
+  }
+  if (error) throw IoError(pathToText(directory) + ": list directory: " + error.message());
+  return entries;
+}
+
 std::vector<bool> mapIsFile(const std::vector<fs::path>& paths) {
   std::vector<bool> flags;
   flags.reserve(paths.size());
@@ -161,19 +144,18 @@ std::vector<bool> mapIsDirectory(const std::vector<fs::path>& paths) {
   return flags;
 }
 
-void copyFileToDir(const fs::path& source, const fs::path& directory) {
-  fs::path target = directory / finalComponent(source);
-
+void copyFile(const fs::path& source, const fs::path& target) {
   // The source is opened first so that a missing source leaves the target alone.
-  Descriptor in(openRetrying(source, O_RDONLY | O_CLOEXEC | O_NOCTTY, 0));
+  FileDescriptor in(openRetrying(source, O_RDONLY | O_CLOEXEC | O_NOCTTY, 0));
   if (in.get() < 0) throwLastError(source, "open");
   struct stat sourceStatus;
   if (::fstat(in.get(), &sourceStatus) != 0) throwLastError(source, "stat");
+  // A directory opens for reading on Linux; refuse it before the target is touched.
   if (S_ISDIR(sourceStatus.st_mode)) throwIoError(pathToText(source), "copy", EISDIR);
 
   // Opened without truncation: the target may be the source itself (the same
-  // directory, a hard link), and truncating it would lose the data.
-  Descriptor out(openRetrying(target, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+  // path, a hard link, a link to it), and truncating it would lose the data.
+  FileDescriptor out(openRetrying(target, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
   if (out.get() < 0) throwLastError(target, "open");
   struct stat targetStatus;
   if (::fstat(out.get(), &targetStatus) != 0) throwLastError(target, "stat");
@@ -189,6 +171,10 @@ void copyFileToDir(const fs::path& source, const fs::path& directory) {
   // privileges. A failure here is not worth failing the copy for.
   (void)::fchmod(out.get(), sourceStatus.st_mode & 07777 & ~(S_ISUID | S_ISGID));
   if (out.close() != 0) throwLastError(target, "write");
+}
+
+void copyFileToDir(const fs::path& source, const fs::path& directory) {
+  copyFile(source, directory / finalComponent(source));
 }
 
 void copyTree(const fs::path& source, const fs::path& parent) {

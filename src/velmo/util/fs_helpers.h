@@ -16,6 +16,11 @@ bool isFile(const std::filesystem::path& path);
 /// A path that cannot be examined is not a directory.
 bool isDirectory(const std::filesystem::path& path);
 
+/// The entries of the directory, each as <directory>/<name> so that every
+/// path keeps the directory's spelling, in the order the system lists them
+/// ("." and ".." left out). Throws IoError "<directory>: list directory: ...".
+std::vector<std::filesystem::path> listDirectory(const std::filesystem::path& directory);
+
 /// isFile of each path, in list order.
 std::vector<bool> mapIsFile(const std::vector<std::filesystem::path>& paths);
 
@@ -32,10 +37,15 @@ std::vector<T> selectFlagged(const std::vector<T>& values, const std::vector<boo
   return selected;
 }
 
-/// Copies the file's bytes to <directory>/<whole file name of source>, creating
-/// or replacing it, then its permission bits without set-user-ID and
-/// set-group-ID (a failure to copy the bits is ignored). Refuses to copy a file
-/// onto itself. Throws IoError.
+/// Opens the source first (a missing source leaves the target alone), then
+/// creates the target or truncates it, copies every byte unchanged and applies
+/// the source's permission bits without set-user-ID and set-group-ID (a failure
+/// to copy the bits is ignored). A directory is not copied, and a copy onto the
+/// source itself (the same path, a hard link, a link to it) is refused before
+/// anything is truncated. Throws IoError.
+void copyFile(const std::filesystem::path& source, const std::filesystem::path& target);
+
+/// copyFile to <directory>/<whole file name of source>.
 void copyFileToDir(const std::filesystem::path& source, const std::filesystem::path& directory);
 
 /// Copies the directory with everything below it to <parent>/<whole name of

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "velmo/util/file_descriptor.h"
 #include "velmo/util/io_error.h"
 
 extern char** environ;
@@ -28,52 +29,26 @@ namespace {
   throw IoError(text);
 }
 
-// Closes on scope exit so that no path leaks a descriptor.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = other.fd_;
-      other.fd_ = -1;
-    }
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 struct Pipe {
-  Fd read;
-  Fd write;
+  FileDescriptor read;
+  FileDescriptor write;
 };
 
 // Pipe ends stay above the standard descriptors, so that wiring one of them
 // to the child's 0, 1 or 2 never overwrites another; this matters when the
 // tool itself was started with a standard descriptor closed.
-void moveAboveStandardDescriptors(Fd& fd) {
+void moveAboveStandardDescriptors(FileDescriptor& fd) {
   if (fd.get() > STDERR_FILENO) return;
   int moved = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   if (moved < 0) fail("fcntl", errno);
-  fd = Fd(moved);
+  fd = FileDescriptor(moved);
 }
 
 void openPipe(Pipe& pipe) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) fail("pipe", errno);
-  pipe.read = Fd(fds[0]);
-  pipe.write = Fd(fds[1]);
+  pipe.read = FileDescriptor(fds[0]);
+  pipe.write = FileDescriptor(fds[1]);
   moveAboveStandardDescriptors(pipe.read);
   moveAboveStandardDescriptors(pipe.write);
 }

@@ -8,43 +8,12 @@
 #include <random>
 
 #include "velmo/types/unicode.h"
+#include "velmo/util/file_descriptor.h"
 #include "velmo/util/io_error.h"
 #include "velmo/util/utf8_decoder.h"
 
 namespace velmo::util {
 namespace {
-
-// Closes the descriptor on every path out of a file operation.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now so that a failing close (a delayed write error) is reported.
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
-
-void writeAll(int fd, std::string_view text, const std::filesystem::path& path) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throwIoError(pathToText(path), "write", errno);
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 void writeWithFlags(const std::filesystem::path& path, std::string_view text, int flags) {
   FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666));

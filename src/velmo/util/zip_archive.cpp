@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "velmo/util/file_descriptor.h"
 #include "velmo/util/io_error.h"
 #include "velmo/util/text_file.h"
 
@@ -92,21 +93,6 @@ std::size_t findEndRecord(std::string_view bytes) {
   return std::string_view::npos;
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 // Replaces whatever file is at path (a symbolic link included, which is removed
 // rather than followed) with the bytes.
 void writeEntryFile(const std::filesystem::path& path, std::string_view bytes,
@@ -116,20 +102,13 @@ void writeEntryFile(const std::filesystem::path& path, std::string_view bytes,
   FileDescriptor file(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (file.get() < 0) throwIoError(subject, "open", errno);
-  while (!bytes.empty()) {
-    ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throwIoError(subject, "write", errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  writeAll(file.get(), bytes, path);
   // fchmod ignores the umask, which the mode given to open does not.
   if (entry.unixMode != 0 && ::fchmod(file.get(), entry.unixMode & 0777) != 0)
     throwIoError(subject, "chmod", errno);
   const timespec times[2] = {{entry.modificationTime, 0}, {entry.modificationTime, 0}};
   if (::futimens(file.get(), times) != 0) throwIoError(subject, "set times", errno);
-  if (::close(file.release()) != 0) throwIoError(subject, "close", errno);
+  if (file.close() != 0) throwIoError(subject, "close", errno);
 }
 
 void createDirectories(const std::filesystem::path& path) {

@@ -6,9 +6,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
-#include "scratch_directory.h"
+#include "support/temp_dir.h"
 #include "velmo/cli/exit_status.h"
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
@@ -18,20 +17,14 @@ namespace velmo::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using velmo::testing::readFile;
 
 std::string executablePath() { return fs::read_symlink("/proc/self/exe").native(); }
 
-class RunInWorkspace : public testing_support::ScratchDirectory {
+class RunInWorkspace : public velmo::testing::TempDirTest {
  protected:
   void SetUp() override {
-    ScratchDirectory::SetUp();
+    TempDirTest::SetUp();
     fs::create_directories(dir() / ".velmo");
   }
 
@@ -39,10 +32,10 @@ class RunInWorkspace : public testing_support::ScratchDirectory {
 
   // Runs the action and returns its status, with what it printed on standard output.
   int run(commands::CommandAction action, std::string& output) {
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     int status = runInWorkspace(action, commands::CommandArguments{}, dir());
     std::fflush(stdout);
-    output = testing::internal::GetCapturedStdout();
+    output = ::testing::internal::GetCapturedStdout();
     return status;
   }
 };
@@ -51,7 +44,7 @@ TEST_F(RunInWorkspace, SuccessRecordsTheExecutableWithoutALineFeed) {
   std::string output;
   EXPECT_EQ(run([](config::Context&, const commands::CommandArguments&) {}, output), kExitSuccess);
   EXPECT_EQ(output, "");
-  EXPECT_EQ(fileText(exeFile()), executablePath());
+  EXPECT_EQ(readFile(exeFile()), executablePath());
 }
 
 TEST_F(RunInWorkspace, ACommandErrorIsPrintedOnceAndStillRecordsTheExecutable) {
@@ -64,7 +57,7 @@ TEST_F(RunInWorkspace, ACommandErrorIsPrintedOnceAndStillRecordsTheExecutable) {
       output);
   EXPECT_EQ(status, kExitFailure);
   EXPECT_EQ(output, "first line\nsecond line\n");
-  EXPECT_EQ(fileText(exeFile()), executablePath());
+  EXPECT_EQ(readFile(exeFile()), executablePath());
 }
 
 TEST_F(RunInWorkspace, AnUnexpectedFailurePassesThroughAndRecordsNothing) {
@@ -73,7 +66,7 @@ TEST_F(RunInWorkspace, AnUnexpectedFailurePassesThroughAndRecordsNothing) {
     throw util::IoError("velmo.ini: does not exist");
   };
   EXPECT_THROW(runInWorkspace(failing, commands::CommandArguments{}, dir()), util::IoError);
-  EXPECT_EQ(fileText(exeFile()), "/old/velmo");
+  EXPECT_EQ(readFile(exeFile()), "/old/velmo");
 }
 
 // The active problem moves from "a" to "b" in memory; `fails` decides the outcome.
@@ -93,8 +86,8 @@ TEST_F(RunInWorkspace, ConfigurationChangesReachTheDiskOnlyAfterSuccess) {
               : [](config::Context& c, const commands::CommandArguments&) { changeState(c, false); };
     int status = run(action, output);
     EXPECT_EQ(status, fails ? kExitFailure : kExitSuccess);
-    EXPECT_EQ(fileText(state), fails ? "[core]\nproblem: a\n\n" : "[core]\nproblem: b\n\n");
-    EXPECT_EQ(fileText(exeFile()), executablePath());
+    EXPECT_EQ(readFile(state), fails ? "[core]\nproblem: a\n\n" : "[core]\nproblem: b\n\n");
+    EXPECT_EQ(readFile(exeFile()), executablePath());
   }
 }
 
@@ -116,7 +109,7 @@ TEST_F(RunInWorkspace, AnUnwritableRecordDoesNotChangeTheOutcome) {
   ::chmod((dir() / ".velmo").c_str(), 0755);
   EXPECT_EQ(status, kExitSuccess);
   EXPECT_EQ(output, "");
-  EXPECT_EQ(fileText(exeFile()), "/old/velmo");
+  EXPECT_EQ(readFile(exeFile()), "/old/velmo");
 }
 
 TEST_F(RunInWorkspace, ARecordThatCannotReplaceItsTargetDoesNotChangeTheOutcome) {

@@ -4,14 +4,14 @@
 
 #include <fstream>
 
-#include "scratch_directory.h"
+#include "support/temp_dir.h"
 
 namespace velmo::cli {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FindWorkspaceRoot : public testing_support::ScratchDirectory {};
+class FindWorkspaceRoot : public velmo::testing::TempDirTest {};
 
 TEST_F(FindWorkspaceRoot, TheWorkingDirectoryItselfComesBackAsGiven) {
   fs::create_directories(dir() / "ws" / ".velmo");

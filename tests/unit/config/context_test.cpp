@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,23 +15,10 @@ namespace velmo::config {
 namespace {
 
 namespace fs = std::filesystem;
+using velmo::testing::readFile;
 
 class ContextTest : public velmo::testing::TempDirTest {
  protected:
-  fs::path write(const std::string& name, const std::string& bytes) {
-    const fs::path path = dir() / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
-  static std::string bytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-
   // The displayed error of a step that must fail in the command's channel.
   template <typename F>
   static std::string failure(F&& step) {
@@ -176,12 +161,12 @@ TEST_F(ContextTest, CreateAndFlushMessages) {
 
   // Flushing writes even an unmodified file, and creates missing directories.
   context.flushConfigFile(handle);
-  EXPECT_EQ(bytesOf(path), "[problem]\nname: x\n\n");
+  EXPECT_EQ(readFile(path), "[problem]\nname: x\n\n");
   const fs::path deep = dir() / "x" / "y" / ".velmoproblem" / "config";
   const ConfigFileHandle created = context.createConfigFile(deep, *addSection(IniConfig{}, "s"));
   EXPECT_TRUE(context.configFiles().at(deep).isModified);
   context.flushConfigFile(created);
-  EXPECT_EQ(bytesOf(deep), "[s]\n\n");
+  EXPECT_EQ(readFile(deep), "[s]\n\n");
   EXPECT_FALSE(context.configFiles().at(deep).isModified);
 }
 
@@ -218,9 +203,9 @@ TEST_F(ContextTest, WriteBackOrderAndFailure) {
   for (const char* name : {"c/late.ini", "b/fails.ini", "early.ini"})
     context.createConfigFile(dir() / name, *addSection(IniConfig{}, "s"));
   EXPECT_THROW(context.flushConfigFiles(), util::IoError);
-  EXPECT_EQ(bytesOf(dir() / "early.ini"), "[s]\n\n");
+  EXPECT_EQ(readFile(dir() / "early.ini"), "[s]\n\n");
   EXPECT_FALSE(fs::exists(dir() / "c"));
-  EXPECT_EQ(bytesOf(readOnly), "# comment kept\n[s]\nk=v\n");
+  EXPECT_EQ(readFile(readOnly), "# comment kept\n[s]\nk=v\n");
 }
 
 TEST_F(ContextTest, RunWritesOnlyAfterSuccess) {
@@ -232,7 +217,7 @@ TEST_F(ContextTest, RunWritesOnlyAfterSuccess) {
   });
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->text, "stop");
-  EXPECT_EQ(bytesOf(path), "[core]\nlanguage = cpp\n");
+  EXPECT_EQ(readFile(path), "[core]\nlanguage = cpp\n");
   EXPECT_FALSE(fs::exists(dir() / "new"));
 
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
@@ -240,7 +225,7 @@ TEST_F(ContextTest, RunWritesOnlyAfterSuccess) {
     context.setProp<std::string>(context.readConfigFile(path), "core", "language", "cs");
   });
   EXPECT_FALSE(succeeded);
-  EXPECT_EQ(bytesOf(path), "[core]\nlanguage: cs\n\n");
+  EXPECT_EQ(readFile(path), "[core]\nlanguage: cs\n\n");
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -315,7 +300,7 @@ TEST_F(ContextTest, SetPropValuesReadBackUnchanged) {
     Context later(dir());
     const ConfigFileHandle again = later.readConfigFile(path);
     EXPECT_EQ(later.getProp<std::string>(again, "core", "value"), c.readBack) << c.value;
-    EXPECT_EQ(later.configFiles().at(path).configParser.sections.size(), 2u) << bytesOf(path);
+    EXPECT_EQ(later.configFiles().at(path).configParser.sections.size(), 2u) << readFile(path);
   }
 }
 
@@ -334,7 +319,7 @@ TEST_F(ContextTest, SetPropUsesTheSectionAsPassed) {
   context.setProp(handle, "core", "precision", 1e-9);
   context.setProp(handle, "core", "features", std::vector<std::string>{"codelite", "x"});
   context.flushConfigFiles();
-  EXPECT_EQ(bytesOf(path),
+  EXPECT_EQ(readFile(path),
             "[DEFAULT]\nuse_lock: no\n\n"
             "[core]\nfeatures: codelite,x\nlanguage: cpp\nport: -1\nprecision: 1.0e-9\n"
             "problem: a\n\n");

@@ -3,35 +3,24 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "velmo/config/context.h"
 
 namespace velmo::testsupport {
 
-class WorkspaceFixture : public ::testing::Test {
+class WorkspaceFixture : public velmo::testing::TempDirTest {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("velmo_ws_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
+    TempDirTest::SetUp();
+    root_ = TempDirTest::dir();
     std::filesystem::create_directories(root_ / ".velmo");
     write(root_ / "velmo.ini", "");
     write(root_ / ".velmo" / "config", "[core]\nproblem: p\n");
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      std::cerr << "workspace kept: " << root_ << "\n";
-      return;
-    }
-    std::filesystem::remove_all(root_);
   }
 
   /// Creates the problem's folder and files; the type is its text form.
@@ -44,14 +33,12 @@ class WorkspaceFixture : public ::testing::Test {
 
   std::filesystem::path dir(const std::string& id = "p") const { return root_ / id; }
 
+  /// Unlike writeFile, the file's folder must exist: a missing one means no file.
   static void write(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
   }
   static std::string read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return velmo::testing::readFile(path);
   }
 
   std::filesystem::path root_;

@@ -141,19 +141,19 @@ TEST_F(ExtractedArchiveTest, ClangParsesTheStandardLibraryWithTheDefaultMinGWOpt
 class ExtractIntoWorkspaceTest : public velmo::testing::TempDirTest {};
 
 TEST_F(ExtractIntoWorkspaceTest, ReplacesTheSampleFilesAndLeavesTheUsersOwn) {
-  writeFile(dir_ / "cpplib/README.txt", "the user's notes");
-  writeFile(dir_ / "cpplib/mine.h", "#pragma once\n");
-  writeFile(dir_ / "velmo.ini", "[core]\n");
-  extractResourceArchive(dir_);
-  EXPECT_EQ(readFile(dir_ / "cpplib/README.txt"), sampleFile("README.txt"));
-  EXPECT_EQ(readFile(dir_ / "cpplib/mine.h"), "#pragma once\n");
-  EXPECT_EQ(readFile(dir_ / "velmo.ini"), "[core]\n");
+  writeFile(dir() / "cpplib/README.txt", "the user's notes");
+  writeFile(dir() / "cpplib/mine.h", "#pragma once\n");
+  writeFile(dir() / "velmo.ini", "[core]\n");
+  extractResourceArchive(dir());
+  EXPECT_EQ(readFile(dir() / "cpplib/README.txt"), sampleFile("README.txt"));
+  EXPECT_EQ(readFile(dir() / "cpplib/mine.h"), "#pragma once\n");
+  EXPECT_EQ(readFile(dir() / "velmo.ini"), "[core]\n");
 }
 
 TEST_F(ExtractIntoWorkspaceTest, AFileInThePlaceOfIncludeStopsTheExtraction) {
-  writeFile(dir_ / "include", "not a directory");
-  EXPECT_THROW(extractResourceArchive(dir_), util::IoError);
-  EXPECT_EQ(readFile(dir_ / "include"), "not a directory");
+  writeFile(dir() / "include", "not a directory");
+  EXPECT_THROW(extractResourceArchive(dir()), util::IoError);
+  EXPECT_EQ(readFile(dir() / "include"), "not a directory");
 }
 
 }  // namespace

@@ -73,22 +73,22 @@ class TemplateProgramTest : public velmo::testing::TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    problem_ = dir_ / "prob";
+    problem_ = dir() / "prob";
     testDir_ = problem_ / ".velmoproblem" / "test";
     fs::create_directories(testDir_);
     // A path that breaks unless the program quotes it for the shell.
-    tool_ = dir_ / "tool dir" / "it's velmo; $HOME";
+    tool_ = dir() / "tool dir" / "it's velmo; $HOME";
     writeFile(tool_,
               "#!/bin/sh\n"
               "echo \"$1\" >> " +
-                  shellQuote((dir_ / "tool.log").string()) +
+                  shellQuote((dir() / "tool.log").string()) +
                   "\n"
                   "case \"$1\" in\n"
                   "  update_tests) exit " +
-                  "\"$(cat " + shellQuote((dir_ / "update_status").string()) +
+                  "\"$(cat " + shellQuote((dir() / "update_status").string()) +
                   ")\" ;;\n"
                   "  eval_tests) s=\"$(cat " +
-                  shellQuote((dir_ / "eval_status").string()) +
+                  shellQuote((dir() / "eval_status").string()) +
                   ")\"\n"
                   "    if [ \"$s\" = signal ]; then kill -TERM $$; fi\n"
                   "    exit \"$s\" ;;\n"
@@ -99,15 +99,15 @@ class TemplateProgramTest : public velmo::testing::TempDirTest {
   }
 
   void setToolStatus(int update, const std::string& eval) {
-    writeFile(dir_ / "update_status", std::to_string(update) + "\n");
-    writeFile(dir_ / "eval_status", eval + "\n");
+    writeFile(dir() / "update_status", std::to_string(update) + "\n");
+    writeFile(dir() / "eval_status", eval + "\n");
   }
 
   bool compile(const std::string& compiler, const std::vector<fs::path>& sources,
                const fs::path& output) {
     std::string command = compiler;
     for (const fs::path& source : sources) appendQuoted(command, source.string());
-    fs::path log = dir_ / "compile.log";
+    fs::path log = dir() / "compile.log";
     command += " -o ";
     command += shellQuote(output.string());
     command += " > ";
@@ -124,7 +124,7 @@ class TemplateProgramTest : public velmo::testing::TempDirTest {
                       shellQuote(stderrFile().string()));
   }
 
-  fs::path stderrFile() const { return dir_ / "stderr.txt"; }
+  fs::path stderrFile() const { return dir() / "stderr.txt"; }
   std::string stderrText() const { return readFile(stderrFile()); }
 
   fs::path problem_;
@@ -134,14 +134,14 @@ class TemplateProgramTest : public velmo::testing::TempDirTest {
 
 TEST_F(TemplateProgramTest, StreamSolutionAndMainCompileAsOneSource) {
   const std::string mainTemplate = templateText("main_template.cpp");
-  writeFile(dir_ / "plain.cpp", templateText("solution_template.cpp") +
-                                    "#define VELMO_STDIN 1\n#define VELMO_STDOUT 1\n" +
-                                    mainTemplate + "\n");
-  ASSERT_TRUE(compile("g++ -std=c++11 -Wall", {dir_ / "plain.cpp"}, dir_ / "plain"));
-  EXPECT_EQ(runCommand(shellQuote((dir_ / "plain").string()) + " < /dev/null > " +
-                       shellQuote((dir_ / "plain.out").string())),
+  writeFile(dir() / "plain.cpp", templateText("solution_template.cpp") +
+                                     "#define VELMO_STDIN 1\n#define VELMO_STDOUT 1\n" +
+                                     mainTemplate + "\n");
+  ASSERT_TRUE(compile("g++ -std=c++11 -Wall", {dir() / "plain.cpp"}, dir() / "plain"));
+  EXPECT_EQ(runCommand(shellQuote((dir() / "plain").string()) + " < /dev/null > " +
+                       shellQuote((dir() / "plain.out").string())),
             0);
-  EXPECT_EQ(readFile(dir_ / "plain.out"), "");
+  EXPECT_EQ(readFile(dir() / "plain.out"), "");
 
   // Files named by the main file, and the solve wrapper's precision.
   std::string solution =
@@ -149,13 +149,13 @@ TEST_F(TemplateProgramTest, StreamSolutionAndMainCompileAsOneSource) {
              "    void solve(std::istream& in, std::ostream& out) {\n    }\n",
              "    void solve(std::istream& in, std::ostream& out) {\n"
              "        double x;\n        in >> x;\n        out << x / 3;\n    }\n");
-  writeFile(dir_ / "files.cpp", solution + "const char* VELMO_IN_FILE = \"input.txt\";\n" +
-                                    "const char* VELMO_OUT_FILE = \"output.txt\";\n" +
-                                    mainTemplate + "\n");
-  ASSERT_TRUE(compile("g++ -std=c++14 -Wall", {dir_ / "files.cpp"}, dir_ / "files"));
-  writeFile(dir_ / "input.txt", "1\n");
-  EXPECT_EQ(runIn(dir_, "./files"), 0);
-  EXPECT_EQ(readFile(dir_ / "output.txt"), "0.333333333333");
+  writeFile(dir() / "files.cpp", solution + "const char* VELMO_IN_FILE = \"input.txt\";\n" +
+                                     "const char* VELMO_OUT_FILE = \"output.txt\";\n" +
+                                     mainTemplate + "\n");
+  ASSERT_TRUE(compile("g++ -std=c++14 -Wall", {dir() / "files.cpp"}, dir() / "files"));
+  writeFile(dir() / "input.txt", "1\n");
+  EXPECT_EQ(runIn(dir(), "./files"), 0);
+  EXPECT_EQ(readFile(dir() / "output.txt"), "0.333333333333");
 }
 
 TEST_F(TemplateProgramTest, StreamTestProgramRunsTheListedTestsAndEndsWithEvalStatus) {
@@ -183,7 +183,7 @@ TEST_F(TemplateProgramTest, StreamTestProgramRunsTheListedTestsAndEndsWithEvalSt
   EXPECT_EQ(readFile(testDir_ / "whole.out"), std::string(200, 'x'));
   EXPECT_EQ(readFile(testDir_ / "cut.out"), std::string(201, 'x'));
   EXPECT_FALSE(fs::exists(testDir_ / "skipped.out"));
-  EXPECT_EQ(readFile(dir_ / "tool.log"), "update_tests\neval_tests\n");
+  EXPECT_EQ(readFile(dir() / "tool.log"), "update_tests\neval_tests\n");
   EXPECT_EQ(stderrText(),
             "velmo update_tests returned non-zero error code 3\n"
             "Running test whole\n" +
@@ -211,7 +211,7 @@ TEST_F(TemplateProgramTest, TestProgramFailsWhenEvalFailsOrIsKilled) {
   EXPECT_EQ(runIn(testDir_, "../../prob_test"), 128 + 15);
 
   // Without velmoExe.txt in either place.
-  EXPECT_EQ(runIn(dir_, shellQuote((problem_ / "prob_test").string())), 9876 % 256);
+  EXPECT_EQ(runIn(dir(), shellQuote((problem_ / "prob_test").string())), 9876 % 256);
   EXPECT_EQ(stderrText(), "Test must be run from problem directory\n");
 }
 
@@ -258,7 +258,7 @@ class CSharpTemplateTest : public TemplateProgramTest {
     std::string command = "mcs -out:";
     command += shellQuote(output.string());
     for (const fs::path& source : sources) appendQuoted(command, source.string());
-    fs::path log = dir_ / "compile.log";
+    fs::path log = dir() / "compile.log";
     command += " > ";
     command += shellQuote(log.string());
     command += " 2>&1";
@@ -305,7 +305,7 @@ TEST_F(CSharpTemplateTest, StreamProgramsCompileAndTheTestProgramRuns) {
   EXPECT_EQ(runIn(problem_, "mono prob_test.exe"), 5);
   EXPECT_EQ(readFile(testDir_ / "a.out"), "abc!");
   EXPECT_EQ(readFile(testDir_ / "report.txt"), "a ran\nb skipped\nmissing failed\n");
-  EXPECT_EQ(readFile(dir_ / "tool.log"), "update_tests\neval_tests\n");
+  EXPECT_EQ(readFile(dir() / "tool.log"), "update_tests\neval_tests\n");
   EXPECT_EQ(stderrText(),
             "Running test a\nabc!\nSkipping test b\nRunning test missing\n"
             "Test missing threw an exception\nTests failed!\n");

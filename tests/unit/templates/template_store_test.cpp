@@ -81,9 +81,9 @@ void expectCopy(const fs::path& path, Copy copy) {
 
 class TemplateStoreTest : public velmo::testing::TempDirTest {
  protected:
-  fs::path userCopy(std::string_view name = kName) const { return dir_ / "templates" / name; }
+  fs::path userCopy(std::string_view name = kName) const { return dir() / "templates" / name; }
   fs::path pristineCopy(std::string_view name = kName) const {
-    return dir_ / ".velmo" / "templates" / name;
+    return dir() / ".velmo" / "templates" / name;
   }
 };
 
@@ -130,11 +130,11 @@ TEST_F(TemplateStoreTest, ReconcilesTheBuiltinTextWithBothCopies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(dir_ / "templates");
-    fs::remove_all(dir_ / ".velmo");
+    fs::remove_all(dir() / "templates");
+    fs::remove_all(dir() / ".velmo");
     place(userCopy(), c.user);
     place(pristineCopy(), c.pristine);
-    config::Context context(dir_);
+    config::Context context(dir());
 
     switch (c.outcome) {
       case Outcome::Text:
@@ -159,13 +159,13 @@ TEST_F(TemplateStoreTest, ReconcilesTheBuiltinTextWithBothCopies) {
 }
 
 TEST_F(TemplateStoreTest, AFreshWorkspaceHandsOutEveryBuiltinTextWithoutWriting) {
-  writeAllTemplateCopies(dir_);
+  writeAllTemplateCopies(dir());
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
   for (const BuiltinTemplate& entry : builtinTemplates()) {
     fs::last_write_time(userCopy(entry.name), old);
     fs::last_write_time(pristineCopy(entry.name), old);
   }
-  config::Context context(dir_);
+  config::Context context(dir());
   for (const BuiltinTemplate& entry : builtinTemplates()) {
     SCOPED_TRACE(entry.name);
     EXPECT_EQ(getTemplate(context, entry.name), entry.text);
@@ -175,7 +175,7 @@ TEST_F(TemplateStoreTest, AFreshWorkspaceHandsOutEveryBuiltinTextWithoutWriting)
 }
 
 TEST_F(TemplateStoreTest, UnknownNameStopsTheCommandBeforeTouchingAnyFile) {
-  config::Context context(dir_);
+  config::Context context(dir());
   for (std::string_view name :
        {"no_such_template.cpp", "Main_template.cpp", "templates/main_template.cpp"}) {
     SCOPED_TRACE(name);
@@ -185,61 +185,61 @@ TEST_F(TemplateStoreTest, UnknownNameStopsTheCommandBeforeTouchingAnyFile) {
     } catch (const config::CommandError& error) {
       EXPECT_EQ(error.error().text, "Internal error: unexpected template file requested");
     }
-    EXPECT_THROW(writeTemplateIfMissing(context, name, dir_ / "out.cpp"), config::CommandError);
+    EXPECT_THROW(writeTemplateIfMissing(context, name, dir() / "out.cpp"), config::CommandError);
   }
-  EXPECT_FALSE(fs::exists(dir_ / "templates"));
-  EXPECT_FALSE(fs::exists(dir_ / ".velmo"));
-  EXPECT_FALSE(fs::exists(dir_ / "out.cpp"));
+  EXPECT_FALSE(fs::exists(dir() / "templates"));
+  EXPECT_FALSE(fs::exists(dir() / ".velmo"));
+  EXPECT_FALSE(fs::exists(dir() / "out.cpp"));
 }
 
 TEST_F(TemplateStoreTest, WriteIfMissingLeavesAnExistingDestinationAlone) {
-  writeFile(dir_ / "abc/abc.cpp", "the user's solution");
-  fs::create_symlink("abc.cpp", dir_ / "abc/link.cpp");
-  config::Context context(dir_);
+  writeFile(dir() / "abc/abc.cpp", "the user's solution");
+  fs::create_symlink("abc.cpp", dir() / "abc/link.cpp");
+  config::Context context(dir());
 
-  writeTemplateIfMissing(context, "solution_template.cpp", dir_ / "abc/abc.cpp");
-  writeTemplateIfMissing(context, "solution_template.cpp", dir_ / "abc/link.cpp");
+  writeTemplateIfMissing(context, "solution_template.cpp", dir() / "abc/abc.cpp");
+  writeTemplateIfMissing(context, "solution_template.cpp", dir() / "abc/link.cpp");
 
-  EXPECT_EQ(readFile(dir_ / "abc/abc.cpp"), "the user's solution");
+  EXPECT_EQ(readFile(dir() / "abc/abc.cpp"), "the user's solution");
   // Nothing was looked up, so the missing copies were not installed either.
-  EXPECT_FALSE(fs::exists(dir_ / "templates"));
-  EXPECT_FALSE(fs::exists(dir_ / ".velmo"));
+  EXPECT_FALSE(fs::exists(dir() / "templates"));
+  EXPECT_FALSE(fs::exists(dir() / ".velmo"));
 }
 
 TEST_F(TemplateStoreTest, WriteIfMissingInstallsTheCopiesThenWritesTheDestination) {
-  fs::create_directories(dir_ / "abc");
-  config::Context context(dir_);
-  writeTemplateIfMissing(context, "topcoder_serialize.h", dir_ / "abc/topcoder_serialize.h");
+  fs::create_directories(dir() / "abc");
+  config::Context context(dir());
+  writeTemplateIfMissing(context, "topcoder_serialize.h", dir() / "abc/topcoder_serialize.h");
 
   const std::string text(findBuiltinTemplate("topcoder_serialize.h")->text);
-  EXPECT_EQ(readFile(dir_ / "abc/topcoder_serialize.h"), text);
+  EXPECT_EQ(readFile(dir() / "abc/topcoder_serialize.h"), text);
   EXPECT_EQ(readFile(userCopy("topcoder_serialize.h")), text);
   EXPECT_EQ(readFile(pristineCopy("topcoder_serialize.h")), text);
 }
 
 TEST_F(TemplateStoreTest, WriteIfMissingUsesTheEditedUserCopy) {
-  writeAllTemplateCopies(dir_);
+  writeAllTemplateCopies(dir());
   writeFile(userCopy("solution_template.cpp"), "// my own solution template\n");
-  fs::create_directories(dir_ / "abc");
-  config::Context context(dir_);
-  writeTemplateIfMissing(context, "solution_template.cpp", dir_ / "abc/abc.cpp");
-  EXPECT_EQ(readFile(dir_ / "abc/abc.cpp"), "// my own solution template\n");
+  fs::create_directories(dir() / "abc");
+  config::Context context(dir());
+  writeTemplateIfMissing(context, "solution_template.cpp", dir() / "abc/abc.cpp");
+  EXPECT_EQ(readFile(dir() / "abc/abc.cpp"), "// my own solution template\n");
 }
 
 TEST_F(TemplateStoreTest, WriteIfMissingFailsOnADirectoryInThePlaceOfTheDestination) {
-  fs::create_directories(dir_ / "abc/abc.cpp");
-  config::Context context(dir_);
-  EXPECT_THROW(writeTemplateIfMissing(context, "solution_template.cpp", dir_ / "abc/abc.cpp"),
+  fs::create_directories(dir() / "abc/abc.cpp");
+  config::Context context(dir());
+  EXPECT_THROW(writeTemplateIfMissing(context, "solution_template.cpp", dir() / "abc/abc.cpp"),
                util::IoError);
 }
 
 TEST_F(TemplateStoreTest, InitCopiesReplaceWhatIsThereWithTheBuiltinTexts) {
   writeFile(userCopy("main_template.cpp"), "// an edited copy that init replaces\n");
-  writeFile(dir_ / "templates/my_notes.txt", "kept");
-  writeAllTemplateCopies(dir_);
+  writeFile(dir() / "templates/my_notes.txt", "kept");
+  writeAllTemplateCopies(dir());
 
   std::size_t files = 0;
-  for (const auto& file : fs::directory_iterator(dir_ / ".velmo" / "templates")) {
+  for (const auto& file : fs::directory_iterator(dir() / ".velmo" / "templates")) {
     (void)file;
     ++files;
   }
@@ -249,7 +249,7 @@ TEST_F(TemplateStoreTest, InitCopiesReplaceWhatIsThereWithTheBuiltinTexts) {
     EXPECT_EQ(readFile(userCopy(entry.name)), entry.text);
     EXPECT_EQ(readFile(pristineCopy(entry.name)), entry.text);
   }
-  EXPECT_EQ(readFile(dir_ / "templates/my_notes.txt"), "kept");
+  EXPECT_EQ(readFile(dir() / "templates/my_notes.txt"), "kept");
 
   const std::string props = readFile(userCopy("vs_common.props"));
   EXPECT_EQ(props.substr(0, 3), "\xEF\xBB\xBF");
@@ -257,9 +257,9 @@ TEST_F(TemplateStoreTest, InitCopiesReplaceWhatIsThereWithTheBuiltinTexts) {
 }
 
 TEST_F(TemplateStoreTest, InitCopiesFailOnAFileInThePlaceOfTheTemplatesFolder) {
-  writeFile(dir_ / "templates", "a file");
-  EXPECT_THROW(writeAllTemplateCopies(dir_), util::IoError);
-  EXPECT_FALSE(fs::exists(dir_ / ".velmo"));
+  writeFile(dir() / "templates", "a file");
+  EXPECT_THROW(writeAllTemplateCopies(dir()), util::IoError);
+  EXPECT_FALSE(fs::exists(dir() / ".velmo"));
 }
 
 }  // namespace

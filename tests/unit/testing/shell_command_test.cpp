@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace velmo::testing {
 namespace {

@@ -1,13 +1,10 @@
 #include "velmo/testing/test_directory.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 
+#include "support/temp_dir.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::testing {
@@ -15,34 +12,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TestDirectoryTest : public ::testing::Test {
+class TestDirectoryTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    problem_ = fs::temp_directory_path() /
-               ("velmo_testdir_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(problem_);
-    fs::create_directories(problem_);
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      std::cerr << "problem directory kept: " << problem_ << "\n";
-      return;
-    }
-    fs::remove_all(problem_);
-  }
-
-  fs::path testDir() const { return problem_ / ".velmoproblem" / "test"; }
-
-  static void write(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  const fs::path& problem() const { return dir(); }
+  fs::path testDir() const { return problem() / ".velmoproblem" / "test"; }
   std::vector<std::string> testDirNames() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(testDir()))
@@ -51,39 +24,37 @@ class TestDirectoryTest : public ::testing::Test {
     return names;
   }
   std::string refreshedList() {
-    refreshTestDirectory(problem_);
-    return read(testDir() / "testList.txt");
+    refreshTestDirectory(problem());
+    return readFile(testDir() / "testList.txt");
   }
-
-  fs::path problem_;
 };
 
 TEST_F(TestDirectoryTest, RefreshCopiesInputsAndOutputsAndRemovesStaleFiles) {
-  write(problem_ / "case1.in", "1 2\n");
-  write(problem_ / "case1.out", "3\n");
-  write(problem_ / "case2.in", "5 6\n");
-  write(problem_ / "x.skip", "");
-  write(problem_ / "a.b.in", "a\n");
-  write(problem_ / "a.b.out", "b\n");
-  write(problem_ / "notes.txt", "not a test");
+  writeFile(problem() / "case1.in", "1 2\n");
+  writeFile(problem() / "case1.out", "3\n");
+  writeFile(problem() / "case2.in", "5 6\n");
+  writeFile(problem() / "x.skip", "");
+  writeFile(problem() / "a.b.in", "a\n");
+  writeFile(problem() / "a.b.out", "b\n");
+  writeFile(problem() / "notes.txt", "not a test");
   fs::create_directories(testDir());
-  write(testDir() / "old.etalon", "stale");
-  write(testDir() / "case1.out", "program output of the last run");
-  write(testDir() / "report.txt", "case2 failed Expected 11\ncase1 OK\n");
-  write(testDir() / "velmoExe.txt", "old path\n");
+  writeFile(testDir() / "old.etalon", "stale");
+  writeFile(testDir() / "case1.out", "program output of the last run");
+  writeFile(testDir() / "report.txt", "case2 failed Expected 11\ncase1 OK\n");
+  writeFile(testDir() / "velmoExe.txt", "old path\n");
 
-  refreshTestDirectory(problem_);
+  refreshTestDirectory(problem());
 
   EXPECT_EQ(testDirNames(),
             (std::vector<std::string>{"a.b.etalon", "a.b.in", "case1.etalon", "case1.in",
                                       "case2.in", "report.txt", "testList.txt", "velmoExe.txt"}));
-  EXPECT_EQ(read(testDir() / "testList.txt"), "case2 Run\na Run\ncase1 Run\n");
-  EXPECT_EQ(read(testDir() / "case1.in"), "1 2\n");
-  EXPECT_EQ(read(testDir() / "case1.etalon"), "3\n");
-  EXPECT_EQ(read(testDir() / "a.b.in"), "a\n");
-  EXPECT_EQ(read(testDir() / "a.b.etalon"), "b\n");
-  EXPECT_EQ(read(testDir() / "report.txt"), "case2 failed Expected 11\ncase1 OK\n");
-  EXPECT_EQ(read(testDir() / "velmoExe.txt"), fs::read_symlink("/proc/self/exe").string());
+  EXPECT_EQ(readFile(testDir() / "testList.txt"), "case2 Run\na Run\ncase1 Run\n");
+  EXPECT_EQ(readFile(testDir() / "case1.in"), "1 2\n");
+  EXPECT_EQ(readFile(testDir() / "case1.etalon"), "3\n");
+  EXPECT_EQ(readFile(testDir() / "a.b.in"), "a\n");
+  EXPECT_EQ(readFile(testDir() / "a.b.etalon"), "b\n");
+  EXPECT_EQ(readFile(testDir() / "report.txt"), "case2 failed Expected 11\ncase1 OK\n");
+  EXPECT_EQ(readFile(testDir() / "velmoExe.txt"), fs::read_symlink("/proc/self/exe").string());
 }
 
 TEST_F(TestDirectoryTest, FailedTestsFirstThenByteOrderOfNames) {
@@ -105,60 +76,60 @@ TEST_F(TestDirectoryTest, FailedTestsFirstThenByteOrderOfNames) {
       {"b failed\nb OK\n", "b Run\na Run\nc Run\n"},
       {"\n\nc skipped\na unknown\n", "a Run\nb Run\nc Run\n"},
   };
-  write(problem_ / "c.in", "");
-  write(problem_ / "a.in", "");
-  write(problem_ / "b.in", "");
+  writeFile(problem() / "c.in", "");
+  writeFile(problem() / "a.in", "");
+  writeFile(problem() / "b.in", "");
   fs::create_directories(testDir());
   for (const Case& c : cases) {
-    write(testDir() / "report.txt", c.report);
+    writeFile(testDir() / "report.txt", c.report);
     EXPECT_EQ(refreshedList(), c.expectedList) << c.report;
   }
 }
 
 TEST_F(TestDirectoryTest, SkipMarkersAndDuplicateNames) {
-  write(problem_ / "case10.in", "");
-  write(problem_ / "case2.in", "");
-  write(problem_ / "case2.in.skip", "");
-  write(problem_ / "Big.in", "");
-  write(problem_ / "Big.skip", "");
-  write(problem_ / "ghost.skip", "");
-  write(problem_ / "d.in", "");
-  write(problem_ / "d.x.in", "");
+  writeFile(problem() / "case10.in", "");
+  writeFile(problem() / "case2.in", "");
+  writeFile(problem() / "case2.in.skip", "");
+  writeFile(problem() / "Big.in", "");
+  writeFile(problem() / "Big.skip", "");
+  writeFile(problem() / "ghost.skip", "");
+  writeFile(problem() / "d.in", "");
+  writeFile(problem() / "d.x.in", "");
   const std::string list = refreshedList();
   EXPECT_EQ(list, "Big Skip\ncase10 Run\ncase2 Skip\nd Run\nd Run\n");
 
-  fs::remove(problem_ / "case2.in.skip");
-  fs::remove(problem_ / "d.x.in");
+  fs::remove(problem() / "case2.in.skip");
+  fs::remove(problem() / "d.x.in");
   EXPECT_EQ(refreshedList(), "Big Skip\ncase10 Run\ncase2 Run\nd Run\n");
   EXPECT_FALSE(fs::exists(testDir() / "d.x.in"));
 }
 
 TEST_F(TestDirectoryTest, EmptyProblemGetsAnEmptyListAndTheMissingDirectories) {
-  refreshTestDirectory(problem_);
+  refreshTestDirectory(problem());
   EXPECT_EQ(testDirNames(), (std::vector<std::string>{"testList.txt", "velmoExe.txt"}));
   EXPECT_EQ(fs::file_size(testDir() / "testList.txt"), 0u);
 }
 
 TEST_F(TestDirectoryTest, CopiesKeepThePermissionBits) {
-  write(problem_ / "run.in", "x");
-  write(problem_ / "run.out", "y");
-  fs::permissions(problem_ / "run.in", fs::perms(0750));
-  fs::permissions(problem_ / "run.out", fs::perms(0604));
-  refreshTestDirectory(problem_);
+  writeFile(problem() / "run.in", "x");
+  writeFile(problem() / "run.out", "y");
+  fs::permissions(problem() / "run.in", fs::perms(0750));
+  fs::permissions(problem() / "run.out", fs::perms(0604));
+  refreshTestDirectory(problem());
   EXPECT_EQ(fs::status(testDir() / "run.in").permissions(), fs::perms(0750));
   EXPECT_EQ(fs::status(testDir() / "run.etalon").permissions(), fs::perms(0604));
 }
 
 TEST_F(TestDirectoryTest, DirectoryNamedLikeAnInputFailsTheRefresh) {
-  fs::create_directory(problem_ / "x.in");
-  EXPECT_THROW(refreshTestDirectory(problem_), util::IoError);
+  fs::create_directory(problem() / "x.in");
+  EXPECT_THROW(refreshTestDirectory(problem()), util::IoError);
 }
 
 TEST_F(TestDirectoryTest, SubdirectoryInTheTestDirectoryFailsEveryRefresh) {
-  write(problem_ / "a.in", "");
+  writeFile(problem() / "a.in", "");
   fs::create_directories(testDir() / "sub");
-  EXPECT_THROW(refreshTestDirectory(problem_), util::IoError);
-  EXPECT_THROW(refreshTestDirectory(problem_), util::IoError);
+  EXPECT_THROW(refreshTestDirectory(problem()), util::IoError);
+  EXPECT_THROW(refreshTestDirectory(problem()), util::IoError);
   EXPECT_FALSE(fs::exists(testDir() / "testList.txt"));
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "printers.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "velmo/config/config_error.h"
 #include "velmo/util/io_error.h"
 

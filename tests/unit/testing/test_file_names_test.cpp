@@ -1,12 +1,10 @@
 #include "velmo/testing/test_file_names.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iostream>
 
+#include "support/temp_dir.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::testing {
@@ -58,49 +56,30 @@ TEST(ExecutablePathTextTest, UndecodableBytesBecomeReplacementCharacters) {
   EXPECT_EQ(executablePathText("/a\xff" "b/\xed\xa0\x80"), "/a\xEF\xBF\xBD" "b/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
-class CleanTestDirTest : public ::testing::Test {
+class CleanTestDirTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("velmo_clean_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      std::cerr << "test directory kept: " << dir_ << "\n";
-      return;
-    }
-    fs::remove_all(dir_);
-  }
-  fs::path touch(const std::string& name) {
-    std::ofstream(dir_ / name) << name;
-    return dir_ / name;
-  }
-  fs::path dir_;
+  fs::path touch(const std::string& name) { return write(name, name); }
 };
 
 TEST_F(CleanTestDirTest, KeepsOnlyTheThreeNamesWhateverTheyAre) {
-  fs::create_directory(dir_ / "report.txt");
-  const std::vector<fs::path> entries = {touch("testList.txt"), dir_ / "report.txt",
-                                         touch("velmoExe.txt"), touch("TestList.txt"),
-                                         touch("report.txt.bak"), touch(".velmoExe.txt"),
-                                         touch("case1.etalon"), touch("case1.out")};
+  fs::create_directory(dir() / "report.txt");
+  const std::vector<fs::path> entries = {
+      touch("testList.txt"),   dir() / "report.txt",   touch("velmoExe.txt"), touch("TestList.txt"),
+      touch("report.txt.bak"), touch(".velmoExe.txt"), touch("case1.etalon"), touch("case1.out")};
   cleanTestDir(entries);
   std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(dir())) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"report.txt", "testList.txt", "velmoExe.txt"}));
 }
 
 TEST_F(CleanTestDirTest, SubdirectoryStopsTheCleaningAtThatEntry) {
-  fs::create_directory(dir_ / "sub");
-  const std::vector<fs::path> entries = {touch("a.in"), dir_ / "sub", touch("b.in")};
+  fs::create_directory(dir() / "sub");
+  const std::vector<fs::path> entries = {touch("a.in"), dir() / "sub", touch("b.in")};
   EXPECT_THROW(cleanTestDir(entries), util::IoError);
-  EXPECT_FALSE(fs::exists(dir_ / "a.in"));
-  EXPECT_TRUE(fs::is_directory(dir_ / "sub"));
-  EXPECT_TRUE(fs::exists(dir_ / "b.in"));
+  EXPECT_FALSE(fs::exists(dir() / "a.in"));
+  EXPECT_TRUE(fs::is_directory(dir() / "sub"));
+  EXPECT_TRUE(fs::exists(dir() / "b.in"));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace velmo::testing {
 namespace {

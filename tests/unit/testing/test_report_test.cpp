@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "printers.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace velmo::testing {
 namespace {
@@ -55,6 +55,18 @@ TEST(TestReportTest, DescribesResults) {
   EXPECT_EQ(describeResult(R::error("")), "");
   EXPECT_EQ(describeResult(R::error("Test was not run")), "Test was not run");
   EXPECT_EQ(describeResult(R::etalonUnknown()), "unknown");
+  EXPECT_EQ(describeResult(R::success()), "OK");
+  EXPECT_EQ(describeResult(R::ran()), "ran");
+  EXPECT_EQ(describeResult(R::skipped()), "skipped");
+}
+
+TEST(TestReportTest, StatusWordsOfEveryOutcome) {
+  using Kind = R::Kind;
+  const std::pair<Kind, std::string_view> cases[] = {
+      {Kind::Success, "OK"},      {Kind::Ran, "ran"},       {Kind::EtalonUnknown, "unknown"},
+      {Kind::Skipped, "skipped"}, {Kind::Failed, "failed"}, {Kind::Error, "error"},
+  };
+  for (const auto& [kind, word] : cases) EXPECT_EQ(statusWord(kind), word);
 }
 
 TEST(TestReportTest, MissingFileOrDirectoryIsAnEmptyReport) {

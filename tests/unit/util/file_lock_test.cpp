@@ -8,10 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <iterator>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::util {
@@ -19,20 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileLockTest : public ::testing::Test {
+class FileLockTest : public velmo::testing::TempDirTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velmo-lock-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    lockPath_ = dir_ / "lock";
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      std::cerr << "test directory kept: " << dir_ << "\n";
-      return;
-    }
-    fs::remove_all(dir_);
+    TempDirTest::SetUp();
+    lockPath_ = dir() / "lock";
   }
 
   /// Exit status of flock(1) trying the lock without waiting from another process.
@@ -42,7 +32,6 @@ class FileLockTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  fs::path dir_;
   fs::path lockPath_;
 };
 
@@ -99,8 +88,7 @@ TEST_F(FileLockTest, CreatesAnEmptyFileAndKeepsExistingContent) {
 
   std::ofstream(lockPath_) << "someone's text";
   FileLock::tryLock(lockPath_);
-  std::ifstream in(lockPath_);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone's text");
+  EXPECT_EQ(velmo::testing::readFile(lockPath_), "someone's text");
 }
 
 TEST_F(FileLockTest, IsNotInheritedByAChildProgram) {
@@ -116,9 +104,9 @@ TEST_F(FileLockTest, IsNotInheritedByAChildProgram) {
 }
 
 TEST_F(FileLockTest, AFileThatCannotBeOpenedIsAnIoError) {
-  EXPECT_THROW(FileLock::tryLock(dir_ / "no-such-dir" / "lock"), IoError);
-  fs::create_directory(dir_ / "a-directory");
-  EXPECT_THROW(FileLock::tryLock(dir_ / "a-directory"), IoError);
+  EXPECT_THROW(FileLock::tryLock(dir() / "no-such-dir" / "lock"), IoError);
+  fs::create_directory(dir() / "a-directory");
+  EXPECT_THROW(FileLock::tryLock(dir() / "a-directory"), IoError);
 }
 
 }  // namespace

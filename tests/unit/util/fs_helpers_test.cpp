@@ -5,60 +5,35 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::util {
 namespace {
 
 namespace fs = std::filesystem;
+using velmo::testing::modeOf;
+using velmo::testing::readFile;
 
-/// A fresh directory per test, kept and printed when the test fails.
-class FsHelpersTest : public ::testing::Test {
+class FsHelpersTest : public velmo::testing::TempDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velmo-fs-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
   void TearDown() override {
-    if (HasFailure()) {
-      std::cerr << "test directory kept: " << dir_ << "\n";
-      return;
-    }
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
+    if (!HasFailure()) fs::permissions(dir(), fs::perms::owner_all, fs::perm_options::add);
+    TempDirTest::TearDown();
   }
 
+  /// A file below the test's directory with the content and the mode.
   fs::path write(const fs::path& relative, const std::string& content, mode_t mode = 0644) {
-    fs::path path = dir_ / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    fs::path path = TempDirTest::write(relative, content);
     ::chmod(path.c_str(), mode);
     return path;
   }
-
-  fs::path dir_;
 };
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-mode_t modeOf(const fs::path& path) {
-  struct stat status;
-  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-  return status.st_mode & 07777;
-}
 
 /// Every entry below the root as "relative path" -> "content|mode" for files
 /// and "dir" for directories, so two trees compare in one assertion.
@@ -69,7 +44,7 @@ std::map<std::string, std::string> describeTree(const fs::path& root) {
     if (entry.is_directory()) {
       tree[key] = "dir";
     } else {
-      tree[key] = readAll(entry.path()) + "|" + std::to_string(modeOf(entry.path()));
+      tree[key] = readFile(entry.path()) + "|" + std::to_string(modeOf(entry.path()));
     }
   }
   return tree;
@@ -77,11 +52,11 @@ std::map<std::string, std::string> describeTree(const fs::path& root) {
 
 TEST_F(FsHelpersTest, PathTestsFollowLinksAndAnswerFalseOnFailure) {
   fs::path file = write("f.txt", "x");
-  fs::create_directory(dir_ / "d");
-  fs::create_symlink(file, dir_ / "link-to-file");
-  fs::create_directory_symlink(dir_ / "d", dir_ / "link-to-dir");
-  fs::create_symlink(dir_ / "missing", dir_ / "dangling");
-  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0644), 0);
+  fs::create_directory(dir() / "d");
+  fs::create_symlink(file, dir() / "link-to-file");
+  fs::create_directory_symlink(dir() / "d", dir() / "link-to-dir");
+  fs::create_symlink(dir() / "missing", dir() / "dangling");
+  ASSERT_EQ(::mkfifo((dir() / "pipe").c_str(), 0644), 0);
 
   struct Case {
     fs::path path;
@@ -90,13 +65,13 @@ TEST_F(FsHelpersTest, PathTestsFollowLinksAndAnswerFalseOnFailure) {
   };
   std::vector<Case> cases = {
       {file, true, false},
-      {dir_ / "d", false, true},
-      {dir_ / "link-to-file", true, false},
-      {dir_ / "link-to-dir", false, true},
-      {dir_ / "dangling", false, false},
-      {dir_ / "pipe", true, false},
-      {dir_ / "missing", false, false},
-      {dir_ / "f.txt" / "below-a-file", false, false},
+      {dir() / "d", false, true},
+      {dir() / "link-to-file", true, false},
+      {dir() / "link-to-dir", false, true},
+      {dir() / "dangling", false, false},
+      {dir() / "pipe", true, false},
+      {dir() / "missing", false, false},
+      {dir() / "f.txt" / "below-a-file", false, false},
   };
   std::vector<fs::path> paths;
   std::vector<bool> expectedFiles, expectedDirectories;
@@ -109,6 +84,35 @@ TEST_F(FsHelpersTest, PathTestsFollowLinksAndAnswerFalseOnFailure) {
   EXPECT_EQ(mapIsDirectory(paths), expectedDirectories);
   EXPECT_TRUE(mapIsFile({}).empty());
   EXPECT_TRUE(mapIsDirectory({}).empty());
+}
+
+TEST_F(FsHelpersTest, ListDirectoryKeepsTheSpellingOfTheDirectory) {
+  write("d/b.txt", "b");
+  write("d/.hidden", "h");
+  fs::create_directory(dir() / "d/sub");
+  fs::create_symlink(dir() / "nowhere", dir() / "d/dangling");
+
+  for (const fs::path& spelling : {dir() / "d", dir() / "d/./", dir() / "d/sub/.."}) {
+    std::vector<fs::path> entries = listDirectory(spelling);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<fs::path>{spelling / ".hidden", spelling / "b.txt",
+                                              spelling / "dangling", spelling / "sub"}))
+        << spelling;
+  }
+  EXPECT_TRUE(listDirectory(dir() / "d/sub").empty());
+}
+
+TEST_F(FsHelpersTest, ListDirectoryFailuresNameTheDirectory) {
+  fs::path file = write("f.txt", "x");
+  for (const fs::path& path : {dir() / "missing", file}) {
+    try {
+      listDirectory(path);
+      ADD_FAILURE() << "listed " << path;
+    } catch (const IoError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(path.string() + ": list directory: ", 0), 0u)
+          << error.what();
+    }
+  }
 }
 
 TEST(SelectFlagged, KeepsFlaggedValuesUpToTheShorterList) {
@@ -126,66 +130,123 @@ TEST(SelectFlagged, KeepsFlaggedValuesUpToTheShorterList) {
   for (const Case& c : cases) EXPECT_EQ(selectFlagged(c.values, c.flags), c.expected);
 }
 
+TEST_F(FsHelpersTest, CopyFileWritesTheTargetPathWithTheSourceBytesAndMode) {
+  const std::string bytes("3\r\n\0\xff end", 10);
+  fs::path source = write("p/case1.out", bytes, 0604);
+  write("t/case1.etalon", "previous, longer content that must go away", 0600);
+
+  copyFile(source, dir() / "t/case1.etalon");
+
+  EXPECT_EQ(readFile(dir() / "t/case1.etalon"), bytes);
+  EXPECT_EQ(modeOf(dir() / "t/case1.etalon"), 0604u);
+  EXPECT_FALSE(fs::exists(dir() / "t/case1.out"));
+
+  // A new target is created, an empty source gives an empty target.
+  fs::path empty = write("p/empty.cpp", "", 0755);
+  copyFile(empty, dir() / "t/submission.cpp");
+  EXPECT_EQ(readFile(dir() / "t/submission.cpp"), "");
+  EXPECT_EQ(modeOf(dir() / "t/submission.cpp"), 0755u);
+}
+
+TEST_F(FsHelpersTest, CopyFileDropsSetIdBitsButKeepsTheRest) {
+  fs::path source = write("tool", "#!/bin/sh\n", 06755);
+  if (modeOf(source) != 06755u) GTEST_SKIP() << "the file system refused the set-ID bits";
+
+  copyFile(source, dir() / "copy");
+
+  EXPECT_EQ(modeOf(dir() / "copy"), 0755u);
+}
+
+TEST_F(FsHelpersTest, CopyFileRefusesToCopyAFileOntoItself) {
+  fs::path source = write("p/a.out", "precious");
+  fs::create_hard_link(source, dir() / "hard.out");
+  fs::create_symlink(source, dir() / "soft.out");
+
+  for (const fs::path& target :
+       {source, dir() / "p/./a.out", dir() / "hard.out", dir() / "soft.out"}) {
+    EXPECT_THROW(copyFile(source, target), IoError) << target;
+    EXPECT_THROW(copyFile(target, source), IoError) << target;
+  }
+  EXPECT_EQ(readFile(source), "precious");
+}
+
+TEST_F(FsHelpersTest, CopyFileFailuresLeaveTheTargetAlone) {
+  fs::path target = write("t/kept.etalon", "old");
+  fs::create_directory(dir() / "d");
+
+  EXPECT_THROW(copyFile(dir() / "missing.out", target), IoError);
+  EXPECT_THROW(copyFile(dir() / "d", target), IoError);  // a directory is not copied as a file
+  EXPECT_EQ(readFile(target), "old");
+
+  EXPECT_THROW(copyFile(dir() / "d", dir() / "t/new.etalon"), IoError);
+  EXPECT_FALSE(fs::exists(dir() / "t/new.etalon"));
+
+  fs::path source = write("a.out", "a");
+  EXPECT_THROW(copyFile(source, dir() / "no-such-dir/a.etalon"), IoError);
+  EXPECT_THROW(copyFile(source, dir() / "d"), IoError);  // nor copied onto a directory
+  EXPECT_FALSE(fs::exists(dir() / "no-such-dir"));
+}
+
 TEST_F(FsHelpersTest, CopyFileToDirKeepsWholeNameBytesAndMode) {
   const std::string bytes("line\r\n\0\xff\xfe end", 14);
   fs::path source = write("p/case1.in.old", bytes, 0750);
-  fs::create_directory(dir_ / "t");
+  fs::create_directory(dir() / "t");
   write("t/case1.in.old", "previous, longer content that must go away");
 
-  copyFileToDir(source, dir_ / "t");
+  copyFileToDir(source, dir() / "t");
 
-  EXPECT_EQ(readAll(dir_ / "t/case1.in.old"), bytes);
-  EXPECT_EQ(modeOf(dir_ / "t/case1.in.old"), 0750u);
+  EXPECT_EQ(readFile(dir() / "t/case1.in.old"), bytes);
+  EXPECT_EQ(modeOf(dir() / "t/case1.in.old"), 0750u);
 }
 
 TEST_F(FsHelpersTest, CopyFileToDirDropsSetIdBitsButKeepsTheRest) {
   fs::path source = write("tool", "#!/bin/sh\n", 06755);
   if (modeOf(source) != 06755u) GTEST_SKIP() << "the file system refused the set-ID bits";
-  fs::create_directory(dir_ / "t");
+  fs::create_directory(dir() / "t");
 
-  copyFileToDir(source, dir_ / "t");
+  copyFileToDir(source, dir() / "t");
 
-  EXPECT_EQ(modeOf(dir_ / "t/tool"), 0755u);
+  EXPECT_EQ(modeOf(dir() / "t/tool"), 0755u);
 }
 
 TEST_F(FsHelpersTest, CopyFileToDirThroughALinkGivesARegularFileNamedAfterTheLink) {
   fs::path target = write("real.txt", "content");
-  fs::create_symlink(target, dir_ / "alias.txt");
-  fs::create_directory(dir_ / "t");
+  fs::create_symlink(target, dir() / "alias.txt");
+  fs::create_directory(dir() / "t");
 
-  copyFileToDir(dir_ / "alias.txt", dir_ / "t");
+  copyFileToDir(dir() / "alias.txt", dir() / "t");
 
-  EXPECT_FALSE(fs::is_symlink(dir_ / "t/alias.txt"));
-  EXPECT_EQ(readAll(dir_ / "t/alias.txt"), "content");
+  EXPECT_FALSE(fs::is_symlink(dir() / "t/alias.txt"));
+  EXPECT_EQ(readFile(dir() / "t/alias.txt"), "content");
 }
 
 TEST_F(FsHelpersTest, CopyFileToDirRefusesToCopyAFileOntoItself) {
   fs::path source = write("p/case1.in", "precious");
-  fs::create_directory(dir_ / "q");
-  fs::create_hard_link(source, dir_ / "q/case1.in");
+  fs::create_directory(dir() / "q");
+  fs::create_hard_link(source, dir() / "q/case1.in");
 
-  EXPECT_THROW(copyFileToDir(source, dir_ / "p"), IoError);
-  EXPECT_THROW(copyFileToDir(dir_ / "q/case1.in", dir_ / "p"), IoError);
-  EXPECT_EQ(readAll(source), "precious");
+  EXPECT_THROW(copyFileToDir(source, dir() / "p"), IoError);
+  EXPECT_THROW(copyFileToDir(dir() / "q/case1.in", dir() / "p"), IoError);
+  EXPECT_EQ(readFile(source), "precious");
 }
 
 TEST_F(FsHelpersTest, CopyFileToDirFailures) {
   fs::path source = write("a.txt", "a");
-  fs::create_directories(dir_ / "t/a.txt");  // a directory where the file should go
-  EXPECT_THROW(copyFileToDir(dir_ / "missing.txt", dir_ / "t"), IoError);
-  EXPECT_THROW(copyFileToDir(source, dir_ / "no-such-dir"), IoError);
-  EXPECT_THROW(copyFileToDir(source, dir_ / "t"), IoError);
-  EXPECT_THROW(copyFileToDir(dir_ / "t", dir_), IoError);  // a directory is not copied as a file
-  EXPECT_FALSE(fs::exists(dir_ / "no-such-dir"));
+  fs::create_directories(dir() / "t/a.txt");  // a directory where the file should go
+  EXPECT_THROW(copyFileToDir(dir() / "missing.txt", dir() / "t"), IoError);
+  EXPECT_THROW(copyFileToDir(source, dir() / "no-such-dir"), IoError);
+  EXPECT_THROW(copyFileToDir(source, dir() / "t"), IoError);
+  EXPECT_THROW(copyFileToDir(dir() / "t", dir()), IoError);  // a directory is not copied as a file
+  EXPECT_FALSE(fs::exists(dir() / "no-such-dir"));
 }
 
 TEST_F(FsHelpersTest, CopyFileToDirOntoAReadOnlyCopyFails) {
   if (::geteuid() == 0) GTEST_SKIP() << "root overrides file permissions";
   fs::path source = write("ro.txt", "r", 0444);
-  fs::create_directory(dir_ / "t");
-  copyFileToDir(source, dir_ / "t");
-  EXPECT_EQ(modeOf(dir_ / "t/ro.txt"), 0444u);
-  EXPECT_THROW(copyFileToDir(source, dir_ / "t"), IoError);
+  fs::create_directory(dir() / "t");
+  copyFileToDir(source, dir() / "t");
+  EXPECT_EQ(modeOf(dir() / "t/ro.txt"), 0444u);
+  EXPECT_THROW(copyFileToDir(source, dir() / "t"), IoError);
 }
 
 TEST_F(FsHelpersTest, CopyTreeCopiesNamesContentsAndModesExactly) {
@@ -196,13 +257,13 @@ TEST_F(FsHelpersTest, CopyTreeCopiesNamesContentsAndModesExactly) {
   write("p/.velmoproblem/results.old/report.v2.txt", "old report");
   write("p/.velmoproblem/results.old/deeper/.more/x", "deep");
   write("p/.velmoproblem/run.sh", "#!/bin/sh\necho hi\n", 0755);
-  fs::create_directories(dir_ / "p/.velmoproblem/empty.dir");
-  fs::create_directory(dir_ / "dest");
+  fs::create_directories(dir() / "p/.velmoproblem/empty.dir");
+  fs::create_directory(dir() / "dest");
 
-  copyTree(dir_ / "p/.velmoproblem", dir_ / "dest");
+  copyTree(dir() / "p/.velmoproblem", dir() / "dest");
 
-  EXPECT_EQ(describeTree(dir_ / "dest/.velmoproblem"), describeTree(dir_ / "p/.velmoproblem"));
-  EXPECT_EQ(modeOf(dir_ / "dest/.velmoproblem/run.sh"), 0755u);
+  EXPECT_EQ(describeTree(dir() / "dest/.velmoproblem"), describeTree(dir() / "p/.velmoproblem"));
+  EXPECT_EQ(modeOf(dir() / "dest/.velmoproblem/run.sh"), 0755u);
 }
 
 TEST_F(FsHelpersTest, CopyTreeMergesIntoAnExistingTarget) {
@@ -211,71 +272,71 @@ TEST_F(FsHelpersTest, CopyTreeMergesIntoAnExistingTarget) {
   write("dest/d/shared.txt", "old");
   write("dest/d/sub/only-target.txt", "t");
 
-  copyTree(dir_ / "src/d", dir_ / "dest");
+  copyTree(dir() / "src/d", dir() / "dest");
 
-  EXPECT_EQ(readAll(dir_ / "dest/d/shared.txt"), "new");
-  EXPECT_EQ(readAll(dir_ / "dest/d/sub/only-source.txt"), "s");
-  EXPECT_EQ(readAll(dir_ / "dest/d/sub/only-target.txt"), "t");
+  EXPECT_EQ(readFile(dir() / "dest/d/shared.txt"), "new");
+  EXPECT_EQ(readFile(dir() / "dest/d/sub/only-source.txt"), "s");
+  EXPECT_EQ(readFile(dir() / "dest/d/sub/only-target.txt"), "t");
 }
 
 TEST_F(FsHelpersTest, CopyTreeFollowsLinksAndSkipsWhatIsNeitherFileNorDirectory) {
   write("outside/file.txt", "via link");
   write("outside/dir/inner.txt", "inner");
   write("src/plain.txt", "plain");
-  fs::create_symlink(dir_ / "outside/file.txt", dir_ / "src/linked.txt");
-  fs::create_directory_symlink(dir_ / "outside/dir", dir_ / "src/linked-dir");
-  fs::create_symlink(dir_ / "nowhere", dir_ / "src/dangling");
-  ASSERT_EQ(::mkfifo((dir_ / "src/pipe").c_str(), 0644), 0);
-  fs::create_directory(dir_ / "dest");
+  fs::create_symlink(dir() / "outside/file.txt", dir() / "src/linked.txt");
+  fs::create_directory_symlink(dir() / "outside/dir", dir() / "src/linked-dir");
+  fs::create_symlink(dir() / "nowhere", dir() / "src/dangling");
+  ASSERT_EQ(::mkfifo((dir() / "src/pipe").c_str(), 0644), 0);
+  fs::create_directory(dir() / "dest");
 
-  copyTree(dir_ / "src", dir_ / "dest");
+  copyTree(dir() / "src", dir() / "dest");
 
-  EXPECT_EQ(readAll(dir_ / "dest/src/linked.txt"), "via link");
-  EXPECT_FALSE(fs::is_symlink(dir_ / "dest/src/linked-dir"));
-  EXPECT_EQ(readAll(dir_ / "dest/src/linked-dir/inner.txt"), "inner");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "dest/src/dangling")));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "dest/src/pipe")));
+  EXPECT_EQ(readFile(dir() / "dest/src/linked.txt"), "via link");
+  EXPECT_FALSE(fs::is_symlink(dir() / "dest/src/linked-dir"));
+  EXPECT_EQ(readFile(dir() / "dest/src/linked-dir/inner.txt"), "inner");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir() / "dest/src/dangling")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir() / "dest/src/pipe")));
 }
 
 TEST_F(FsHelpersTest, CopyTreeEndsOnLinkCyclesAndOnATargetInsideTheSource) {
   write("src/a/file.txt", "x");
-  fs::create_directory_symlink(dir_ / "src", dir_ / "src/a/back-to-top");
-  fs::create_directory_symlink(dir_ / "src/a", dir_ / "src/a/self");
-  fs::create_directory(dir_ / "dest");
+  fs::create_directory_symlink(dir() / "src", dir() / "src/a/back-to-top");
+  fs::create_directory_symlink(dir() / "src/a", dir() / "src/a/self");
+  fs::create_directory(dir() / "dest");
 
-  copyTree(dir_ / "src", dir_ / "dest");
+  copyTree(dir() / "src", dir() / "dest");
 
-  EXPECT_EQ(readAll(dir_ / "dest/src/a/file.txt"), "x");
-  EXPECT_FALSE(fs::exists(dir_ / "dest/src/a/back-to-top"));
-  EXPECT_FALSE(fs::exists(dir_ / "dest/src/a/self"));
+  EXPECT_EQ(readFile(dir() / "dest/src/a/file.txt"), "x");
+  EXPECT_FALSE(fs::exists(dir() / "dest/src/a/back-to-top"));
+  EXPECT_FALSE(fs::exists(dir() / "dest/src/a/self"));
 
   // Copying a tree into one of its own folders must not copy the copy.
-  copyTree(dir_ / "src", dir_ / "src/a");
-  EXPECT_EQ(readAll(dir_ / "src/a/src/a/file.txt"), "x");
-  EXPECT_FALSE(fs::exists(dir_ / "src/a/src/a/src"));
+  copyTree(dir() / "src", dir() / "src/a");
+  EXPECT_EQ(readFile(dir() / "src/a/src/a/file.txt"), "x");
+  EXPECT_FALSE(fs::exists(dir() / "src/a/src/a/src"));
 }
 
 TEST_F(FsHelpersTest, CopyTreeFailures) {
   // The target is made before the source is listed.
-  fs::create_directory(dir_ / "into");
-  EXPECT_THROW(copyTree(dir_ / "missing", dir_ / "into"), IoError);
-  EXPECT_TRUE(fs::is_directory(dir_ / "into/missing"));
+  fs::create_directory(dir() / "into");
+  EXPECT_THROW(copyTree(dir() / "missing", dir() / "into"), IoError);
+  EXPECT_TRUE(fs::is_directory(dir() / "into/missing"));
 
   write("src/x.txt", "x");
   write("dest/src", "a file where the directory should go");
-  EXPECT_THROW(copyTree(dir_ / "src", dir_ / "dest"), IoError);
+  EXPECT_THROW(copyTree(dir() / "src", dir() / "dest"), IoError);
 }
 
 TEST_F(FsHelpersTest, CopyTreeStopsAtAnUnlistableFolderAndKeepsWhatItCopied) {
   if (::geteuid() == 0) GTEST_SKIP() << "root can list any folder";
   write("src/top.txt", "t");
   write("src/locked/inner.txt", "i");
-  ::chmod((dir_ / "src/locked").c_str(), 0);
-  fs::create_directory(dir_ / "dest");
+  ::chmod((dir() / "src/locked").c_str(), 0);
+  fs::create_directory(dir() / "dest");
 
-  EXPECT_THROW(copyTree(dir_ / "src", dir_ / "dest"), IoError);
-  ::chmod((dir_ / "src/locked").c_str(), 0755);
-  EXPECT_EQ(readAll(dir_ / "dest/src/top.txt"), "t");
+  EXPECT_THROW(copyTree(dir() / "src", dir() / "dest"), IoError);
+  ::chmod((dir() / "src/locked").c_str(), 0755);
+  EXPECT_EQ(readFile(dir() / "dest/src/top.txt"), "t");
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,33 +15,16 @@ namespace velmo::util {
 namespace {
 
 namespace fs = std::filesystem;
+using velmo::testing::modeOf;
+using velmo::testing::readFile;
 
 class TextFileTest : public velmo::testing::TempDirTest {
  protected:
-  fs::path writeBytes(const std::string& name, const std::string& bytes) {
-    const fs::path path = dir() / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
-  static std::string bytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
-  }
-
-  static mode_t modeOf(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0);
-    return info.st_mode & 07777;
   }
 };
 
@@ -58,7 +39,7 @@ TEST_F(TextFileTest, UndecodableBytesNameTheByte) {
       {"ok\nthen\x80", "80"},
   };
   for (const auto& [bytes, digits] : cases) {
-    const Result<std::string> text = readTextFile(writeBytes("bad.txt", bytes));
+    const Result<std::string> text = readTextFile(write("bad.txt", bytes));
     ASSERT_FALSE(text.ok()) << digits;
     EXPECT_EQ(text.error(), decodeError(digits));
   }
@@ -68,7 +49,7 @@ TEST_F(TextFileTest, TextRoundTripsByteForByte) {
   const std::string text = "\xEF\xBB\xBF" "first\r\nsecond\rthird\n\xC3\xA9\xF0\x9F\x98\x80";
   const fs::path path = dir() / "round.txt";
   writeTextFile(path, text);
-  EXPECT_EQ(bytesOf(path), text);
+  EXPECT_EQ(readFile(path), text);
   const Result<std::string> back = readTextFile(path);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(*back, text);
@@ -82,10 +63,10 @@ TEST_F(TextFileTest, AppendKeepsContentAndCreatesMissingFiles) {
   const fs::path path = dir() / "log.txt";
   appendTextFile(path, "");
   EXPECT_TRUE(fs::exists(path));
-  EXPECT_EQ(bytesOf(path), "");
+  EXPECT_EQ(readFile(path), "");
   appendTextFile(path, "a\n");
   appendTextFile(path, "b");
-  EXPECT_EQ(bytesOf(path), "a\nb");
+  EXPECT_EQ(readFile(path), "a\nb");
 }
 
 TEST_F(TextFileTest, IoFailuresAreNotDecodingErrors) {
@@ -104,10 +85,10 @@ TEST_F(TextFileTest, IoFailuresAreNotDecodingErrors) {
 }
 
 TEST_F(TextFileTest, AtomicWriteReplacesAndKeepsTheMode) {
-  const fs::path path = writeBytes("config", "old");
+  const fs::path path = write("config", "old");
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
   writeFileAtomically(path, "new\xC3\xA9");
-  EXPECT_EQ(bytesOf(path), "new\xC3\xA9");
+  EXPECT_EQ(readFile(path), "new\xC3\xA9");
   EXPECT_EQ(modeOf(path), 0640u);
   EXPECT_EQ(entries(), std::vector<std::string>{"config"});
 
@@ -118,20 +99,20 @@ TEST_F(TextFileTest, AtomicWriteReplacesAndKeepsTheMode) {
 }
 
 TEST_F(TextFileTest, AtomicWriteFollowsSymbolicLinks) {
-  const fs::path real = writeBytes("real", "old");
+  const fs::path real = write("real", "old");
   fs::create_symlink("real", dir() / "link");
   writeFileAtomically(dir() / "link", "new");
   EXPECT_TRUE(fs::is_symlink(dir() / "link"));
-  EXPECT_EQ(bytesOf(real), "new");
+  EXPECT_EQ(readFile(real), "new");
 }
 
 TEST_F(TextFileTest, FailedAtomicWriteLeavesNoTrace) {
   // Renaming a file over a directory fails after the temporary file is written.
   fs::create_directory(dir() / "target");
-  writeBytes("target/inside", "kept");
+  write("target/inside", "kept");
   EXPECT_THROW(writeFileAtomically(dir() / "target", "new"), IoError);
   EXPECT_EQ(entries(), std::vector<std::string>{"target"});
-  EXPECT_EQ(bytesOf(dir() / "target" / "inside"), "kept");
+  EXPECT_EQ(readFile(dir() / "target" / "inside"), "kept");
 
   EXPECT_THROW(writeFileAtomically(dir() / "missing" / "file", "new"), IoError);
   EXPECT_FALSE(fs::exists(dir() / "missing"));
@@ -142,7 +123,7 @@ TEST_F(TextFileTest, AtomicWriteWithoutDirectoryUsesTheWorkingDirectory) {
   fs::current_path(dir());
   writeFileAtomically("plain.txt", "here");
   fs::current_path(previous);
-  EXPECT_EQ(bytesOf(dir() / "plain.txt"), "here");
+  EXPECT_EQ(readFile(dir() / "plain.txt"), "here");
   EXPECT_EQ(entries(), std::vector<std::string>{"plain.txt"});
 }
 

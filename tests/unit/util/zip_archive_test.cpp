@@ -8,17 +8,19 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::util {
 namespace {
 
 namespace fs = std::filesystem;
+using velmo::testing::modeOf;
+using velmo::testing::readFile;
 
 // One entry of an archive that the tests assemble byte by byte, so that each
 // test can break exactly one field.
@@ -140,30 +142,7 @@ std::time_t localTime(int year, int month, int day, int hour, int minute, int se
   return std::mktime(&local);
 }
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A fresh directory per test, kept and printed when the test fails.
-class ZipArchiveExtractTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velmo-zip-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-
-  void TearDown() override {
-    if (HasFailure()) {
-      std::cerr << "test directory kept: " << dir_ << "\n";
-    } else {
-      fs::remove_all(dir_);
-    }
-  }
-
-  fs::path dir_;
-};
+class ZipArchiveExtractTest : public velmo::testing::TempDirTest {};
 
 TEST(ZipArchiveTest, ParsesEntriesInArchiveOrderAndReadsTheirData) {
   std::string big(5000, 'x');
@@ -296,23 +275,19 @@ TEST_F(ZipArchiveExtractTest, WritesFilesWithModesAndTimesWhateverTheUmask) {
   ASSERT_TRUE(archive) << archive.error();
 
   mode_t previous = umask(077);
-  archive->extractTo(dir_);
+  archive->extractTo(dir());
   umask(previous);
 
   // Before any read, which may move the access time.
   struct stat st {};
-  ASSERT_EQ(stat((dir_ / "cpplib/example.h").c_str(), &st), 0);
+  ASSERT_EQ(stat((dir() / "cpplib/example.h").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, localTime(2021, 3, 4, 5, 6, 8));
   EXPECT_EQ(st.st_atime, localTime(2021, 3, 4, 5, 6, 8));
 
-  EXPECT_EQ(readFile(dir_ / "include/crt/stdio.h"), std::string(3000, 's'));
-  EXPECT_EQ(readFile(dir_ / "cpplib/example.h"), "#pragma once\n");
-  EXPECT_TRUE(fs::is_directory(dir_ / "empty/dir"));
-  auto permissions = [&](const char* name) {
-    struct stat st {};
-    EXPECT_EQ(stat((dir_ / name).c_str(), &st), 0);
-    return st.st_mode & 07777;
-  };
+  EXPECT_EQ(readFile(dir() / "include/crt/stdio.h"), std::string(3000, 's'));
+  EXPECT_EQ(readFile(dir() / "cpplib/example.h"), "#pragma once\n");
+  EXPECT_TRUE(fs::is_directory(dir() / "empty/dir"));
+  auto permissions = [&](const char* name) { return modeOf(dir() / name); };
   EXPECT_EQ(permissions("include/crt/stdio.h"), 0664u);
   EXPECT_EQ(permissions("cpplib/example.h"), 0664u);
   EXPECT_EQ(permissions("bin/tool"), 0755u);
@@ -321,26 +296,26 @@ TEST_F(ZipArchiveExtractTest, WritesFilesWithModesAndTimesWhateverTheUmask) {
 }
 
 TEST_F(ZipArchiveExtractTest, ReplacesExistingFilesAndLeavesOthersAlone) {
-  fs::create_directories(dir_ / "cpplib");
-  std::ofstream(dir_ / "cpplib/README.txt") << "old text that is longer than the new one";
-  std::ofstream(dir_ / "cpplib/mine.h") << "user header";
-  fs::permissions(dir_ / "cpplib/README.txt", fs::perms::owner_read);
+  fs::create_directories(dir() / "cpplib");
+  std::ofstream(dir() / "cpplib/README.txt") << "old text that is longer than the new one";
+  std::ofstream(dir() / "cpplib/mine.h") << "user header";
+  fs::permissions(dir() / "cpplib/README.txt", fs::perms::owner_read);
 
   std::string bytes = buildZip({{.name = "cpplib/README.txt", .data = "new"}});
   auto archive = ZipArchive::parse(bytes);
   ASSERT_TRUE(archive);
-  archive->extractTo(dir_);
+  archive->extractTo(dir());
 
-  EXPECT_EQ(readFile(dir_ / "cpplib/README.txt"), "new");
-  EXPECT_EQ(readFile(dir_ / "cpplib/mine.h"), "user header");
+  EXPECT_EQ(readFile(dir() / "cpplib/README.txt"), "new");
+  EXPECT_EQ(readFile(dir() / "cpplib/mine.h"), "user header");
 }
 
 TEST_F(ZipArchiveExtractTest, ReplacesASymbolicLinkInsteadOfFollowingIt) {
-  fs::create_directories(dir_ / "outside");
-  fs::create_directories(dir_ / "root/cpplib");
-  std::ofstream(dir_ / "outside/target") << "must stay";
-  fs::create_symlink(dir_ / "outside/target", dir_ / "root/cpplib/example.h");
-  fs::create_symlink(dir_ / "outside/missing", dir_ / "root/cpplib/dangling.h");
+  fs::create_directories(dir() / "outside");
+  fs::create_directories(dir() / "root/cpplib");
+  std::ofstream(dir() / "outside/target") << "must stay";
+  fs::create_symlink(dir() / "outside/target", dir() / "root/cpplib/example.h");
+  fs::create_symlink(dir() / "outside/missing", dir() / "root/cpplib/dangling.h");
 
   std::string bytes = buildZip({
       {.name = "cpplib/example.h", .data = "from archive"},
@@ -348,18 +323,18 @@ TEST_F(ZipArchiveExtractTest, ReplacesASymbolicLinkInsteadOfFollowingIt) {
   });
   auto archive = ZipArchive::parse(bytes);
   ASSERT_TRUE(archive);
-  archive->extractTo(dir_ / "root");
+  archive->extractTo(dir() / "root");
 
-  EXPECT_EQ(readFile(dir_ / "outside/target"), "must stay");
-  EXPECT_FALSE(fs::exists(dir_ / "outside/missing"));
-  EXPECT_FALSE(fs::is_symlink(dir_ / "root/cpplib/example.h"));
-  EXPECT_EQ(readFile(dir_ / "root/cpplib/example.h"), "from archive");
-  EXPECT_EQ(readFile(dir_ / "root/cpplib/dangling.h"), "also from archive");
+  EXPECT_EQ(readFile(dir() / "outside/target"), "must stay");
+  EXPECT_FALSE(fs::exists(dir() / "outside/missing"));
+  EXPECT_FALSE(fs::is_symlink(dir() / "root/cpplib/example.h"));
+  EXPECT_EQ(readFile(dir() / "root/cpplib/example.h"), "from archive");
+  EXPECT_EQ(readFile(dir() / "root/cpplib/dangling.h"), "also from archive");
 }
 
 TEST_F(ZipArchiveExtractTest, StopsAtTheFirstEntryThatCannotBeWritten) {
-  std::ofstream(dir_ / "include") << "a file where a directory belongs";
-  fs::create_directories(dir_ / "cpplib/README.txt");
+  std::ofstream(dir() / "include") << "a file where a directory belongs";
+  fs::create_directories(dir() / "cpplib/README.txt");
 
   std::string bytes = buildZip({
       {.name = "first.txt", .data = "1"},
@@ -368,15 +343,15 @@ TEST_F(ZipArchiveExtractTest, StopsAtTheFirstEntryThatCannotBeWritten) {
   });
   auto archive = ZipArchive::parse(bytes);
   ASSERT_TRUE(archive);
-  EXPECT_THROW(archive->extractTo(dir_), IoError);
-  EXPECT_EQ(readFile(dir_ / "first.txt"), "1");
-  EXPECT_FALSE(fs::exists(dir_ / "last.txt"));
+  EXPECT_THROW(archive->extractTo(dir()), IoError);
+  EXPECT_EQ(readFile(dir() / "first.txt"), "1");
+  EXPECT_FALSE(fs::exists(dir() / "last.txt"));
 
   std::string intoDirectoryBytes = buildZip({{.name = "cpplib/README.txt", .data = "x"}});
   auto intoDirectory = ZipArchive::parse(intoDirectoryBytes);
   ASSERT_TRUE(intoDirectory);
-  EXPECT_THROW(intoDirectory->extractTo(dir_), IoError);
-  EXPECT_TRUE(fs::is_directory(dir_ / "cpplib/README.txt"));
+  EXPECT_THROW(intoDirectory->extractTo(dir()), IoError);
+  EXPECT_TRUE(fs::is_directory(dir() / "cpplib/README.txt"));
 }
 
 }  // namespace
