@@ -67,6 +67,7 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
     UsageGraphBuilder builder(sourceManager, state);
     builder.TraverseDecl(unit);
     builder.linkMacroInvocations();
+    builder.linkDependentNames();
   }
 
   const UsedDecls usedDecls = findUsedDecls(state);

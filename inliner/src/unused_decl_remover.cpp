@@ -348,9 +348,18 @@ void UnusedDeclRemover::addToDeclaratorGroup(clang::DeclaratorDecl *decl) {
 bool UnusedDeclRemover::VisitVarDecl(clang::VarDecl *var) {
   if (var->isLocalVarDeclOrParm() || var->getDescribedVarTemplate() != nullptr)
     return true;
-  if (llvm::isa<clang::VarTemplateSpecializationDecl>(var)) {
-    // Written specializations carry their own `template <...>` head.
-    if (isInMainFile(var->getSourceRange().getBegin()) && !isUsed(var))
+  if (const auto *spec =
+          llvm::dyn_cast<clang::VarTemplateSpecializationDecl>(var)) {
+    // An implicit instantiation has no text of its own: its range is the
+    // pattern's. A written specialization carries its own `template <...>`
+    // head and goes only with its template, which a use of any
+    // specialization keeps.
+    if (spec->getTemplateSpecializationKind() ==
+            clang::TSK_ImplicitInstantiation ||
+        !isInMainFile(var->getSourceRange().getBegin()))
+      return true;
+    const clang::VarTemplateDecl *varTemplate = spec->getSpecializedTemplate();
+    if (!isUsed(varTemplate) && !isUsed(varTemplate->getTemplatedDecl()))
       removeDecl(var);
     return true;
   }

@@ -119,6 +119,9 @@ bool UsageGraphBuilder::VisitDecl(clang::Decl *decl) {
     return true;
 
   registerMacroInvocations(decl);
+  if (auto *named = llvm::dyn_cast<clang::NamedDecl>(decl);
+      named != nullptr && !named->getDeclName().isEmpty())
+    mainFileDeclsByName[named->getDeclName().getAsOpaquePtr()].push_back(named);
   if (const auto *named = llvm::dyn_cast<clang::NamedDecl>(decl)) {
     // Only what other code can name: not locals, parameters or template
     // parameters, which a skipped branch could not reach.
@@ -257,6 +260,10 @@ bool UsageGraphBuilder::VisitFunctionDecl(clang::FunctionDecl *function) {
   if (const clang::FunctionTemplateSpecializationInfo *info =
           function->getTemplateSpecializationInfo()) {
     addUse(function, info->getTemplate()->getTemplatedDecl());
+    addInstantiation(
+        function, info->getTemplate()->getTemplateParameters(),
+        info->TemplateArguments->asArray(),
+        info->getTemplate()->getTemplatedDecl()->getTrailingRequiresClause());
     if (const clang::ASTTemplateArgumentListInfo *written =
             info->TemplateArgumentsAsWritten) {
       for (const clang::TemplateArgumentLoc &argument : written->arguments()) {
@@ -337,6 +344,8 @@ bool UsageGraphBuilder::VisitClassTemplateSpecializationDecl(
   for (const clang::TemplateArgument &argument :
        spec->getTemplateArgs().asArray())
     walker.walkArgument(argument);
+  addInstantiation(spec, spec->getSpecializedTemplate()->getTemplateParameters(),
+                   spec->getTemplateArgs().asArray());
   return true;
 }
 
@@ -366,6 +375,17 @@ bool UsageGraphBuilder::VisitVarTemplateDecl(
     clang::VarTemplateDecl *varTemplate) {
   addUse(varTemplate, varTemplate->getInstantiatedFromMemberTemplate());
   addUse(varTemplate, varTemplate->getTemplatedDecl());
+  // The remover keeps or removes a variable template together with the
+  // specializations written for it, so what those name must stay with it.
+  for (clang::VarTemplateSpecializationDecl *spec :
+       varTemplate->specializations()) {
+    if (spec->getTemplateSpecializationKind() != clang::TSK_ImplicitInstantiation)
+      addUse(varTemplate, spec);
+  }
+  llvm::SmallVector<clang::VarTemplatePartialSpecializationDecl *, 4> partials;
+  varTemplate->getPartialSpecializations(partials);
+  for (clang::VarTemplatePartialSpecializationDecl *partial : partials)
+    addUse(varTemplate, partial);
   return true;
 }
 
@@ -375,6 +395,9 @@ bool UsageGraphBuilder::VisitVarTemplateSpecializationDecl(
   addUse(spec, specialized.dyn_cast<clang::VarTemplateDecl *>());
   addUse(spec,
          specialized.dyn_cast<clang::VarTemplatePartialSpecializationDecl *>());
+  addUse(spec, spec->getSpecializedTemplate());
+  addInstantiation(spec, spec->getSpecializedTemplate()->getTemplateParameters(),
+                   spec->getTemplateArgs().asArray());
   return true;
 }
 
@@ -417,6 +440,14 @@ bool UsageGraphBuilder::VisitTemplateTypeParmDecl(
   if (param->hasDefaultArgument())
     addTypeUses(asDecl(param->getLexicalDeclContext()),
                 param->getDefaultArgument());
+  return true;
+}
+
+bool UsageGraphBuilder::VisitTemplateTemplateParmDecl(
+    clang::TemplateTemplateParmDecl *param) {
+  if (param->hasDefaultArgument())
+    addTemplateNameUse(
+        param, param->getDefaultArgument().getArgument().getAsTemplate());
   return true;
 }
 
@@ -552,8 +583,66 @@ bool UsageGraphBuilder::VisitLambdaExpr(clang::LambdaExpr *expr) {
 
 bool UsageGraphBuilder::VisitConceptSpecializationExpr(
     clang::ConceptSpecializationExpr *expr) {
-  addUse(currentDecl(), expr->getNamedConcept());
+  clang::ConceptDecl *conceptDecl = expr->getNamedConcept();
+  addUse(currentDecl(), conceptDecl);
+  // Checking the concept looks the dependent names of its definition up in
+  // the arguments, and the expression keeps only the outcome.
+  if (conceptDecl != nullptr && !expr->isValueDependent())
+    addInstantiation(currentDecl(), conceptDecl->getTemplateParameters(),
+                     expr->getTemplateArguments(),
+                     conceptDecl->getConstraintExpr());
   return true;
+}
+
+bool UsageGraphBuilder::VisitOverloadExpr(clang::OverloadExpr *expr) {
+  // A name still to be resolved in a template: the instantiations choose
+  // among the candidates, but the pattern needs them declared (a qualified
+  // name, a template-id), and a default template argument or a template
+  // parameter's type is never visited as instantiated. Every candidate
+  // stays.
+  for (clang::NamedDecl *candidate : expr->decls()) {
+    addUse(currentDecl(), candidate);
+    addUse(currentDecl(), candidate->getUnderlyingDecl());
+  }
+  addQualifierUses(currentDecl(), expr->getQualifier());
+  return true;
+}
+
+void UsageGraphBuilder::addInstantiation(
+    clang::Decl *instantiation, const clang::TemplateParameterList *params,
+    llvm::ArrayRef<clang::TemplateArgument> arguments,
+    const clang::Expr *constraint) {
+  if (instantiation == nullptr || params == nullptr)
+    return;
+  instantiations.push_back({instantiation, params, arguments, constraint});
+}
+
+void UsageGraphBuilder::linkDependentNames() {
+  std::map<std::pair<const clang::TemplateParameterList *, const clang::Expr *>,
+           std::vector<DependentName>>
+      namesByTemplate;
+  for (const Instantiation &instantiation : instantiations) {
+    auto key = std::make_pair(instantiation.params, instantiation.constraint);
+    auto found = namesByTemplate.find(key);
+    if (found == namesByTemplate.end())
+      found = namesByTemplate
+                  .emplace(key, collectDependentNames(instantiation.params,
+                                                      instantiation.constraint))
+                  .first;
+    auto use = [this, &instantiation](clang::Decl *to) {
+      addUse(instantiation.decl, to);
+    };
+    for (const DependentName &dependent : found->second) {
+      llvm::ArrayRef<clang::NamedDecl *> candidates;
+      auto byName =
+          mainFileDeclsByName.find(dependent.name.getAsOpaquePtr());
+      if (byName != mainFileDeclsByName.end())
+        candidates = byName->second;
+      resolveDependentName(
+          dependent, instantiation.params, instantiation.arguments, candidates,
+          isInMainFile(instantiation.params->getTemplateLoc()), use);
+    }
+  }
 }
 
 bool UsageGraphBuilder::VisitTagTypeLoc(clang::TagTypeLoc typeLoc) {

@@ -13,6 +13,7 @@
 #include "clang/Basic/SourceManager.h"
 
 #include "optimizer_state.h"
+#include "template_parameter_names.h"
 
 namespace velmo::internal {
 
@@ -34,6 +35,10 @@ public:
   /// Makes every written declaration of one macro invocation use the
   /// others: their text can only be removed together. Call after the walk.
   void linkMacroInvocations();
+
+  /// Links each instantiation to what the dependent names of its
+  /// template's parameter list stand for in it. Call after the walk.
+  void linkDependentNames();
 
   bool VisitDecl(clang::Decl *decl);
   bool VisitValueDecl(clang::ValueDecl *decl);
@@ -58,6 +63,7 @@ public:
   bool VisitUsingShadowDecl(clang::UsingShadowDecl *shadow);
   bool VisitEnumDecl(clang::EnumDecl *enumDecl);
   bool VisitTemplateTypeParmDecl(clang::TemplateTypeParmDecl *param);
+  bool VisitTemplateTemplateParmDecl(clang::TemplateTemplateParmDecl *param);
   bool VisitFriendDecl(clang::FriendDecl *friendDecl);
   bool VisitBindingDecl(clang::BindingDecl *binding);
   bool VisitDecompositionDecl(clang::DecompositionDecl *decomposition);
@@ -76,6 +82,7 @@ public:
   bool VisitExplicitCastExpr(clang::ExplicitCastExpr *expr);
   bool VisitLambdaExpr(clang::LambdaExpr *expr);
   bool VisitConceptSpecializationExpr(clang::ConceptSpecializationExpr *expr);
+  bool VisitOverloadExpr(clang::OverloadExpr *expr);
 
   // Written types: every class, enumeration, alias and template spelled in
   // a declaration's text is used by that declaration.
@@ -104,6 +111,19 @@ private:
   void searchMarkers(clang::Decl *decl, clang::Decl *parent);
   void registerMacroInvocations(clang::Decl *decl);
   bool runsWithoutReference(const clang::VarDecl *var) const;
+  void addInstantiation(clang::Decl *instantiation,
+                        const clang::TemplateParameterList *params,
+                        llvm::ArrayRef<clang::TemplateArgument> arguments,
+                        const clang::Expr *constraint = nullptr);
+
+  /// An instantiation and what it was instantiated from, for
+  /// linkDependentNames.
+  struct Instantiation {
+    clang::Decl *decl;
+    const clang::TemplateParameterList *params;
+    llvm::ArrayRef<clang::TemplateArgument> arguments;
+    const clang::Expr *constraint;
+  };
 
   clang::SourceManager &sourceManager;
   OptimizerState &state;
@@ -112,6 +132,10 @@ private:
   /// their first or last token.
   std::map<std::pair<unsigned, unsigned>, std::vector<clang::Decl *>>
       macroInvocationDecls;
+  std::vector<Instantiation> instantiations;
+  /// Main-file declarations by name, the candidates of a dependent name that
+  /// cannot be looked up.
+  std::map<void *, std::vector<clang::NamedDecl *>> mainFileDeclsByName;
 };
 
 } // namespace velmo::internal

@@ -25,12 +25,7 @@ CASES = [
     # The all-in-one header and three of its parts.
     pytest.param("three_features", 1 / 5, id="all-in-one header, three features"),
     # Twelve headers, something of each.
-    pytest.param("dozen", 3 / 4, id="a dozen headers", marks=pytest.mark.xfail(strict=True, reason=(
-        "the optimizer removes declarations that the kept code still needs: a variable template "
-        "named only in the type of a non-type template parameter (enable_if_t<isModInt<Mint>>); "
-        "the names in a dependent default template argument (int G = primitiveRoot<Mint::mod()>); "
-        "and the pattern of a used variable template (isPrime) when an unused function "
-        "instantiates it with other arguments, leaving a bare 'template <int N>' head"))),
+    pytest.param("dozen", 3 / 4, id="a dozen headers"),
 ]
 
 
