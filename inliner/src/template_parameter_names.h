@@ -22,8 +22,8 @@ struct DependentName {
 };
 
 /// The dependent names of a template's parameter list and requires-clause,
-/// and of `constraint` (a concept's definition, a trailing requires-clause)
-/// when it is not null.
+/// and of `constraint` (a concept's definition, a variable template's
+/// initializer, a trailing requires-clause) when it is not null.
 std::vector<DependentName>
 collectDependentNames(const clang::TemplateParameterList *params,
                       const clang::Expr *constraint);

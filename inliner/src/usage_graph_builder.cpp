@@ -386,7 +386,28 @@ bool UsageGraphBuilder::VisitVarTemplateDecl(
   varTemplate->getPartialSpecializations(partials);
   for (clang::VarTemplatePartialSpecializationDecl *partial : partials)
     addUse(varTemplate, partial);
+  addConstraintNames(varTemplate, varTemplate->getTemplateParameters(),
+                     varTemplate->getTemplatedDecl()->getInit());
   return true;
+}
+
+bool UsageGraphBuilder::VisitConceptDecl(clang::ConceptDecl *conceptDecl) {
+  addConstraintNames(conceptDecl, conceptDecl->getTemplateParameters(),
+                     conceptDecl->getConstraintExpr());
+  return true;
+}
+
+void UsageGraphBuilder::addConstraintNames(
+    clang::Decl *templateDecl, const clang::TemplateParameterList *params,
+    const clang::Expr *definition) {
+  // Checking a constraint (`template <Quick T>`, `requires isReady<T>`)
+  // leaves no reference to what the dependent names of the concept's or the
+  // variable template's definition found in the arguments. For one of the
+  // program's, every declaration of the program with such a name stays with
+  // it: a lookup without arguments, which keeps every candidate.
+  if (params == nullptr || !isWrittenInMainFile(templateDecl))
+    return;
+  addInstantiation(templateDecl, params, {}, definition);
 }
 
 bool UsageGraphBuilder::VisitVarTemplateSpecializationDecl(

@@ -57,6 +57,7 @@ public:
   bool VisitVarTemplateDecl(clang::VarTemplateDecl *varTemplate);
   bool VisitVarTemplateSpecializationDecl(
       clang::VarTemplateSpecializationDecl *spec);
+  bool VisitConceptDecl(clang::ConceptDecl *conceptDecl);
   bool VisitTypedefNameDecl(clang::TypedefNameDecl *typedefDecl);
   bool VisitTypeAliasDecl(clang::TypeAliasDecl *alias);
   bool VisitUsingDecl(clang::UsingDecl *usingDecl);
@@ -115,6 +116,11 @@ private:
                         const clang::TemplateParameterList *params,
                         llvm::ArrayRef<clang::TemplateArgument> arguments,
                         const clang::Expr *constraint = nullptr);
+  /// Links a concept or variable template of the program to the
+  /// declarations that the dependent names of its definition may stand for.
+  void addConstraintNames(clang::Decl *templateDecl,
+                          const clang::TemplateParameterList *params,
+                          const clang::Expr *definition);
 
   /// An instantiation and what it was instantiated from, for
   /// linkDependentNames.
