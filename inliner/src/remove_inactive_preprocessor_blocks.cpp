@@ -177,6 +177,42 @@ struct RemoveInactivePreprocessorBlocks::State {
     pendingTests.clear();
   }
 
+  enum class Branch { Opening, Later };
+
+  /// One branch of an #ifdef/#ifndef/#elifdef/#elifndef block: `taken` is the
+  /// preprocessor's own answer, which also knows the names that no #define
+  /// line introduced, such as __FILE__.
+  void noteMacroBranch(Branch branch, clang::SourceLocation location,
+                       const std::string &macroName,
+                       const clang::MacroDefinition &definition, bool taken) {
+    if (!isInMainFile(location)) {
+      noteTest(definition, location, nullptr);
+      return;
+    }
+    if (branch == Branch::Opening) {
+      openBlock(location);
+      if (taken)
+        openBlocks.back().takenBranch = 0;
+    } else {
+      addBranch(location, taken);
+    }
+    ConditionalBlock &block = openBlocks.back();
+    if (macrosToKeep.count(macroName) != 0)
+      block.keep = true;
+    noteTest(definition, location, &block);
+  }
+
+  /// An #elifdef/#elifndef that the preprocessor did not evaluate, because an
+  /// earlier branch was taken.
+  void noteSkippedMacroBranch(clang::SourceLocation location,
+                              clang::SourceRange conditionRange) {
+    if (!isInMainFile(location))
+      return;
+    addBranch(location, false);
+    if (conditionNamesKeepMacro(conditionRange))
+      openBlocks.back().keep = true;
+  }
+
   /// Names of the skipped text inside kept blocks. clang reports a skipped
   /// branch only after the directive that ends it, so this waits until the
   /// whole file has been read.
@@ -334,83 +370,45 @@ void RemoveInactivePreprocessorBlocks::Elif(clang::SourceLocation location,
 void RemoveInactivePreprocessorBlocks::Ifdef(
     clang::SourceLocation location, const clang::Token &macroNameToken,
     const clang::MacroDefinition &definition) {
-  if (!state->isInMainFile(location)) {
-    state->noteTest(definition, location, nullptr);
-    return;
-  }
-  // The definition is the preprocessor's own answer: it also knows the
-  // names that no #define line introduced, such as __FILE__.
-  state->openBlock(location);
-  ConditionalBlock &block = state->openBlocks.back();
-  if (definition)
-    block.takenBranch = 0;
-  if (state->macrosToKeep.count(state->tokenText(macroNameToken)) != 0)
-    block.keep = true;
-  state->noteTest(definition, location, &block);
+  state->noteMacroBranch(State::Branch::Opening, location,
+                         state->tokenText(macroNameToken), definition,
+                         static_cast<bool>(definition));
 }
 
 void RemoveInactivePreprocessorBlocks::Ifndef(
     clang::SourceLocation location, const clang::Token &macroNameToken,
     const clang::MacroDefinition &definition) {
-  if (!state->isInMainFile(location)) {
-    state->noteTest(definition, location, nullptr);
-    return;
-  }
-  state->openBlock(location);
-  ConditionalBlock &block = state->openBlocks.back();
-  if (!definition)
-    block.takenBranch = 0;
-  if (state->macrosToKeep.count(state->tokenText(macroNameToken)) != 0)
-    block.keep = true;
-  state->noteTest(definition, location, &block);
+  state->noteMacroBranch(State::Branch::Opening, location,
+                         state->tokenText(macroNameToken), definition,
+                         !definition);
 }
 
 void RemoveInactivePreprocessorBlocks::Elifdef(
     clang::SourceLocation location, const clang::Token &macroNameToken,
     const clang::MacroDefinition &definition) {
-  if (!state->isInMainFile(location)) {
-    state->noteTest(definition, location, nullptr);
-    return;
-  }
-  state->addBranch(location, static_cast<bool>(definition));
-  ConditionalBlock &block = state->openBlocks.back();
-  if (state->macrosToKeep.count(state->tokenText(macroNameToken)) != 0)
-    block.keep = true;
-  state->noteTest(definition, location, &block);
+  state->noteMacroBranch(State::Branch::Later, location,
+                         state->tokenText(macroNameToken), definition,
+                         static_cast<bool>(definition));
 }
 
 void RemoveInactivePreprocessorBlocks::Elifdef(
     clang::SourceLocation location, clang::SourceRange conditionRange,
     clang::SourceLocation) {
-  if (!state->isInMainFile(location))
-    return;
-  state->addBranch(location, false);
-  if (state->conditionNamesKeepMacro(conditionRange))
-    state->openBlocks.back().keep = true;
+  state->noteSkippedMacroBranch(location, conditionRange);
 }
 
 void RemoveInactivePreprocessorBlocks::Elifndef(
     clang::SourceLocation location, const clang::Token &macroNameToken,
     const clang::MacroDefinition &definition) {
-  if (!state->isInMainFile(location)) {
-    state->noteTest(definition, location, nullptr);
-    return;
-  }
-  state->addBranch(location, !definition);
-  ConditionalBlock &block = state->openBlocks.back();
-  if (state->macrosToKeep.count(state->tokenText(macroNameToken)) != 0)
-    block.keep = true;
-  state->noteTest(definition, location, &block);
+  state->noteMacroBranch(State::Branch::Later, location,
+                         state->tokenText(macroNameToken), definition,
+                         !definition);
 }
 
 void RemoveInactivePreprocessorBlocks::Elifndef(
     clang::SourceLocation location, clang::SourceRange conditionRange,
     clang::SourceLocation) {
-  if (!state->isInMainFile(location))
-    return;
-  state->addBranch(location, false);
-  if (state->conditionNamesKeepMacro(conditionRange))
-    state->openBlocks.back().keep = true;
+  state->noteSkippedMacroBranch(location, conditionRange);
 }
 
 void RemoveInactivePreprocessorBlocks::Else(clang::SourceLocation location,
