@@ -27,21 +27,10 @@ void createDirectories(const fs::path& directory) {
   if (error) util::throwIoError(util::pathToText(directory), "create directory", error.value());
 }
 
-std::vector<fs::path> listDirectory(const fs::path& directory) {
-  std::vector<fs::path> entries;
-  std::error_code error;
-  fs::directory_iterator it(directory, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    entries.push_back(directory / it->path().filename());
-  }
-  if (error) util::throwIoError(util::pathToText(directory), "list directory", error.value());
-  return entries;
-}
-
 /// Copies every regular file and every directory of the source folder into the
 /// destination; other kinds of entries (sockets, pipes) hold no data to keep.
 void copyContents(const fs::path& source, const fs::path& destination) {
-  std::vector<fs::path> entries = listDirectory(source);
+  std::vector<fs::path> entries = util::listDirectory(source);
   for (const fs::path& entry : entries) {
     struct stat status;
     if (::stat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode))
