@@ -74,6 +74,22 @@ clang::SourceLocation getExpansionEnd(const clang::SourceManager &sourceManager,
   return end;
 }
 
+std::set<MacroInvocation>
+getMacroInvocations(const clang::SourceManager &sourceManager,
+                    const clang::Decl *decl) {
+  std::set<MacroInvocation> invocations;
+  const clang::SourceRange range = decl->getSourceRange();
+  for (clang::SourceLocation location : {range.getBegin(), range.getEnd()}) {
+    if (!location.isMacroID())
+      continue;
+    const clang::CharSourceRange expansion =
+        sourceManager.getExpansionRange(location);
+    invocations.emplace(expansion.getBegin().getRawEncoding(),
+                        expansion.getEnd().getRawEncoding());
+  }
+  return invocations;
+}
+
 clang::SourceLocation findTokenAfterLocation(clang::SourceLocation location,
                                              const clang::ASTContext &context,
                                              clang::tok::TokenKind wanted) {

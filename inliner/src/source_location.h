@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clang/Basic/SourceLocation.h"
@@ -61,6 +63,15 @@ getExpansionStart(const clang::SourceManager &sourceManager,
 /// function-like macro: the closing parenthesis of the invocation).
 clang::SourceLocation getExpansionEnd(const clang::SourceManager &sourceManager,
                                       const clang::Decl *decl);
+
+/// A macro invocation, as the raw encodings of its expansion's begin and end.
+using MacroInvocation = std::pair<unsigned, unsigned>;
+
+/// The invocations whose expansion holds the begin or the end of the
+/// declaration's range: the macro calls that wrote (part of) it.
+std::set<MacroInvocation>
+getMacroInvocations(const clang::SourceManager &sourceManager,
+                    const clang::Decl *decl);
 
 /// Location of the token that follows the token at location, when that next
 /// token (comments and white space skipped, raw lexing) has the wanted kind;

@@ -50,23 +50,9 @@ bool UnusedDeclRemover::TraverseDecl(clang::Decl *decl) {
   return result;
 }
 
-std::set<UnusedDeclRemover::MacroInvocation>
-UnusedDeclRemover::macroInvocationsOf(const clang::Decl *decl) const {
-  std::set<MacroInvocation> invocations;
-  const clang::SourceRange range = decl->getSourceRange();
-  for (clang::SourceLocation location : {range.getBegin(), range.getEnd()}) {
-    if (!location.isMacroID())
-      continue;
-    const clang::CharSourceRange expansion =
-        sourceManager.getExpansionRange(location);
-    invocations.emplace(expansion.getBegin().getRawEncoding(),
-                        expansion.getEnd().getRawEncoding());
-  }
-  return invocations;
-}
 
 void UnusedDeclRemover::registerMacroInvocations(clang::Decl *decl) {
-  for (const MacroInvocation &invocation : macroInvocationsOf(decl))
+  for (const MacroInvocation &invocation : getMacroInvocations(sourceManager, decl))
     macroInvocationDecls[invocation].push_back(decl);
 }
 
@@ -96,7 +82,7 @@ void UnusedDeclRemover::markRemoval(
     const std::vector<const clang::Decl *> &sources) {
   PendingRemoval pending{std::move(ranges), {}};
   for (const clang::Decl *source : sources) {
-    for (const MacroInvocation &invocation : macroInvocationsOf(source))
+    for (const MacroInvocation &invocation : getMacroInvocations(sourceManager, source))
       pending.invocations.insert(invocation);
   }
   if (!pending.invocations.empty()) {

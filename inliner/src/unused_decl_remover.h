@@ -14,6 +14,7 @@
 
 #include "optimizer_state.h"
 #include "range_rewriter.h"
+#include "source_location.h"
 
 namespace velmo::internal {
 
@@ -58,7 +59,6 @@ public:
   void removeDecl(clang::Decl *decl);
 
 private:
-  using MacroInvocation = std::pair<unsigned, unsigned>;
 
   /// A removal whose ends come out of macro invocations: it takes the whole
   /// invocation text, so it waits until every declaration is decided.
@@ -79,7 +79,6 @@ private:
   void markRemoval(std::vector<clang::SourceRange> ranges,
                    const std::vector<const clang::Decl *> &sources);
   void registerMacroInvocations(clang::Decl *decl);
-  std::set<MacroInvocation> macroInvocationsOf(const clang::Decl *decl) const;
   bool invocationStays(const MacroInvocation &invocation) const;
 
   clang::SourceManager &sourceManager;

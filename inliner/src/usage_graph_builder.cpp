@@ -159,17 +159,8 @@ void UsageGraphBuilder::searchMarkers(clang::Decl *decl, clang::Decl *parent) {
 void UsageGraphBuilder::registerMacroInvocations(clang::Decl *decl) {
   if (decl->isImplicit())
     return;
-  const clang::SourceRange range = decl->getSourceRange();
-  std::set<std::pair<unsigned, unsigned>> invocations;
-  for (clang::SourceLocation location : {range.getBegin(), range.getEnd()}) {
-    if (!location.isMacroID())
-      continue;
-    const clang::CharSourceRange expansion =
-        sourceManager.getExpansionRange(location);
-    invocations.emplace(expansion.getBegin().getRawEncoding(),
-                        expansion.getEnd().getRawEncoding());
-  }
-  for (const auto &invocation : invocations)
+  for (const MacroInvocation &invocation :
+       getMacroInvocations(sourceManager, decl))
     macroInvocationDecls[invocation].push_back(decl);
 }
 

@@ -13,6 +13,7 @@
 #include "clang/Basic/SourceManager.h"
 
 #include "optimizer_state.h"
+#include "source_location.h"
 #include "template_parameter_names.h"
 
 namespace velmo::internal {
@@ -136,8 +137,7 @@ private:
   std::deque<clang::Decl *> declStack;
   /// Written main-file declarations by the macro invocation that produced
   /// their first or last token.
-  std::map<std::pair<unsigned, unsigned>, std::vector<clang::Decl *>>
-      macroInvocationDecls;
+  std::map<MacroInvocation, std::vector<clang::Decl *>> macroInvocationDecls;
   std::vector<Instantiation> instantiations;
   /// Main-file declarations by name, the candidates of a dependent name that
   /// cannot be looked up.
