@@ -182,6 +182,24 @@ TEST_F(CSharpProgramTest, TopcoderNamesThatClashWithCSharpOrTheHarnessStillCompi
                                      600000));
 }
 
+// The test program names the library's classes it uses; classes of the
+// solution named like them (the problem's own, or the user's helpers) must
+// not take their place.
+TEST_F(CSharpProgramTest, SolutionClassesNamedLikeLibraryClassesDoNotBreakTheTestProgram) {
+  makeProblem("p", "topcoder,Path,length:int,steps:vint");
+  config::Context context(root_);
+  generateCSharpScaffold(context, "p");
+  solve("default(int)", "steps.Sum()");
+  std::string helpers;
+  for (const char* name : {"File", "Console", "Process", "Type", "Test", "Exception",
+                           "Environment", "Directory", "StringBuilder", "List", "IOException",
+                           "StreamReader", "StringWriter", "Func", "InvalidOperationException"})
+    helpers += "class " + std::string(name) + " {}\n";
+  write(dir() / "p.cs", read(dir() / "p.cs") + helpers);
+  runTestProgram("{{1, 2, 39}}");
+  EXPECT_EQ(output(), "42");
+}
+
 TEST_F(CSharpProgramTest, TopcoderScaffoldReadsEveryTypeAndWritesTheResult) {
   makeProblem("p", "topcoder,Mixed,combine:vvString,n:long,x:double,s:String,grid:vvint");
   config::Context context(root_);
