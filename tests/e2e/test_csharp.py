@@ -73,8 +73,9 @@ def test_stream_problem_tests_with_mono_and_makes_a_submission(workspace):
                        ("case2.in", "40 2\n"), ("case2.out", "42\n")]:
         write_file(problem / name, text)
     with open(workspace / "velmo.ini", "a") as ini:
-        ini.write("\n[csharp]\nbuild_and_run_tests: mcs -out:sum_test.exe sum.cs sum_test.cs "
-                  "&& mono sum_test.exe\n")
+        # As the README suggests it, for any problem.
+        ini.write("\n[csharp]\nbuild_and_run_tests: p=$(basename \"$PWD\") && "
+                  "mcs -out:test.exe \"$p.cs\" \"${p}_test.cs\" && mono test.exe\n")
 
     run = velmo("test", cwd=workspace)
     expect_status(run, 0)
