@@ -10,17 +10,17 @@ namespace {
 // "await", which the compiler refuses as a plain name outside async code too.
 // Sorted for the binary search.
 constexpr std::array<std::string_view, 82> kReservedWords = {
-    "__arglist", "__makeref", "__reftype", "__refvalue", "abstract",  "as",        "await",
-    "base",      "bool",      "break",     "byte",       "case",      "catch",     "char",
-    "checked",   "class",     "const",     "continue",   "decimal",   "default",   "delegate",
-    "do",        "double",    "else",      "enum",       "event",     "explicit",  "extern",
-    "false",     "finally",   "fixed",     "float",      "for",       "foreach",   "goto",
-    "if",        "implicit",  "in",        "int",        "interface", "internal",  "is",
-    "lock",      "long",      "namespace", "new",        "null",      "object",    "operator",
-    "out",       "override",  "params",    "private",    "protected", "public",    "readonly",
-    "ref",       "return",    "sbyte",     "sealed",     "short",     "sizeof",    "stackalloc",
-    "static",    "string",    "struct",    "switch",     "this",      "throw",     "true",
-    "try",       "typeof",    "uint",      "ulong",      "unchecked", "unsafe",    "ushort",
+    "__arglist", "__makeref", "__reftype", "__refvalue", "abstract",  "as",       "await",
+    "base",      "bool",      "break",     "byte",       "case",      "catch",    "char",
+    "checked",   "class",     "const",     "continue",   "decimal",   "default",  "delegate",
+    "do",        "double",    "else",      "enum",       "event",     "explicit", "extern",
+    "false",     "finally",   "fixed",     "float",      "for",       "foreach",  "goto",
+    "if",        "implicit",  "in",        "int",        "interface", "internal", "is",
+    "lock",      "long",      "namespace", "new",        "null",      "object",   "operator",
+    "out",       "override",  "params",    "private",    "protected", "public",   "readonly",
+    "ref",       "return",    "sbyte",     "sealed",     "short",     "sizeof",   "stackalloc",
+    "static",    "string",    "struct",    "switch",     "this",      "throw",    "true",
+    "try",       "typeof",    "uint",      "ulong",      "unchecked", "unsafe",   "ushort",
     "using",     "virtual",   "void",      "volatile",   "while",
 };
 

@@ -18,11 +18,21 @@ namespace {
 // method parameter, the namespace Velmo or the result from the code that
 // uses them.
 constexpr std::array<std::string_view, 16> kHarnessNames = {
-    "result",        "reader",           "writer",
-    "input",         "output",           "Velmo",
-    "VelmoTester",   "IS_TOPCODER_PROBLEM", "ENABLE_CUSTOM_CHECKER",
-    "CustomCheck",   "TopcoderSolve",    "ReadIfTopcoderProblem",
-    "ReadTopcoderInput", "ReadTopcoderOutput", "WriteTopcoderInput",
+    "result",
+    "reader",
+    "writer",
+    "input",
+    "output",
+    "Velmo",
+    "VelmoTester",
+    "IS_TOPCODER_PROBLEM",
+    "ENABLE_CUSTOM_CHECKER",
+    "CustomCheck",
+    "TopcoderSolve",
+    "ReadIfTopcoderProblem",
+    "ReadTopcoderInput",
+    "ReadTopcoderOutput",
+    "WriteTopcoderInput",
     "WriteTopcoderOutput",
 };
 
@@ -40,7 +50,8 @@ const char kStreamTester[] =
 
 std::string callArguments(const std::vector<types::TopcoderValue>& fields) {
   std::vector<std::string> names;
-  for (const types::TopcoderValue& field : fields) names.push_back(csharpIdentifier(field.tcValueName));
+  for (const types::TopcoderValue& field : fields)
+    names.push_back(csharpIdentifier(field.tcValueName));
   return util::joinText(names, ", ");
 }
 
@@ -70,11 +81,14 @@ std::string topcoderTester(const types::TopcoderProblemDescriptor& descriptor) {
       "    private static void ReadTopcoderInput(TextReader reader) {",
   });
   for (const types::TopcoderValue& field : fields) text += readInputLines(field);
-  text += util::joinLines({"    }", "    private static void ReadTopcoderOutput(TextReader reader) {"});
+  text +=
+      util::joinLines({"    }", "    private static void ReadTopcoderOutput(TextReader reader) {"});
   text += readResultLine(result);
-  text += util::joinLines({"    }", "", "    private static void WriteTopcoderInput(TextWriter writer) {"});
+  text += util::joinLines(
+      {"    }", "", "    private static void WriteTopcoderInput(TextWriter writer) {"});
   for (const types::TopcoderValue& field : fields) text += writeValueLine(field);
-  text += util::joinLines({"    }", "", "    private static void WriteTopcoderOutput(TextWriter writer) {"});
+  text += util::joinLines(
+      {"    }", "", "    private static void WriteTopcoderOutput(TextWriter writer) {"});
   text += writeValueLine(result);
   text += util::joinLines({"    }", ""});
   for (const types::TopcoderValue& field : fields) text += fieldLine(field);
@@ -104,7 +118,8 @@ std::vector<types::TopcoderValue> harnessFields(
   std::vector<types::TopcoderValue> fields = parameters;
   for (types::TopcoderValue& field : fields) {
     const std::string_view name = field.tcValueName;
-    if (std::find(kHarnessNames.begin(), kHarnessNames.end(), name) == kHarnessNames.end()) continue;
+    if (std::find(kHarnessNames.begin(), kHarnessNames.end(), name) == kHarnessNames.end())
+      continue;
     field.tcValueName = freshName(field.tcValueName + "_", taken);
     taken.insert(field.tcValueName);
   }

@@ -21,9 +21,13 @@ TEST(CSharpConstantsClassTest, InputAndOutputAreDecidedIndependently) {
   for (const Case& c : cases) {
     EXPECT_EQ(csharpConstantsClass(c.input, c.output),
               "class VelmoConstants {\n"
-              "    public const string InputFile = " + c.inputLine + ";\n"
-              "    public const string OutputFile = " + c.outputLine + ";\n"
-              "}\n");
+              "    public const string InputFile = " +
+                  c.inputLine +
+                  ";\n"
+                  "    public const string OutputFile = " +
+                  c.outputLine +
+                  ";\n"
+                  "}\n");
   }
 }
 

@@ -178,8 +178,8 @@ TEST_F(CSharpProgramTest, TopcoderNamesThatClashWithCSharpOrTheHarnessStillCompi
         "@in + 10 * result + 100 * input.Length + 1000 * output.Length + (long)(reader * 4) + "
         "writer[0][1] + c + Velmo + CustomCheck + @string.Length + result_");
   runTestProgram("{3, 4, {1,2,3}, \"ab\", 1.25, {{0, 500000}}, 7, 8000, 90000, \"xyz\", 600000}");
-  EXPECT_EQ(output(), std::to_string(3 + 40 + 300 + 2000 + 5 + 500000 + 7 + 8000 + 90000 + 3 +
-                                     600000));
+  EXPECT_EQ(output(),
+            std::to_string(3 + 40 + 300 + 2000 + 5 + 500000 + 7 + 8000 + 90000 + 3 + 600000));
 }
 
 // The test program names the library's classes it uses; classes of the
@@ -191,9 +191,9 @@ TEST_F(CSharpProgramTest, SolutionClassesNamedLikeLibraryClassesDoNotBreakTheTes
   generateCSharpScaffold(context, "p");
   solve("default(int)", "steps.Sum()");
   std::string helpers;
-  for (const char* name : {"File", "Console", "Process", "Type", "Test", "Exception",
-                           "Environment", "Directory", "StringBuilder", "List", "IOException",
-                           "StreamReader", "StringWriter", "Func", "InvalidOperationException"})
+  for (const char* name : {"File", "Console", "Process", "Type", "Test", "Exception", "Environment",
+                           "Directory", "StringBuilder", "List", "IOException", "StreamReader",
+                           "StringWriter", "Func", "InvalidOperationException"})
     helpers += "class " + std::string(name) + " {}\n";
   write(dir() / "p.cs", read(dir() / "p.cs") + helpers);
   runTestProgram("{{1, 2, 39}}");

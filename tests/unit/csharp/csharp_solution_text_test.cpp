@@ -20,9 +20,9 @@ types::TopcoderProblemDescriptor descriptor(const std::string& className, Topcod
 }
 
 TEST(CSharpSolutionClassTest, ClassOfTheWorkedExamples) {
-  EXPECT_EQ(csharpSolutionClass(descriptor(
-                "Sample", {"f", TopcoderType::TCInt, 0},
-                {{"a", TopcoderType::TCInt, 0}, {"b", TopcoderType::TCString, 2}})),
+  EXPECT_EQ(csharpSolutionClass(
+                descriptor("Sample", {"f", TopcoderType::TCInt, 0},
+                           {{"a", TopcoderType::TCInt, 0}, {"b", TopcoderType::TCString, 2}})),
             "public class Sample\n"
             "{\n"
             "    public int f(int a, string[][] b)\n"

@@ -90,7 +90,8 @@ TEST(SolveCallLineTest, ArgumentsAreSeparatedByACommaAndABlank) {
   descriptor.tcClassName = "Grid";
   descriptor.tcMethod.tcValueName = "count";
   EXPECT_EQ(solveCallLine(descriptor), "        result = new Grid().count();\n");
-  descriptor.tcMethodParameters = {{"x", TopcoderType::TCInt, 0}, {"ys", TopcoderType::TCString, 1}};
+  descriptor.tcMethodParameters = {{"x", TopcoderType::TCInt, 0},
+                                   {"ys", TopcoderType::TCString, 1}};
   EXPECT_EQ(solveCallLine(descriptor), "        result = new Grid().count(x, ys);\n");
   descriptor.tcClassName = "object";
   descriptor.tcMethod.tcValueName = "out";

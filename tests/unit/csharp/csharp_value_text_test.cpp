@@ -51,7 +51,8 @@ TEST(CSharpValueTextTest, FragmentsOfTheWorkedExample) {
             "        Velmo.TCSerializeUtil.SkipUpTo(reader, c => !char.IsWhiteSpace(c));\n"
             "        Velmo.TCSerializeUtil.SkipWhile(reader, char.IsWhiteSpace);\n"
             "        a = Velmo.S.v(new Velmo.IntSerializer()).Deserialize(reader);\n");
-  EXPECT_EQ(writeValueLine(a), "        Velmo.S.v(new Velmo.IntSerializer()).Serialize(writer, a);\n");
+  EXPECT_EQ(writeValueLine(a),
+            "        Velmo.S.v(new Velmo.IntSerializer()).Serialize(writer, a);\n");
   EXPECT_EQ(fieldLine(result), "    static string result;\n");
   EXPECT_EQ(readResultLine(result),
             "        result = new Velmo.StringSerializer().Deserialize(reader);\n");
@@ -71,7 +72,8 @@ TEST(CSharpValueTextTest, KeywordsAreEscapedWhereverANameIsWritten) {
   const TopcoderValue in{"in", TopcoderType::TCInt, 0};
   EXPECT_EQ(csharpDeclaration(in), "int @in");
   EXPECT_EQ(fieldLine(in), "    static int @in;\n");
-  EXPECT_TRUE(readInputLines(in).ends_with("        @in = new Velmo.IntSerializer().Deserialize(reader);\n"));
+  EXPECT_TRUE(readInputLines(in).ends_with(
+      "        @in = new Velmo.IntSerializer().Deserialize(reader);\n"));
   EXPECT_EQ(writeValueLine(in), "        new Velmo.IntSerializer().Serialize(writer, @in);\n");
 }
 

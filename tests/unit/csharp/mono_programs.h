@@ -17,8 +17,8 @@ namespace velmo::testsupport {
 /// test fails with the compiler's messages.
 inline bool compileCSharp(const std::filesystem::path& directory,
                           const std::vector<std::string>& sources, const std::string& program) {
-  std::string command = "cd " + velmo::testing::shellQuote(directory.string()) + " && mcs -out:" +
-                        velmo::testing::shellQuote(program);
+  std::string command = "cd " + velmo::testing::shellQuote(directory.string()) +
+                        " && mcs -out:" + velmo::testing::shellQuote(program);
   for (const std::string& source : sources) velmo::testing::appendQuoted(command, source);
   command += " > mcs.log 2>&1";
   if (velmo::testing::runCommand(command) == 0) return true;
