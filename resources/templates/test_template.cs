@@ -25,148 +25,159 @@ static partial class VelmoTester
     }
 }
 
-public class Test
+namespace VelmoTestProgram
 {
-    private static string RunTest(string inputFile, string outputFile)
+    // Imported here as well: inside the namespace these come before the
+    // classes of the global namespace, so a solution class named like one
+    // of them (Path, File, Console, ...) cannot hide it.
+    using System;
+    using System.Diagnostics;
+    using System.IO;
+    using System.Reflection;
+
+    public class Test
     {
-        string result;
-        using (StreamReader input = new StreamReader(inputFile))
+        private static string RunTest(string inputFile, string outputFile)
         {
-            StringWriter output = new StringWriter();
-            if (VelmoTester.IS_TOPCODER_PROBLEM)
+            string result;
+            using (StreamReader input = new StreamReader(inputFile))
             {
-                VelmoTester.TopcoderSolve(input, output);
-            }
-            else
-            {
-                // Looked up at run time, so that this program compiles whatever
-                // the solution declares.
-                Type solutionType = Type.GetType("Solution");
-                ConstructorInfo constructor = solutionType.GetConstructor(Type.EmptyTypes);
-                MethodInfo solve = solutionType.GetMethod(
-                    "solve", new Type[] { typeof(StreamReader), typeof(StreamWriter) });
-                object solution = constructor.Invoke(new object[0]);
-                solve.Invoke(solution, new object[] { input, output });
-            }
-            result = output.ToString();
-        }
-        File.WriteAllText(outputFile, result);
-        return result;
-    }
-
-    private static Process StartProcess(string executable, string arguments)
-    {
-        ProcessStartInfo startInfo = new ProcessStartInfo(executable, arguments);
-        startInfo.UseShellExecute = false;
-        startInfo.WorkingDirectory = Directory.GetCurrentDirectory();
-        return Process.Start(startInfo);
-    }
-
-    public static void Main(string[] args)
-    {
-        string testDir = ".";
-        string velmoExeFile = Path.Combine(testDir, "velmoExe.txt");
-        if (!File.Exists(velmoExeFile))
-        {
-            testDir = Path.Combine(".velmoproblem", "test");
-            velmoExeFile = Path.Combine(testDir, "velmoExe.txt");
-            if (!File.Exists(velmoExeFile))
-            {
-                throw new InvalidOperationException("Test musts be run from problem directory");
-            }
-        }
-        string velmoExe = File.ReadAllText(velmoExeFile).Trim();
-
-        using (Process update = StartProcess(velmoExe, "update_tests"))
-        {
-            update.WaitForExit();
-            if (update.ExitCode != 0)
-            {
-                Console.Error.WriteLine("velmo update_tests returned non-zero error code " + update.ExitCode);
-            }
-        }
-
-        StringWriter report = new StringWriter();
-        string testListFile = Path.Combine(testDir, "testList.txt");
-        string[] testLines = File.Exists(testListFile) ? File.ReadAllLines(testListFile) : new string[0];
-        foreach (string line in testLines)
-        {
-            if (line.Length == 0)
-            {
-                continue;
-            }
-            string[] fields = line.Split(' ');
-            string testName = fields[0];
-            string testState = fields.Length > 1 ? fields[1] : "";
-            if (testState == "Skip")
-            {
-                Console.Error.WriteLine("Skipping test " + testName);
-                report.WriteLine(testName + " skipped");
-            }
-            else if (testState == "Run")
-            {
-                Console.Error.WriteLine("Running test " + testName);
-                string inputFile = Path.Combine(testDir, testName + ".in");
-                string output;
-                try
+                StringWriter output = new StringWriter();
+                if (VelmoTester.IS_TOPCODER_PROBLEM)
                 {
-                    output = RunTest(inputFile, Path.Combine(testDir, testName + ".out"));
-                }
-                catch
-                {
-                    Console.Error.WriteLine("Test " + testName + " threw an exception");
-                    report.WriteLine(testName + " failed");
-                    continue;
-                }
-                if (VelmoTester.ENABLE_CUSTOM_CHECKER)
-                {
-                    try
-                    {
-                        bool correct;
-                        using (StreamReader input = new StreamReader(inputFile))
-                        {
-                            correct = VelmoTester.CustomCheck(input, new StringReader(output));
-                        }
-                        if (correct)
-                        {
-                            report.WriteLine(testName + " OK");
-                        }
-                        else
-                        {
-                            Console.Error.WriteLine("Test " + testName + " failed!");
-                            report.WriteLine(testName + " failed");
-                        }
-                    }
-                    catch (Exception e)
-                    {
-                        Console.Error.WriteLine("Checker for test " + testName + " threw an exception: " + e.Message);
-                        report.WriteLine(testName + " error");
-                    }
+                    VelmoTester.TopcoderSolve(input, output);
                 }
                 else
                 {
-                    report.WriteLine(testName + " ran");
+                    // Looked up at run time, so that this program compiles whatever
+                    // the solution declares.
+                    Type solutionType = Type.GetType("Solution");
+                    ConstructorInfo constructor = solutionType.GetConstructor(Type.EmptyTypes);
+                    MethodInfo solve = solutionType.GetMethod(
+                        "solve", new Type[] { typeof(StreamReader), typeof(StreamWriter) });
+                    object solution = constructor.Invoke(new object[0]);
+                    solve.Invoke(solution, new object[] { input, output });
                 }
-                if (output.Length > 200)
-                {
-                    output = output.Substring(0, 200) + " [...] (output truncated)\n";
-                }
-                Console.Error.WriteLine(output);
+                result = output.ToString();
             }
-            else
-            {
-                report.WriteLine(testName + " error unknown test status");
-            }
+            File.WriteAllText(outputFile, result);
+            return result;
         }
-        File.WriteAllText(Path.Combine(testDir, "report.txt"), report.ToString());
 
-        using (Process eval = StartProcess(velmoExe, "eval_tests"))
+        private static Process StartProcess(string executable, string arguments)
         {
-            eval.WaitForExit();
-            if (eval.ExitCode != 0)
+            ProcessStartInfo startInfo = new ProcessStartInfo(executable, arguments);
+            startInfo.UseShellExecute = false;
+            startInfo.WorkingDirectory = Directory.GetCurrentDirectory();
+            return Process.Start(startInfo);
+        }
+
+        public static void Main(string[] args)
+        {
+            string testDir = ".";
+            string velmoExeFile = Path.Combine(testDir, "velmoExe.txt");
+            if (!File.Exists(velmoExeFile))
             {
-                Console.Error.WriteLine("Tests failed!");
-                Environment.Exit(eval.ExitCode);
+                testDir = Path.Combine(".velmoproblem", "test");
+                velmoExeFile = Path.Combine(testDir, "velmoExe.txt");
+                if (!File.Exists(velmoExeFile))
+                {
+                    throw new InvalidOperationException("Test musts be run from problem directory");
+                }
+            }
+            string velmoExe = File.ReadAllText(velmoExeFile).Trim();
+
+            using (Process update = StartProcess(velmoExe, "update_tests"))
+            {
+                update.WaitForExit();
+                if (update.ExitCode != 0)
+                {
+                    Console.Error.WriteLine("velmo update_tests returned non-zero error code " + update.ExitCode);
+                }
+            }
+
+            StringWriter report = new StringWriter();
+            string testListFile = Path.Combine(testDir, "testList.txt");
+            string[] testLines = File.Exists(testListFile) ? File.ReadAllLines(testListFile) : new string[0];
+            foreach (string line in testLines)
+            {
+                if (line.Length == 0)
+                {
+                    continue;
+                }
+                string[] fields = line.Split(' ');
+                string testName = fields[0];
+                string testState = fields.Length > 1 ? fields[1] : "";
+                if (testState == "Skip")
+                {
+                    Console.Error.WriteLine("Skipping test " + testName);
+                    report.WriteLine(testName + " skipped");
+                }
+                else if (testState == "Run")
+                {
+                    Console.Error.WriteLine("Running test " + testName);
+                    string inputFile = Path.Combine(testDir, testName + ".in");
+                    string output;
+                    try
+                    {
+                        output = RunTest(inputFile, Path.Combine(testDir, testName + ".out"));
+                    }
+                    catch
+                    {
+                        Console.Error.WriteLine("Test " + testName + " threw an exception");
+                        report.WriteLine(testName + " failed");
+                        continue;
+                    }
+                    if (VelmoTester.ENABLE_CUSTOM_CHECKER)
+                    {
+                        try
+                        {
+                            bool correct;
+                            using (StreamReader input = new StreamReader(inputFile))
+                            {
+                                correct = VelmoTester.CustomCheck(input, new StringReader(output));
+                            }
+                            if (correct)
+                            {
+                                report.WriteLine(testName + " OK");
+                            }
+                            else
+                            {
+                                Console.Error.WriteLine("Test " + testName + " failed!");
+                                report.WriteLine(testName + " failed");
+                            }
+                        }
+                        catch (Exception e)
+                        {
+                            Console.Error.WriteLine("Checker for test " + testName + " threw an exception: " + e.Message);
+                            report.WriteLine(testName + " error");
+                        }
+                    }
+                    else
+                    {
+                        report.WriteLine(testName + " ran");
+                    }
+                    if (output.Length > 200)
+                    {
+                        output = output.Substring(0, 200) + " [...] (output truncated)\n";
+                    }
+                    Console.Error.WriteLine(output);
+                }
+                else
+                {
+                    report.WriteLine(testName + " error unknown test status");
+                }
+            }
+            File.WriteAllText(Path.Combine(testDir, "report.txt"), report.ToString());
+
+            using (Process eval = StartProcess(velmoExe, "eval_tests"))
+            {
+                eval.WaitForExit();
+                if (eval.ExitCode != 0)
+                {
+                    Console.Error.WriteLine("Tests failed!");
+                    Environment.Exit(eval.ExitCode);
+                }
             }
         }
     }
@@ -175,6 +186,11 @@ public class Test
 #region Topcoder (de)serialization
 namespace Velmo
 {
+    using System;
+    using System.Collections.Generic;
+    using System.IO;
+    using System.Text;
+
     public interface TCSerializer<T>
     {
         T Deserialize(TextReader input);

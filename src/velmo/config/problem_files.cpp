@@ -56,6 +56,11 @@ ConfigFileHandle readProblemState(Context& context, std::string_view problemId) 
   return context.readConfigFile(problemStateHandle(context, problemId).path);
 }
 
+types::ProblemType readProblemType(Context& context, std::string_view problemId) {
+  ConfigFileHandle handle = readProblemConfig(context, problemId);
+  return context.getProp<types::ProblemType>(handle, "problem", "type");
+}
+
 void createProblemFiles(Context& context, const types::Problem& problem) {
   // The import has checked the identifier; this guards the one place that
   // creates folders from it.

@@ -30,6 +30,10 @@ ConfigFileHandle readProblemConfig(Context& context, std::string_view problemId)
 /// The same for the problem state file.
 ConfigFileHandle readProblemState(Context& context, std::string_view problemId);
 
+/// The problem's type: option `type` of section `problem` of its problem.ini,
+/// loaded with readProblemConfig.
+types::ProblemType readProblemType(Context& context, std::string_view problemId);
+
 /// Creates the files of a new problem whose folder exists: makes
 /// .velmoproblem/test with its parents, registers problem.ini from the default
 /// content with the problem's name and type and the state file from its

@@ -54,16 +54,4 @@ std::string cppArgumentList(const std::vector<types::TopcoderValue>& values) {
   return commaSeparated(names);
 }
 
-std::string terminatedLine(std::string_view text) {
-  std::string line(text);
-  line += '\n';
-  return line;
-}
-
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += terminatedLine(line);
-  return text;
-}
-
 }  // namespace velmo::cpp

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "velmo/types/problem.h"
+#include "velmo/util/join_text.h"
 
 namespace velmo::cpp {
 
@@ -27,10 +28,8 @@ std::string cppParameterList(const std::vector<types::TopcoderValue>& values);
 /// The names of the values joined by ", ": "s, t".
 std::string cppArgumentList(const std::vector<types::TopcoderValue>& values);
 
-/// The text followed by exactly one line feed.
-std::string terminatedLine(std::string_view text);
-
-/// Every line followed by its own line feed.
-std::string joinLines(const std::vector<std::string>& lines);
+// Lines of generated text, shared with the other languages.
+using util::joinLines;
+using util::terminatedLine;
 
 }  // namespace velmo::cpp

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "velmo/cpp/cpp_languages.h"
+#include "velmo/csharp/csharp_language.h"
 #include "velmo/types/unicode.h"
 
 namespace velmo::import {
@@ -12,6 +13,7 @@ const std::vector<LanguageEntry>& programmingLanguages() {
   static const std::vector<LanguageEntry> languages = {
       {{"simplec++", "simplecpp"}, cpp::cppSimpleLanguage()},
       {{"c++", "cpp"}, cpp::cppLanguage()},
+      {{"c#", "csharp", "cs"}, csharp::csharpLanguage()},
   };
   return languages;
 }

@@ -1,8 +1,10 @@
-// Joining texts with a separator, as lists in messages and option values need.
+// Joining texts with a separator, as lists in messages and option values need,
+// and lines of generated sources, each ended by one line feed.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmo::util {
 
@@ -19,5 +21,11 @@ std::string joinText(const Items& items, std::string_view separator) {
   }
   return text;
 }
+
+/// The text followed by exactly one line feed.
+std::string terminatedLine(std::string_view text);
+
+/// Every line followed by its own line feed.
+std::string joinLines(const std::vector<std::string>& lines);
 
 }  // namespace velmo::util

@@ -65,6 +65,10 @@ class TemporaryFile {
 }  // namespace
 
 Result<std::string> readTextFile(const std::filesystem::path& path) {
+  return decodeUtf8Safe(readFileBytes(path));
+}
+
+std::string readFileBytes(const std::filesystem::path& path) {
   // O_NONBLOCK keeps a named pipe from blocking the open; it is refused below.
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) throwIoError(pathToText(path), "open", errno);
@@ -87,7 +91,7 @@ Result<std::string> readTextFile(const std::filesystem::path& path) {
   }
   bytes.resize(used);
   fd.close();
-  return decodeUtf8Safe(bytes);
+  return bytes;
 }
 
 void writeTextFile(const std::filesystem::path& path, std::string_view text) {

@@ -17,6 +17,9 @@ namespace velmo::util {
 /// throws IoError.
 Result<std::string> readTextFile(const std::filesystem::path& path);
 
+/// The whole file's bytes, unchecked; fails as readTextFile does.
+std::string readFileBytes(const std::filesystem::path& path);
+
 /// Writes the bytes straight to the file (created or truncated). Throws IoError.
 void writeTextFile(const std::filesystem::path& path, std::string_view text);
 

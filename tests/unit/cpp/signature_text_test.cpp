@@ -58,13 +58,5 @@ TEST(CommaSeparatedTest, KeepsEmptyItemsWithTheirSeparators) {
   EXPECT_EQ(commaSeparated({"a", "", "b"}), "a, , b");
 }
 
-TEST(LinesTest, EveryLineGetsExactlyOneLineFeed) {
-  EXPECT_EQ(terminatedLine(""), "\n");
-  EXPECT_EQ(terminatedLine("a\n"), "a\n\n");
-  EXPECT_EQ(joinLines({}), "");
-  EXPECT_EQ(joinLines({"a", "b"}), "a\nb\n");
-  EXPECT_EQ(joinLines({"", ""}), "\n\n");
-}
-
 }  // namespace
 }  // namespace velmo::cpp

@@ -32,7 +32,8 @@ TEST_F(SwitchLanguageTest, StoresTheCanonicalNameWritesTheScaffoldAndRunsHooks) 
     std::string stored;
   };
   const Case cases[] = {
-      {"CPP", "c++"}, {"c++", "c++"}, {"SimpleCpp", "simplec++"}, {"simplec++", "simplec++"}};
+      {"CPP", "c++"},   {"c++", "c++"},       {"SimpleCpp", "simplec++"}, {"simplec++", "simplec++"},
+      {"C#", "c#"},     {"CSharp", "c#"},     {"cs", "c#"}};
   makeProblem("p", "file,stdin,stdout", "none");
   setActive("p");
   for (const Case& c : cases) {
@@ -41,7 +42,7 @@ TEST_F(SwitchLanguageTest, StoresTheCanonicalNameWritesTheScaffoldAndRunsHooks) 
     EXPECT_EQ(languageOnDisk(), "[problem]\nlanguage: " + c.stored + "\n\n") << c.request;
     EXPECT_THAT(features_.calls, ElementsAre("alpha.created(p)", "beta.created(p)"));
   }
-  for (const char* file : {"main.cpp", "p.cpp", "p_test.cpp"}) {
+  for (const char* file : {"main.cpp", "p.cpp", "p_test.cpp", "main.cs", "p.cs", "p_test.cs"}) {
     EXPECT_TRUE(fs::is_regular_file(dir() / file)) << file;
   }
 }

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "templates/test_support.h"
+#include "velmo/csharp/csharp_tester_text.h"
 #include "velmo/templates/builtin_templates.h"
+#include "velmo/types/problem_type_text.h"
 
 namespace velmo::templates {
 namespace {
@@ -246,6 +248,11 @@ TEST_F(TemplateProgramTest, TopcoderMethodWithoutParametersCompilesAndRuns) {
   EXPECT_EQ(readFile(testDir_ / "t.out"), "0.1");
 }
 
+// The VelmoTester class the C# scaffold generates for the problem type.
+std::string generatedTester(const std::string& type) {
+  return csharp::csharpTesterClass(*types::parseProblemType(type));
+}
+
 class CSharpTemplateTest : public TemplateProgramTest {
  protected:
   void SetUp() override {
@@ -268,18 +275,6 @@ class CSharpTemplateTest : public TemplateProgramTest {
   }
 };
 
-const char kStreamTester[] =
-    "partial class VelmoTester\n"
-    "{\n"
-    "   public const bool IS_TOPCODER_PROBLEM = false;\n"
-    "\n"
-    "   public static void TopcoderSolve(TextReader input, TextWriter output) {\n"
-    "   }\n"
-    "\n"
-    "   private static void ReadIfTopcoderProblem(TextReader input, TextReader output) {\n"
-    "   }\n"
-    "}\n";
-
 TEST_F(CSharpTemplateTest, StreamProgramsCompileAndTheTestProgramRuns) {
   writeFile(problem_ / "prob.cs",
             edited(templateText("solution_template.cs"),
@@ -295,7 +290,8 @@ TEST_F(CSharpTemplateTest, StreamProgramsCompileAndTheTestProgramRuns) {
   EXPECT_EQ(runCommand("cd " + shellQuote(problem_.string()) + " && mono main.exe > main.out"), 0);
   EXPECT_EQ(readFile(problem_ / "main.out"), "hello!");
 
-  writeFile(problem_ / "prob_test.cs", templateText("test_template.cs") + kStreamTester);
+  writeFile(problem_ / "prob_test.cs",
+            templateText("test_template.cs") + generatedTester("file,stdin,stdout"));
   ASSERT_TRUE(
       compileCSharp({problem_ / "prob_test.cs", problem_ / "prob.cs"}, problem_ / "prob_test.exe"));
   writeFile(testDir_ / "testList.txt", "a Run\nb Skip\nmissing Run\n");
@@ -311,55 +307,15 @@ TEST_F(CSharpTemplateTest, StreamProgramsCompileAndTheTestProgramRuns) {
             "Test missing threw an exception\nTests failed!\n");
 }
 
-// The generated class of the worked example: f(int a, string[][] b) of Sample.
-const char kTopcoderTester[] =
-    "partial class VelmoTester\n"
-    "{\n"
-    "    public const bool IS_TOPCODER_PROBLEM = true;\n"
-    "\n"
-    "    public static void TopcoderSolve(TextReader input, TextWriter output) {\n"
-    "        ReadTopcoderInput(input);\n"
-    "        result = new Sample().f(a, b);\n"
-    "        WriteTopcoderOutput(output);\n"
-    "    }\n"
-    "\n"
-    "    private static void ReadIfTopcoderProblem(TextReader input, TextReader output) {\n"
-    "        ReadTopcoderInput(input);\n"
-    "        ReadTopcoderOutput(output);\n"
-    "    }\n"
-    "    private static void ReadTopcoderInput(TextReader reader) {\n"
-    "        Velmo.TCSerializeUtil.SkipUpTo(reader, c => !char.IsWhiteSpace(c));\n"
-    "        Velmo.TCSerializeUtil.SkipWhile(reader, char.IsWhiteSpace);\n"
-    "        a = new Velmo.IntSerializer().Deserialize(reader);\n"
-    "        Velmo.TCSerializeUtil.SkipUpTo(reader, c => !char.IsWhiteSpace(c));\n"
-    "        Velmo.TCSerializeUtil.SkipWhile(reader, char.IsWhiteSpace);\n"
-    "        b = Velmo.S.v(Velmo.S.v(new Velmo.StringSerializer())).Deserialize(reader);\n"
-    "    }\n"
-    "    private static void ReadTopcoderOutput(TextReader reader) {\n"
-    "        result = new Velmo.IntSerializer().Deserialize(reader);\n"
-    "    }\n"
-    "\n"
-    "    private static void WriteTopcoderInput(TextWriter writer) {\n"
-    "        new Velmo.IntSerializer().Serialize(writer, a);\n"
-    "        Velmo.S.v(Velmo.S.v(new Velmo.StringSerializer())).Serialize(writer, b);\n"
-    "    }\n"
-    "\n"
-    "    private static void WriteTopcoderOutput(TextWriter writer) {\n"
-    "        new Velmo.IntSerializer().Serialize(writer, result);\n"
-    "    }\n"
-    "\n"
-    "    static int a;\n"
-    "    static string[][] b;\n"
-    "    static int result;\n"
-    "}\n";
-
 TEST_F(CSharpTemplateTest, TopcoderTestProgramReadsParametersWithTheSerializers) {
   writeFile(problem_ / "prob.cs",
             templateText("topcoder_solution_template.cs") +
                 "public class Sample\n{\n    public int f(int a, string[][] b)\n    {\n"
                 "        int result = a + 10 * b[0].Length + b[1].Length + b[0][0].Length;\n"
                 "        return result;\n    }\n}\n");
-  writeFile(problem_ / "prob_test.cs", templateText("test_template.cs") + kTopcoderTester);
+  writeFile(
+      problem_ / "prob_test.cs",
+      templateText("test_template.cs") + generatedTester("topcoder,Sample,f:int,a:int,b:vvString"));
   ASSERT_TRUE(
       compileCSharp({problem_ / "prob_test.cs", problem_ / "prob.cs"}, problem_ / "prob_test.exe"));
   writeFile(testDir_ / "testList.txt", "t Run\nbad Run\n");

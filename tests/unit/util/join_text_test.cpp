@@ -32,5 +32,13 @@ TEST(JoinTextTest, JoinsViewsToo) {
   EXPECT_EQ(joinText(words, " "), "Expected 2 line(s)");
 }
 
+TEST(LinesTest, EveryLineGetsExactlyOneLineFeed) {
+  EXPECT_EQ(terminatedLine(""), "\n");
+  EXPECT_EQ(terminatedLine("a\n"), "a\n\n");
+  EXPECT_EQ(joinLines({}), "");
+  EXPECT_EQ(joinLines({"a", "b"}), "a\nb\n");
+  EXPECT_EQ(joinLines({"", ""}), "\n\n");
+}
+
 }  // namespace
 }  // namespace velmo::util

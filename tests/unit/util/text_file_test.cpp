@@ -42,6 +42,8 @@ TEST_F(TextFileTest, UndecodableBytesNameTheByte) {
     const Result<std::string> text = readTextFile(write("bad.txt", bytes));
     ASSERT_FALSE(text.ok()) << digits;
     EXPECT_EQ(text.error(), decodeError(digits));
+    // Unchecked reads hand the same bytes over unchanged.
+    EXPECT_EQ(readFileBytes(dir() / "bad.txt"), bytes);
   }
 }
 
@@ -75,6 +77,8 @@ TEST_F(TextFileTest, IoFailuresAreNotDecodingErrors) {
   const fs::path fifo = dir() / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_THROW(readTextFile(fifo), IoError);
+  EXPECT_THROW(readFileBytes(fifo), IoError);
+  EXPECT_THROW(readFileBytes(dir() / "missing.txt"), IoError);
   EXPECT_THROW(writeTextFile(dir() / "no" / "such.txt", "x"), IoError);
   EXPECT_THROW(writeTextFile(dir(), "x"), IoError);
   try {
