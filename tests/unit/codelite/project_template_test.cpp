@@ -51,11 +51,12 @@ TEST(MakeCodeliteProjectTest, FillsTheTemplateForAProblemThatUsesTheLibrary) {
   expected = replaced(expected, "<Dependencies />",
                       "<Dependencies><Project Name=\"cpplib\" /><Project Name=\"other\" />"
                       "</Dependencies>");
-  expected = replaced(expected,
-                      "\n    <File Name=\"problemC.cpp\" />\n    <File Name=\"problemC_test.cpp\" />"
-                      "\n  </VirtualDirectory>",
-                      "\n    \n    \n  <File Name=\"sum.cpp\" /><File Name=\"sum_test.cpp\" />"
-                      "</VirtualDirectory>");
+  expected =
+      replaced(expected,
+               "\n    <File Name=\"problemC.cpp\" />\n    <File Name=\"problemC_test.cpp\" />"
+               "\n  </VirtualDirectory>",
+               "\n    \n    \n  <File Name=\"sum.cpp\" /><File Name=\"sum_test.cpp\" />"
+               "</VirtualDirectory>");
   expected = replaced(expected, "Assembler=\"\">\n      </Compiler>",
                       "Assembler=\"\">\n      <IncludePath Value=\".\" />"
                       "<IncludePath Value=\"../cpplib\" /></Compiler>");
@@ -139,9 +140,13 @@ TEST(SyncSourceFilesTest, MakesTheFirstSourceFolderListTheFiles) {
     std::string result;
   };
   const Case cases[] = {
-      {"<File Name=\"a\"/><File Name=\"b\"/>", {"b", "a"}, false,
+      {"<File Name=\"a\"/><File Name=\"b\"/>",
+       {"b", "a"},
+       false,
        "<File Name=\"a\" /><File Name=\"b\" />"},
-      {"<File Name=\"a\"/><File Name=\"old\"/><File Name=\"b\"/>", {"c", "b", "a"}, true,
+      {"<File Name=\"a\"/><File Name=\"old\"/><File Name=\"b\"/>",
+       {"c", "b", "a"},
+       true,
        "<File Name=\"a\" /><File Name=\"b\" /><File Name=\"c\" />"},
       // Exact names: A.cpp is not a.cpp.
       {"<File Name=\"A.cpp\"/>", {"a.cpp"}, true, "<File Name=\"a.cpp\" />"},
@@ -151,7 +156,9 @@ TEST(SyncSourceFilesTest, MakesTheFirstSourceFolderListTheFiles) {
       // A name listed twice keeps two entries; an entry given twice for a name
       // listed once keeps one of them.
       {"<File Name=\"a\"/>", {"a", "a"}, true, "<File Name=\"a\" /><File Name=\"a\" />"},
-      {"<File Name=\"a\"/><File Name=\"b\"/><File Name=\"a\"/>", {"a", "b"}, true,
+      {"<File Name=\"a\"/><File Name=\"b\"/><File Name=\"a\"/>",
+       {"a", "b"},
+       true,
        "<File Name=\"a\" /><File Name=\"b\" />"},
   };
   for (const Case& c : cases) {

@@ -85,9 +85,8 @@ TEST(XmlCursorTest, SetAttributePutsAChangedAttributeFirst) {
   for (const Case& c : cases) {
     XmlDocument document{{makeElement("e", c.attributes)}};
     bool changed = false;
-    ASSERT_FALSE(runXmlEdit(document, [&](XmlCursor& cursor) {
-      changed = cursor.setAttribute(c.name, c.value);
-    }));
+    ASSERT_FALSE(runXmlEdit(
+        document, [&](XmlCursor& cursor) { changed = cursor.setAttribute(c.name, c.value); }));
     EXPECT_EQ(changed, c.changed) << c.rendered;
     EXPECT_EQ(renderXmlDocument(document), c.rendered);
   }
