@@ -47,23 +47,6 @@ void setLibraryOutput(XmlCursor& cursor) {
   });
 }
 
-[[noreturn]] void failCreation(const std::string& reason) {
-  config::throwMessage(std::string(kCreateFailure) + reason);
-}
-
-XmlDocument createLibraryDocument(config::Context& context) {
-  Result<XmlDocument> document = parseTemplate(context, kProjectTemplate);
-  if (!document) failCreation(document.error());
-  if (document->forest.empty()) failCreation("Couldn't find CodeLite_Project");
-  if (std::optional<std::string> error = runXmlEdit(*document, [](XmlCursor& cursor) {
-        makeCodeliteProject(cursor, libraryProject(), kStaticLibraryProject);
-        setLibraryOutput(cursor);
-      })) {
-    failCreation(*error);
-  }
-  return std::move(document).value();
-}
-
 /// Brings the source list up to date and writes the document, changed or not;
 /// a document without a source folder is written as it was.
 void updateLibraryProject(XmlDocument document, const fs::path& folder, const fs::path& file) {
@@ -105,9 +88,13 @@ void generateCpplibProject(config::Context& context) {
     return;
   }
   util::createDirectory(folder);
-  XmlDocument created = createLibraryDocument(context);
+  Result<XmlDocument> created = editProjectTemplate(context, [](XmlCursor& cursor) {
+    makeCodeliteProject(cursor, libraryProject(), kStaticLibraryProject);
+    setLibraryOutput(cursor);
+  });
+  if (!created) config::throwMessage(std::string(kCreateFailure) + created.error());
   util::putTextLn("cpplib.project for Codelite successfully generated.");
-  updateLibraryProject(std::move(created), folder, file);
+  updateLibraryProject(std::move(created).value(), folder, file);
 }
 
 }  // namespace velmo::codelite

@@ -9,21 +9,15 @@
 #include "velmo/util/fs_helpers.h"
 
 namespace velmo::codelite {
-namespace {
 
-XmlDocument makeProjectDocument(config::Context& context, const ProjectDefinition& project) {
+Result<XmlDocument> editProjectTemplate(config::Context& context,
+                                        const std::function<void(XmlCursor&)>& edit) {
   Result<XmlDocument> document = parseTemplate(context, kProjectTemplate);
-  if (!document) config::throwMessage(document.error());
-  if (document->forest.empty()) config::throwMessage("Couldn't find CodeLite_Project");
-  if (std::optional<std::string> error = runXmlEdit(*document, [&](XmlCursor& cursor) {
-        makeCodeliteProject(cursor, project, kExecutableProject);
-      })) {
-    config::throwMessage(*error);
-  }
-  return std::move(document).value();
+  if (!document) return document;
+  if (document->forest.empty()) return unexpected(std::string("Couldn't find CodeLite_Project"));
+  if (std::optional<std::string> error = runXmlEdit(*document, edit)) return unexpected(*error);
+  return document;
 }
-
-}  // namespace
 
 void writeCodeliteProject(config::Context& context, const std::filesystem::path& directory,
                           const ProjectDefinition& project) {
@@ -34,7 +28,11 @@ void writeCodeliteProject(config::Context& context, const std::filesystem::path&
   } else {
     util::putTextLn("Generating " + fileName + " for Codelite");
     util::createDirectory(directory);
-    writeXmlFile(path, makeProjectDocument(context, project));
+    Result<XmlDocument> document = editProjectTemplate(context, [&](XmlCursor& cursor) {
+      makeCodeliteProject(cursor, project, kExecutableProject);
+    });
+    if (!document) config::throwMessage(document.error());
+    writeXmlFile(path, *document);
   }
   // The intermediate folders of the template's two configurations.
   util::createDirectories(directory / "Release");

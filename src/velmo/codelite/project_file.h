@@ -3,8 +3,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "velmo/codelite/project_template.h"
+#include "velmo/types/result.h"
 
 namespace velmo::config {
 class Context;
@@ -14,6 +16,12 @@ namespace velmo::codelite {
 
 /// The project template's name in the template store.
 inline constexpr std::string_view kProjectTemplate = "codelite_project_template.project";
+
+/// The project template (the user's copy when changed) after the edit; the
+/// error of a malformed template, "Couldn't find CodeLite_Project" for one
+/// without any node, or the edit's error.
+Result<XmlDocument> editProjectTemplate(config::Context& context,
+                                        const std::function<void(XmlCursor&)>& edit);
 
 /// Writes <directory>/<name>.project, an executable project made from the
 /// template, unless a file (anything but a directory) is there; prints
