@@ -52,8 +52,9 @@ void setLibraryOutput(XmlCursor& cursor) {
 void updateLibraryProject(XmlDocument document, const fs::path& folder, const fs::path& file) {
   const std::vector<std::string> sources = listCpplibSources(folder);
   if (std::optional<std::string> error =
-          runXmlEdit(document, [&](XmlCursor& cursor) { syncSourceFiles(cursor, sources); }))
+          runXmlEdit(document, [&](XmlCursor& cursor) { syncSourceFiles(cursor, sources); })) {
     util::putTextLn(std::string(kUpdateFailure) + *error);
+  }
   writeXmlFile(file, document);
 }
 
