@@ -9,12 +9,14 @@ namespace velmo::cpp {
 // Function-local statics: the registry may read these while other statics are
 // still being built.
 const types::ProgrammingLanguage& cppSimpleLanguage() {
-  static const types::ProgrammingLanguage language{&generateCppScaffold, &inlineCppSimple};
+  static const types::ProgrammingLanguage language{&generateCppScaffold, &inlineCppSimple,
+                                                    types::CodeliteProjects::Standalone};
   return language;
 }
 
 const types::ProgrammingLanguage& cppLanguage() {
-  static const types::ProgrammingLanguage language{&generateCppScaffold, &inlineCpp};
+  static const types::ProgrammingLanguage language{&generateCppScaffold, &inlineCpp,
+                                                    types::CodeliteProjects::WithLibrary};
   return language;
 }
 

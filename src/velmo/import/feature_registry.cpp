@@ -2,22 +2,34 @@
 
 #include <vector>
 
+#include "velmo/codelite/codelite_feature.h"
 #include "velmo/config/workspace_config.h"
+#include "velmo/import/language_registry.h"
 #include "velmo/types/unicode.h"
 
 namespace velmo::import {
 namespace {
 
-types::Feature codeliteStandIn() {
-  return {types::noProblemHook, types::noProblemHook, types::noProblemHook,
-          types::noProblemHook};
+/// The language record decides, whichever of its names the problem recorded.
+types::CodeliteProjects codeliteProjectsOf(std::string_view language) {
+  const std::optional<LanguageEntry> entry = findLanguage(language);
+  return entry ? entry->language.codeliteProjects : types::CodeliteProjects::None;
+}
+
+void generateCodeliteProjects(config::Context& context, const std::string& problemId) {
+  codelite::generateCodeliteProjects(context, problemId, codeliteProjectsOf);
+}
+
+types::Feature codeliteFeature() {
+  return {types::noProblemHook, generateCodeliteProjects, generateCodeliteProjects,
+          codelite::regenerateCodeliteWorkspace};
 }
 
 }  // namespace
 
 FeatureTable featureRegistry() {
   static const FeatureEntry features[] = {
-      {"codelite", codeliteStandIn()},
+      {"codelite", codeliteFeature()},
   };
   return features;
 }

@@ -24,8 +24,8 @@ struct FeatureEntry {
 /// A list of features to look names up in: the program's own, or one a test builds.
 using FeatureTable = std::span<const FeatureEntry>;
 
-/// The program's features in lookup order. "codelite" is a stand-in whose
-/// hooks do nothing until the Codelite projects are built.
+/// The program's features in lookup order: "codelite", whose projects are
+/// decided by the language record of each problem's recorded language.
 FeatureTable featureRegistry();
 
 /// The feature whose name equals the request after simple Unicode

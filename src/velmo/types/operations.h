@@ -18,9 +18,14 @@ namespace velmo::types {
 /// A command action over one problem; fails by throwing config::CommandError.
 using ProblemAction = std::function<void(config::Context&, const std::string& problemId)>;
 
+/// Whether a language's problems get Codelite projects, and whether those
+/// build against the project of the user's library folder cpplib.
+enum class CodeliteProjects { None, Standalone, WithLibrary };
+
 struct ProgrammingLanguage {
   ProblemAction generateScaffold;
   ProblemAction inlineCode;
+  CodeliteProjects codeliteProjects = CodeliteProjects::None;
 };
 
 struct Feature {

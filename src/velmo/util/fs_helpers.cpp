@@ -184,4 +184,17 @@ void copyTree(const fs::path& source, const fs::path& parent) {
   copyTreeInto(source, parent, copy);
 }
 
+void createDirectory(const fs::path& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return;
+  const int error = errno;
+  if (error == EEXIST && isDirectory(path)) return;
+  throwIoError(pathToText(path), "mkdir", error);
+}
+
+void createDirectories(const fs::path& path) {
+  std::error_code error;
+  fs::create_directories(path, error);
+  if (error) throwIoError(pathToText(path), "create directory", error.value());
+}
+
 }  // namespace velmo::util

@@ -57,4 +57,12 @@ void copyFileToDir(const std::filesystem::path& source, const std::filesystem::p
 /// failure and keeps what was copied before it.
 void copyTree(const std::filesystem::path& source, const std::filesystem::path& parent);
 
+/// Creates the directory (its parent must exist); a directory already there,
+/// or a link to one, is accepted. Throws IoError "<path>: mkdir: ...".
+void createDirectory(const std::filesystem::path& path);
+
+/// Creates the directory with every missing parent; existing ones are
+/// accepted. Throws IoError "<path>: create directory: ...".
+void createDirectories(const std::filesystem::path& path);
+
 }  // namespace velmo::util

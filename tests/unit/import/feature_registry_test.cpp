@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "support/recording_features.h"
+#include "support/temp_dir.h"
 #include "support/workspace_fixture.h"
 #include "velmo/config/config_error.h"
 
@@ -67,6 +68,34 @@ TEST_F(RunFeatureHooksTest, MissingFeaturesOptionIsAnError) {
   write(root_ / "velmo.ini", "[core]\nlanguage: cpp\n");
   EXPECT_NE(run(&types::Feature::onProblemCodeCreated), "");
   EXPECT_THAT(features_.calls, IsEmpty());
+}
+
+TEST(CodeliteFeatureTest, TheLanguageRecordDecidesWhichProjectsAProblemGets) {
+  struct Case {
+    std::string language;
+    bool project;
+    bool library;
+  };
+  const Case cases[] = {
+      {"c++", true, true},        {"cpp", true, true},          {"CPP", true, true},
+      {"simplec++", true, false}, {"simplecpp", true, false}, {"c#", false, false},
+      {"", false, false},
+  };
+  const types::Feature codelite = *findFeature("codelite");
+  for (const Case& c : cases) {
+    const velmo::testing::TempDir workspace;
+    const std::filesystem::path& root = workspace.path();
+    workspace.write(".velmo/config", "[core]\nproblem: p\n");
+    workspace.write("p/.velmoproblem/config", "[problem]\nlanguage: " + c.language + "\n");
+    config::Context context(root);
+    ::testing::internal::CaptureStdout();
+    codelite.onProblemCodeCreated(context, "p");
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::filesystem::exists(root / "p" / "p.project"), c.project) << c.language;
+    EXPECT_EQ(std::filesystem::exists(root / "velmo.workspace"), c.project) << c.language;
+    EXPECT_EQ(std::filesystem::exists(root / "cpplib" / "cpplib.project"), c.library)
+        << c.language;
+  }
 }
 
 }  // namespace
