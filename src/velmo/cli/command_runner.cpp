@@ -1,6 +1,7 @@
 #include "velmo/cli/command_runner.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "velmo/cli/exit_status.h"
@@ -13,17 +14,12 @@ namespace velmo::cli {
 
 int runInWorkspace(commands::CommandAction action, const commands::CommandArguments& arguments,
                    const std::filesystem::path& root) {
-  config::Context context(root);
-  try {
-    action(context, arguments);
-  } catch (const config::CommandError& error) {
-    recordExecutablePath(root);
-    util::putTextLn(config::describeError(error.error()));
-    return kExitFailure;
-  }
-  context.flushConfigFiles();
+  const std::optional<config::ConfigError> error =
+      config::runVelmoM(root, [&](config::Context& context) { action(context, arguments); });
   recordExecutablePath(root);
-  return kExitSuccess;
+  if (!error) return kExitSuccess;
+  util::putTextLn(config::describeError(*error));
+  return kExitFailure;
 }
 
 void recordExecutablePath(const std::filesystem::path& root) noexcept {

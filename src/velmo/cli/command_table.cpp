@@ -4,12 +4,12 @@
 #include "velmo/commands/checkout_command.h"
 #include "velmo/commands/eval_tests_command.h"
 #include "velmo/commands/init.h"
+#include "velmo/commands/lang_command.h"
 #include "velmo/commands/make_command.h"
 #include "velmo/commands/problem_command.h"
 #include "velmo/commands/queries.h"
 #include "velmo/commands/test_command.h"
 #include "velmo/commands/update_tests_command.h"
-#include "velmo/import/scaffold_step.h"
 
 namespace velmo::cli {
 namespace {
@@ -68,7 +68,7 @@ constexpr CommandEntry checkoutEntry{
     nullptr};
 constexpr CommandEntry langEntry{
     [](Context& context, const CommandArguments& arguments) {
-      import::switchLanguage(context, arguments.positional(0));
+      commands::langCommand(context, arguments.positional(0));
     },
     nullptr};
 constexpr CommandEntry archiveEntry{

@@ -6,9 +6,9 @@
 
 #include "velmo/commands/checkout_command.h"
 #include "velmo/commands/problem_archive.h"
-#include "velmo/commands/problem_argument.h"
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
+#include "velmo/config/problem_identifier.h"
 #include "velmo/config/workspace_lock.h"
 #include "velmo/config/workspace_state.h"
 #include "velmo/util/io_error.h"
@@ -35,7 +35,7 @@ std::vector<std::string> listProblemIds(const fs::path& root) {
   for (; !error && it != fs::directory_iterator(); it.increment(error)) {
     // The whole name: "a.old" is the problem a.old, which checkout finds.
     std::string name = it->path().filename().string();
-    if (findProblemDirectory(root, name)) ids.push_back(std::move(name));
+    if (config::findProblemFromCommandLine(root, name)) ids.push_back(std::move(name));
   }
   if (error) util::throwIoError(util::pathToText(root), "list directory", error.value());
   std::sort(ids.begin(), ids.end());
@@ -45,8 +45,8 @@ std::vector<std::string> listProblemIds(const fs::path& root) {
 void archiveProblem(config::Context& context, const std::string& argument,
                     import::FeatureTable features) {
   config::withWorkspaceLock(context, [&] {
-    const std::string problemId = trimSeparators(argument);
-    if (!findProblemDirectory(context.root(), problemId)) {
+    const std::string problemId = config::trimProblemIdFromCommandLine(argument);
+    if (!config::findProblemFromCommandLine(context.root(), problemId)) {
       config::throwMessage("Problem " + problemId + " doesn't exist");
     }
     const ArchiveMove move = moveProblemToArchive(context.root(), problemId, std::time(nullptr));

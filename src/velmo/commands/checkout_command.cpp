@@ -1,8 +1,8 @@
 #include "velmo/commands/checkout_command.h"
 
-#include "velmo/commands/problem_argument.h"
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
+#include "velmo/config/problem_identifier.h"
 #include "velmo/config/workspace_lock.h"
 #include "velmo/config/workspace_state.h"
 #include "velmo/import/scaffold_step.h"
@@ -13,8 +13,8 @@ namespace velmo::commands {
 void checkoutProblem(config::Context& context, const std::string& argument,
                      const std::optional<std::string>& language, import::FeatureTable features) {
   if (argument.empty()) return;
-  const std::string problemId = trimSeparators(argument);
-  if (!findProblemDirectory(context.root(), problemId)) {
+  const std::string problemId = config::trimProblemIdFromCommandLine(argument);
+  if (!config::findProblemFromCommandLine(context.root(), problemId)) {
     config::throwMessage("Problem " + problemId + " doesn't exist");
   }
 

@@ -11,7 +11,6 @@
 #include <system_error>
 #include <vector>
 
-#include "velmo/commands/problem_argument.h"
 #include "velmo/util/fs_helpers.h"
 #include "velmo/util/io_error.h"
 #include "velmo/util/text_file.h"
@@ -103,7 +102,7 @@ ArchiveMove moveProblemToArchive(const fs::path& root, std::string_view problemI
   // itself would delete the copy together with the original.
   std::error_code error;
   const fs::path realSource = fs::canonical(source, error);
-  if (!error && isWithin(fs::weakly_canonical(move.destination, error), realSource)) {
+  if (!error && util::isWithin(fs::weakly_canonical(move.destination, error), realSource)) {
     throw util::IoError(util::pathToText(source) + ": can't archive a folder into itself");
   }
 

@@ -14,13 +14,8 @@
 
 namespace velmo::cpp {
 
-types::ProblemType getProblemType(config::Context& context, const std::string& problemId) {
-  config::ConfigFileHandle handle = config::readProblemConfig(context, problemId);
-  return context.getProp<types::ProblemType>(handle, "problem", "type");
-}
-
 void generateCppScaffold(config::Context& context, const std::string& problemId) {
-  const types::ProblemType type = getProblemType(context, problemId);
+  const types::ProblemType type = config::getProblemType(context, problemId);
   const std::filesystem::path problemDir = context.root() / problemId;
   const std::filesystem::path solutionPath = problemDir / (problemId + ".cpp");
   const std::filesystem::path harnessPath = problemDir / (problemId + "_test.cpp");

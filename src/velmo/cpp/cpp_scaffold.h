@@ -13,9 +13,6 @@ class Context;
 
 namespace velmo::cpp {
 
-/// The problem's type, option `type` of section `problem` of its problem.ini.
-types::ProblemType getProblemType(config::Context& context, const std::string& problemId);
-
 /// Writes what is missing of the problem's sources: main.cpp, <id>.cpp and
 /// <id>_test.cpp for a stream problem; <id>.cpp, <id>_test.cpp and
 /// topcoder_serialize.h for a Topcoder problem. Never rewrites a file.

@@ -8,6 +8,7 @@
 
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
+#include "velmo/config/problem_files.h"
 #include "velmo/config/workspace_settings.h"
 #include "velmo/cpp/cpp_scaffold.h"
 #include "velmo/cpp/library_sources.h"
@@ -27,7 +28,7 @@ void inlineCppWithEntry(config::Context& context, const std::string& problemId,
   const std::vector<std::string> clangOptions = config::getClangOptions(context);
   const std::vector<std::string> keepMacros = config::getKeepMacros(context);
   const std::int64_t maxEmptyLines = config::getMaxConsequentEmptyLines(context);
-  const types::ProblemType type = getProblemType(context, problemId);
+  const types::ProblemType type = config::getProblemType(context, problemId);
 
   // The root is absolute, so nothing here depends on the working directory.
   const fs::path& root = context.root();

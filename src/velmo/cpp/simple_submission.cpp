@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "velmo/config/context.h"
+#include "velmo/config/problem_files.h"
 #include "velmo/config/text_file_access.h"
 #include "velmo/cpp/cpp_scaffold.h"
 #include "velmo/util/fs_helpers.h"
@@ -12,7 +13,7 @@
 namespace velmo::cpp {
 
 void inlineCppSimple(config::Context& context, const std::string& problemId) {
-  const types::ProblemType type = getProblemType(context, problemId);
+  const types::ProblemType type = config::getProblemType(context, problemId);
   const std::filesystem::path problemDir = context.root() / problemId;
   const std::filesystem::path submission = problemDir / "submission.cpp";
   // Every run starts from a fresh copy of the solution, so nothing is ever appended twice.

@@ -16,6 +16,10 @@ bool isFile(const std::filesystem::path& path);
 /// A path that cannot be examined is not a directory.
 bool isDirectory(const std::filesystem::path& path);
 
+/// Whether `inner` is `outer` itself or lies below it, comparing components
+/// (both without "." or ".." components and without a trailing separator).
+bool isWithin(const std::filesystem::path& inner, const std::filesystem::path& outer);
+
 /// The entries of the directory, each as <directory>/<name> so that every
 /// path keeps the directory's spelling, in the order the system lists them
 /// ("." and ".." left out). Throws IoError "<directory>: list directory: ...".

@@ -15,14 +15,6 @@ using ::testing::IsEmpty;
 
 constexpr const char* kJudgeUrl = "https://judge.example/problem/7";
 
-TEST(IsValidProblemIdTest, AllowsAsciiLettersDigitsUnderscoreAndHyphen) {
-  const std::pair<std::string, bool> cases[] = {
-      {"abc_1-X", true}, {"", true},     {"a.b", false}, {"a b", false}, {"a/b", false},
-      {"..", false},     {"é", false},   {"٣", false},   {"a\\b", false},
-  };
-  for (const auto& [id, valid] : cases) EXPECT_EQ(isValidProblemId(id), valid) << id;
-}
-
 class ParseProblemTest : public testsupport::ProblemsFixture {
  protected:
   void SetUp() override {

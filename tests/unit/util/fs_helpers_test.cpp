@@ -115,6 +115,14 @@ TEST_F(FsHelpersTest, ListDirectoryFailuresNameTheDirectory) {
   }
 }
 
+TEST(IsWithinTest, ComparesWholeComponents) {
+  EXPECT_TRUE(isWithin("/a/b/c", "/a/b"));
+  EXPECT_TRUE(isWithin("/a/b", "/a/b"));
+  EXPECT_FALSE(isWithin("/a/bc", "/a/b"));
+  EXPECT_FALSE(isWithin("/a", "/a/b"));
+  EXPECT_TRUE(isWithin("/a", "/"));
+}
+
 TEST(SelectFlagged, KeepsFlaggedValuesUpToTheShorterList) {
   struct Case {
     std::vector<std::string> values;
