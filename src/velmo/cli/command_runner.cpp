@@ -25,7 +25,7 @@ int runInWorkspace(commands::CommandAction action, const commands::CommandArgume
 void recordExecutablePath(const std::filesystem::path& root) noexcept {
   try {
     std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe");
-    util::writeFileAtomically(root / ".velmo" / "velmoExe.txt", executable.native());
+    util::writeTextFile(root / ".velmo" / "velmoExe.txt", executable.native());
   } catch (const std::exception&) {
     // A missing or read-only .velmo must not change the command's outcome.
   }

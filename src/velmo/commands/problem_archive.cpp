@@ -26,18 +26,20 @@ void createDirectories(const fs::path& directory) {
   if (error) util::throwIoError(util::pathToText(directory), "create directory", error.value());
 }
 
-/// Copies every regular file and every directory of the source folder into the
-/// destination; other kinds of entries (sockets, pipes) hold no data to keep.
+/// Copies every regular file, link and directory of the source folder into
+/// the destination, links as links (never followed: the archive keeps the
+/// problem as it was); other kinds of entries (sockets, pipes) hold no data
+/// to keep.
 void copyContents(const fs::path& source, const fs::path& destination) {
   std::vector<fs::path> entries = util::listDirectory(source);
+  std::vector<fs::path> directories;
   for (const fs::path& entry : entries) {
     struct stat status;
-    if (::stat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-      util::copyFileToDir(entry, destination);
+    if (::lstat(entry.c_str(), &status) != 0) continue;
+    if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) util::copyFileToDir(entry, destination);
+    if (S_ISDIR(status.st_mode)) directories.push_back(entry);
   }
-  for (const fs::path& entry : entries) {
-    if (util::isDirectory(entry)) util::copyTree(entry, destination);
-  }
+  for (const fs::path& entry : directories) util::copyTree(entry, destination);
 }
 
 std::string failureText(const fs::path& path, int error) {

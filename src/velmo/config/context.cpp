@@ -63,7 +63,7 @@ void writeConfig(const std::filesystem::path& path, const IniConfig& content) {
     std::filesystem::create_directories(directory, error);
     if (error) util::throwIoError(util::pathToText(directory), "create directory", error.value());
   }
-  util::writeFileAtomically(path, renderIniText(content));
+  util::writeTextFile(path, renderIniText(content));
 }
 
 // A "%" would start a reference when read; CR line breaks become LF, which the

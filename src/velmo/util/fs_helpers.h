@@ -41,24 +41,31 @@ std::vector<T> selectFlagged(const std::vector<T>& values, const std::vector<boo
   return selected;
 }
 
-/// Opens the source first (a missing source leaves the target alone), then
-/// creates the target or truncates it, copies every byte unchanged and applies
-/// the source's permission bits without set-user-ID and set-group-ID (a failure
-/// to copy the bits is ignored). A directory is not copied, and a copy onto the
-/// source itself (the same path, a hard link, a link to it) is refused before
-/// anything is truncated. Throws IoError.
-void copyFile(const std::filesystem::path& source, const std::filesystem::path& target);
+/// How a copy treats a symbolic link: never followed, it is copied as a link,
+/// holding the same text (Kept), or, when the text is relative, leading where
+/// the original led from wherever the copy lies (Anchored).
+enum class LinkText { Kept, Anchored };
+
+/// Copies a regular file or a symbolic link (see LinkText). A file's copy is
+/// written whole through AtomicFile: every byte unchanged and the source's
+/// permission bits without set-user-ID and set-group-ID. A missing source
+/// leaves the target alone; a directory, a named pipe or a device is refused,
+/// never opened for reading, and so is a copy onto the source itself (the
+/// same path, a hard link, a link to it). Throws IoError.
+void copyFile(const std::filesystem::path& source, const std::filesystem::path& target,
+              LinkText links = LinkText::Kept);
 
 /// copyFile to <directory>/<whole file name of source>.
-void copyFileToDir(const std::filesystem::path& source, const std::filesystem::path& directory);
+void copyFileToDir(const std::filesystem::path& source, const std::filesystem::path& directory,
+                   LinkText links = LinkText::Kept);
 
 /// Copies the directory with everything below it to <parent>/<whole name of
-/// source>, merging into a directory that is already there: files of a
-/// directory first (through copyFileToDir), then its subdirectories, depth
-/// first. Links are followed; a directory reached again through a link cycle,
-/// or the target tree itself, is not copied again; entries that are neither
-/// regular files nor directories are skipped. Throws IoError at the first
-/// failure and keeps what was copied before it.
+/// source>, merging into a directory that is already there: files and links
+/// of a directory first (through copyFileToDir, links kept as links), then its
+/// subdirectories, depth first. No link is ever followed, so the copy holds
+/// exactly the tree; the target tree itself is not copied again; entries that
+/// are neither regular files, links nor directories are skipped. Throws
+/// IoError at the first failure and keeps what was copied before it.
 void copyTree(const std::filesystem::path& source, const std::filesystem::path& parent);
 
 }  // namespace velmo::util
