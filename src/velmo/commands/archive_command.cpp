@@ -47,7 +47,7 @@ void archiveProblem(config::Context& context, const std::string& argument,
   config::withWorkspaceLock(context, [&] {
     const std::string problemId = config::trimProblemIdFromCommandLine(argument);
     if (!config::findProblemFromCommandLine(context.root(), problemId)) {
-      config::throwMessage("Problem " + problemId + " doesn't exist");
+      config::throwMessage("Problem " + util::nameToText(problemId) + " doesn't exist");
     }
     const ArchiveMove move = moveProblemToArchive(context.root(), problemId, std::time(nullptr));
     if (!move.deleteFailure.empty()) {

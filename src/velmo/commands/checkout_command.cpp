@@ -7,6 +7,7 @@
 #include "velmo/config/workspace_state.h"
 #include "velmo/import/scaffold_step.h"
 #include "velmo/util/console.h"
+#include "velmo/util/text_file.h"
 
 namespace velmo::commands {
 
@@ -14,8 +15,11 @@ void checkoutProblem(config::Context& context, const std::string& argument,
                      const std::optional<std::string>& language, import::FeatureTable features) {
   if (argument.empty()) return;
   const std::string problemId = config::trimProblemIdFromCommandLine(argument);
-  if (!config::findProblemFromCommandLine(context.root(), problemId)) {
-    config::throwMessage("Problem " + problemId + " doesn't exist");
+  // The identifier becomes the active problem, so it must also be one that
+  // the state file can name (one folder, no "/").
+  if (!config::isProblemIdFromStateFile(problemId) ||
+      !config::findProblemFromCommandLine(context.root(), problemId)) {
+    config::throwMessage("Problem " + util::nameToText(problemId) + " doesn't exist");
   }
 
   const std::string current = config::catchError(

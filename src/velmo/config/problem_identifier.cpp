@@ -29,7 +29,8 @@ bool hasDotComponent(std::string_view id) {
 
 bool isProblemIdFromStateFile(std::string_view problemId) {
   return !problemId.empty() && problemId != "." && problemId != ".." &&
-         problemId.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+         problemId.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos &&
+         !types::findInvalidUtf8(problemId);
 }
 
 bool isProblemIdFromPage(std::string_view problemId) {
@@ -66,8 +67,9 @@ std::string trimProblemIdFromCommandLine(std::string_view argument) {
 
 std::optional<fs::path> findProblemFromCommandLine(const fs::path& root,
                                                    std::string_view problemId) {
+  // A name that is not UTF-8 could not be stored in the workspace state.
   if (problemId.empty() || hasDotComponent(problemId) ||
-      problemId.find('\0') != std::string_view::npos) {
+      problemId.find('\0') != std::string_view::npos || types::findInvalidUtf8(problemId)) {
     return std::nullopt;
   }
   const fs::path directory = root / fs::path(std::string(problemId));

@@ -12,8 +12,8 @@
 namespace velmo::config {
 
 /// An identifier read from the workspace state file (the active problem):
-/// names one folder directly below the root: not empty, not "." or "..", and
-/// no "/" or NUL (so never an absolute path).
+/// names one folder directly below the root: not empty, not "." or "..", no
+/// "/" or NUL (so never an absolute path), and valid UTF-8.
 bool isProblemIdFromStateFile(std::string_view problemId);
 
 /// An identifier that a judge's page gave: the state-file rule, and no "\",
@@ -36,8 +36,9 @@ std::string trimProblemIdFromCommandLine(std::string_view argument);
 /// The problem folder <root>/<id> of an identifier typed on the command line,
 /// when it holds a problem.ini that is not a directory (links followed) and
 /// lies strictly inside the root. An identifier that is empty or has a "." or
-/// ".." component ("/" and "\" both separate components) names no problem, and
-/// neither does one that a symbolic link leads out of the workspace.
+/// ".." component ("/" and "\" both separate components) or is not valid UTF-8
+/// names no problem, and neither does one that a symbolic link leads out of
+/// the workspace.
 std::optional<std::filesystem::path> findProblemFromCommandLine(
     const std::filesystem::path& root, std::string_view problemId);
 

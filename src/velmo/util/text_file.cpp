@@ -22,16 +22,6 @@ void appendWithFlags(const std::filesystem::path& path, std::string_view text, i
   if (fd.close() != 0) throwIoError(pathToText(path), "close", errno);
 }
 
-std::string showName(const std::string& name) {
-  std::string out;
-  for (std::size_t pos = 0; pos < name.size();) {
-    const types::DecodedChar c = types::decodeUtf8At(name, pos);
-    types::appendUtf8(out, c.codePoint);
-    pos += c.length;
-  }
-  return out;
-}
-
 }  // namespace
 
 Result<std::string> readTextFile(const std::filesystem::path& path) {
@@ -70,6 +60,16 @@ void appendTextFile(const std::filesystem::path& path, std::string_view text) {
   appendWithFlags(path, text, O_APPEND);
 }
 
+std::string nameToText(std::string_view name) {
+  std::string out;
+  for (std::size_t pos = 0; pos < name.size();) {
+    const types::DecodedChar c = types::decodeUtf8At(name, pos);
+    types::appendUtf8(out, c.codePoint);
+    pos += c.length;
+  }
+  return out;
+}
+
 std::string pathToText(const std::filesystem::path& path) {
   std::string out;
   if (path.has_root_directory()) out += '/';
@@ -79,7 +79,7 @@ std::string pathToText(const std::filesystem::path& path) {
     const std::string name = element.string();
     if (!first) out += '/';
     first = false;
-    out += showName(name);
+    out += nameToText(name);
     last = name;
   }
   // A trailing "/" shows as an empty last element, already followed by "/".

@@ -27,6 +27,10 @@ void writeTextFile(const std::filesystem::path& path, std::string_view text);
 /// Appends the text to the file (created if absent). Throws IoError.
 void appendTextFile(const std::filesystem::path& path, std::string_view text);
 
+/// The name as UTF-8 text: bytes that are not UTF-8 are shown as the
+/// characters U+0080..U+00FF of the same value, so a message can hold it.
+std::string nameToText(std::string_view name);
+
 /// "/" for an absolute path, each directory followed by "/", then the file
 /// name; a directory path ("a/b/", "a/..") ends with "/". Bytes of a name that
 /// are not UTF-8 are shown as the characters U+0080..U+00FF of the same value.

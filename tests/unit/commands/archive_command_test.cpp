@@ -36,6 +36,7 @@ TEST_F(ArchiveTest, ListsProblemFoldersByCodePoint) {
   for (const char* id : {"c", "a", "B", "A1", "A", "A.old", ".hidden", "Ä"}) {
     makeProblem(id, "file,stdin,stdout");
   }
+  makeProblem("caf\xe9", "file,stdin,stdout");
   fs::create_directories(dir("noini"));
   fs::create_directories(dir("dironly") / "problem.ini");
   write(root_ / "file", "");
@@ -89,9 +90,11 @@ TEST_F(ArchiveTest, NoActiveProblemStillMovesAndRunsTheHooks) {
 
 TEST_F(ArchiveTest, RefusesWhatIsNoProblemOfTheWorkspace) {
   makeProblem("A", "file,stdin,stdout");
+  makeProblem("caf\xe9", "file,stdin,stdout");
   fs::create_directories(dir("C") / ".velmoproblem");
   const std::pair<std::string, std::string> cases[] = {
       {"C", "Problem C doesn't exist"},
+      {"caf\xe9", "Problem caf\u00e9 doesn't exist"},
       {"//", "Problem  doesn't exist"},
       {"A/..", "Problem A/.. doesn't exist"},
       {".\\A", "Problem .\\A doesn't exist"},

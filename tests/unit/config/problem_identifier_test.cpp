@@ -21,7 +21,8 @@ TEST(ProblemIdFromStateFileTest, NamesOneFolderDirectlyBelowTheRoot) {
   const IdCase cases[] = {
       {"A", true},    {"a b", true},   {"a.b", true},  {"a\\b", true},
       {"", false},    {".", false},    {"..", false},  {"a/b", false},
-      {"/a", false},  {std::string("a\0b", 3), false},
+      {"/a", false},  {std::string("a\0b", 3), false}, {"caf\xe9", false}, {"\xc3", false},
+      {"café", true},
   };
   for (const IdCase& c : cases) EXPECT_EQ(isProblemIdFromStateFile(c.id), c.accepted) << c.id;
 }
@@ -32,7 +33,7 @@ TEST(ProblemIdFromPageTest, NamesOneFolderThatSurvivesTheConfigurationFiles) {
       {"...", true},      {"", false},          {".", false},        {"..", false},
       {"a/b", false},     {"a\\b", false},      {"a\tb", false},     {"a\x7f", false},
       {" a", false},      {"a ", false},        {"a\u00a0", false},  {"a%b", false},
-      {std::string("a\0b", 3), false},
+      {std::string("a\0b", 3), false}, {"caf\xe9", false},
   };
   for (const IdCase& c : cases) {
     EXPECT_EQ(isProblemIdFromPage(c.id), c.accepted) << c.id;
@@ -69,6 +70,7 @@ class FindProblemFromCommandLineTest : public testsupport::WorkspaceFixture {
     makeProblem("group/inner", "file,stdin,stdout");
     fs::create_directories(dir("dironly") / "problem.ini");
     fs::create_directories(dir("noini") / ".velmoproblem");
+    makeProblem("caf\xe9", "file,stdin,stdout");
     outside_ = root_.string() + "_outside";
     fs::create_directories(outside_ / "x");
     write(outside_ / "x" / "problem.ini", "");
@@ -89,6 +91,7 @@ TEST_F(FindProblemFromCommandLineTest, AcceptsOnlyProblemsInsideTheWorkspace) {
       {"p", true},         {"group/inner", true}, {"group\\..\\p", false}, {"alias", true},
       {"missing", false},  {"dironly", false},    {"noini", false},        {"escape", false},
       {outsideName, false}, {"p/..", false},      {"./p", false},          {"", false},
+      {"caf\xe9", false},
   };
   for (const IdCase& c : cases) {
     EXPECT_EQ(findProblemFromCommandLine(root_, c.id).has_value(), c.accepted) << c.id;
