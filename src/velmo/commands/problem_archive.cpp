@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -40,33 +39,6 @@ void copyContents(const fs::path& source, const fs::path& destination) {
     if (S_ISDIR(status.st_mode)) directories.push_back(entry);
   }
   for (const fs::path& entry : directories) util::copyTree(entry, destination);
-}
-
-std::string failureText(const fs::path& path, int error) {
-  return util::pathToText(path) + ": " + std::strerror(error);
-}
-
-/// Removes the tree depth first without following links; gives the first
-/// failure and leaves what was not removed yet in place.
-std::optional<std::string> removeTree(const fs::path& path) {
-  struct stat status;
-  if (::lstat(path.c_str(), &status) != 0) return failureText(path, errno);
-  if (S_ISDIR(status.st_mode)) {
-    std::error_code error;
-    fs::directory_iterator it(path, error);
-    std::vector<fs::path> entries;
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-      entries.push_back(path / it->path().filename());
-    }
-    if (error) return failureText(path, error.value());
-    for (const fs::path& entry : entries) {
-      if (auto failure = removeTree(entry)) return failure;
-    }
-    if (::rmdir(path.c_str()) != 0) return failureText(path, errno);
-    return std::nullopt;
-  }
-  if (::unlink(path.c_str()) != 0) return failureText(path, errno);
-  return std::nullopt;
 }
 
 }  // namespace
@@ -110,7 +82,7 @@ ArchiveMove moveProblemToArchive(const fs::path& root, std::string_view problemI
 
   createDirectories(move.destination);
   copyContents(source, move.destination);
-  if (auto failure = removeTree(source)) move.deleteFailure = std::move(*failure);
+  if (auto failure = util::removeTree(source)) move.deleteFailure = std::move(*failure);
   return move;
 }
 

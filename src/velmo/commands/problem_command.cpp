@@ -31,13 +31,15 @@ void createEmptyProblem(config::Context& context, const std::string& id,
                         const std::string& typeText, import::FeatureTable features) {
   std::optional<types::ProblemType> type = types::parseProblemType(typeText);
   if (!type) config::throwMessage("Incorrect problem type: " + typeText);
+  if (config::isReservedProblemId(id)) config::throwMessage(config::reservedProblemIdMessage(id));
   if (!config::isNewProblemIdFromCommandLine(id)) {
     config::throwMessage(id +
                          " is not recognized as a supported URL. To create an empty problem, "
                          "input a valid problem ID (a string of alphanumeric characters)");
   }
-  import::makeProblemDirectory(context.root() / id);
-  import::activateNewProblem(context, types::Problem{id, id, std::move(*type)}, features);
+  import::createProblemFolder(context, id, [&](const std::filesystem::path&) {
+    import::activateNewProblem(context, types::Problem{id, id, std::move(*type)}, features);
+  });
   util::putTextLn("Problem successfully created in folder " + id);
 }
 

@@ -33,8 +33,17 @@ bool isProblemIdFromStateFile(std::string_view problemId) {
          !types::findInvalidUtf8(problemId);
 }
 
+bool isReservedProblemId(std::string_view problemId) {
+  return problemId == "main" || problemId == "submission";
+}
+
+std::string reservedProblemIdMessage(std::string_view problemId) {
+  const std::string id(problemId);
+  return "Problem ID " + id + " is reserved: velmo writes its own " + id + ".cpp";
+}
+
 bool isProblemIdFromPage(std::string_view problemId) {
-  if (!isProblemIdFromStateFile(problemId)) return false;
+  if (!isProblemIdFromStateFile(problemId) || isReservedProblemId(problemId)) return false;
   if (problemId.find_first_of("\\%") != std::string_view::npos) return false;
   types::DecodedChar first = types::decodeUtf8At(problemId, 0);
   if (types::isWhiteSpace(first.codePoint)) return false;
@@ -50,6 +59,7 @@ bool isProblemIdFromPage(std::string_view problemId) {
 bool isProblemIdFromRequest(std::string_view problemId) { return isProblemIdFromPage(problemId); }
 
 bool isNewProblemIdFromCommandLine(std::string_view text) {
+  if (text.empty() || isReservedProblemId(text)) return false;
   for (char c : text) {
     bool valid = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                  c == '_' || c == '-';

@@ -16,16 +16,23 @@ namespace velmo::config {
 /// "/" or NUL (so never an absolute path), and valid UTF-8.
 bool isProblemIdFromStateFile(std::string_view problemId);
 
-/// An identifier that a judge's page gave: the state-file rule, and no "\",
-/// control character or "%" and no white space at either end (each would not
-/// survive the configuration files).
+/// Whether the problem's solution file <id>.cpp (or the C# one) would be a
+/// file the tool writes itself: "main" and "submission".
+bool isReservedProblemId(std::string_view problemId);
+
+/// "Problem ID <id> is reserved: velmo writes its own <id>.cpp".
+std::string reservedProblemIdMessage(std::string_view problemId);
+
+/// An identifier that a judge's page gave: the state-file rule, not reserved,
+/// and no "\", control character or "%" and no white space at either end
+/// (each would not survive the configuration files).
 bool isProblemIdFromPage(std::string_view problemId);
 
 /// An identifier that a browser extension's request gave: the page rule.
 bool isProblemIdFromRequest(std::string_view problemId);
 
-/// The name of a new empty problem typed after `problem`: every character an
-/// ASCII letter or digit, "_" or "-" (so the empty text passes).
+/// The name of a new empty problem typed after `problem`: not empty, not
+/// reserved, and every character an ASCII letter or digit, "_" or "-".
 bool isNewProblemIdFromCommandLine(std::string_view text);
 
 /// An existing problem typed after `checkout` or `archive`: the argument

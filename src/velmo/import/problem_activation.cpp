@@ -44,23 +44,40 @@ void activateNewProblem(config::Context& context, const types::Problem& problem,
   });
 }
 
-void saveParsedProblem(config::Context& context, const types::Problem& problem,
-                       const std::vector<types::TestCase>& tests, FeatureTable features) {
-  const std::string& problemId = problem.problemId;
-  if (!config::isProblemIdFromPage(problemId)) {
-    config::throwMessage("Problem ID can't name a problem folder: " + problemId);
-  }
+void createProblemFolder(config::Context& context, const std::string& problemId,
+                         const std::function<void(const fs::path&)>& fill) {
   const fs::path directory = context.root() / problemId;
   if (util::isDirectory(directory)) {
     config::throwMessage("Problem directory already exists: " + util::pathToText(directory));
   }
   makeProblemDirectory(directory);
-  for (std::size_t i = 0; i < tests.size(); ++i) {
-    const std::string name = "case" + std::to_string(i + 1);
-    util::writeTextFile(directory / (name + ".in"), tests[i].testCaseInput);
-    util::writeTextFile(directory / (name + ".out"), tests[i].testCaseOutput);
+  try {
+    fill(directory);
+  } catch (...) {
+    // The failure that stopped the command is the one to report; a folder
+    // that cannot be removed stays for the user to see.
+    (void)util::removeTree(directory);
+    throw;
   }
-  activateNewProblem(context, problem, features);
+}
+
+void saveParsedProblem(config::Context& context, const types::Problem& problem,
+                       const std::vector<types::TestCase>& tests, FeatureTable features) {
+  const std::string& problemId = problem.problemId;
+  if (config::isReservedProblemId(problemId)) {
+    config::throwMessage(config::reservedProblemIdMessage(problemId));
+  }
+  if (!config::isProblemIdFromPage(problemId)) {
+    config::throwMessage("Problem ID can't name a problem folder: " + util::nameToText(problemId));
+  }
+  createProblemFolder(context, problemId, [&](const fs::path& directory) {
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+      const std::string name = "case" + std::to_string(i + 1);
+      util::writeTextFile(directory / (name + ".in"), tests[i].testCaseInput);
+      util::writeTextFile(directory / (name + ".out"), tests[i].testCaseOutput);
+    }
+    activateNewProblem(context, problem, features);
+  });
   util::putTextLn("Problem successfully parsed into folder " + problemId);
 }
 

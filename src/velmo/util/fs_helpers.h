@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace velmo::util {
@@ -67,5 +69,10 @@ void copyFileToDir(const std::filesystem::path& source, const std::filesystem::p
 /// are neither regular files, links nor directories are skipped. Throws
 /// IoError at the first failure and keeps what was copied before it.
 void copyTree(const std::filesystem::path& source, const std::filesystem::path& parent);
+
+/// Removes the path and, for a directory, everything below it, depth first,
+/// without following links. Gives the first failure ("<path>: <the system's
+/// text>") and leaves what was not removed yet in place.
+std::optional<std::string> removeTree(const std::filesystem::path& path);
 
 }  // namespace velmo::util

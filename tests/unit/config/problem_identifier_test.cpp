@@ -33,7 +33,8 @@ TEST(ProblemIdFromPageTest, NamesOneFolderThatSurvivesTheConfigurationFiles) {
       {"...", true},      {"", false},          {".", false},        {"..", false},
       {"a/b", false},     {"a\\b", false},      {"a\tb", false},     {"a\x7f", false},
       {" a", false},      {"a ", false},        {"a\u00a0", false},  {"a%b", false},
-      {std::string("a\0b", 3), false}, {"caf\xe9", false},
+      {std::string("a\0b", 3), false}, {"caf\xe9", false}, {"main", false},
+      {"submission", false}, {"submission2", true},
   };
   for (const IdCase& c : cases) {
     EXPECT_EQ(isProblemIdFromPage(c.id), c.accepted) << c.id;
@@ -43,7 +44,7 @@ TEST(ProblemIdFromPageTest, NamesOneFolderThatSurvivesTheConfigurationFiles) {
 
 TEST(NewProblemIdFromCommandLineTest, AllowsAsciiLettersDigitsUnderscoreAndHyphen) {
   const IdCase cases[] = {
-      {"abc_1-X", true}, {"", true},     {"a.b", false}, {"a b", false}, {"a/b", false},
+      {"abc_1-X", true}, {"", false},    {"main", false}, {"submission", false}, {"Main", true},     {"a.b", false}, {"a b", false}, {"a/b", false},
       {"..", false},     {"é", false},   {"٣", false},   {"a\\b", false},
   };
   for (const IdCase& c : cases) {

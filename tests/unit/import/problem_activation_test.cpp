@@ -125,6 +125,9 @@ TEST_F(SaveParsedProblemTest, RefusesTakenAndUnsafeNamesBeforeWriting) {
     EXPECT_EQ(save(problemOf(id, "file,stdin,stdout"), {{"1", "2"}}),
               std::string("Problem ID can't name a problem folder: ") + id);
   }
+  EXPECT_EQ(save(problemOf("main", "file,stdin,stdout"), {{"1", "2"}}),
+            "Problem ID main is reserved: velmo writes its own main.cpp");
+  EXPECT_FALSE(fs::exists(dir("main")));
   EXPECT_EQ(activeOnDisk(), "[core]\nproblem: \n");
 }
 
