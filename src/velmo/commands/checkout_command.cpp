@@ -27,15 +27,18 @@ void checkoutProblem(config::Context& context, const std::string& argument,
       [](const config::ConfigError&) { return std::string(); });
   if (current == problemId) {
     util::putTextLn(problemId + ": already checked out");
-  } else {
-    config::withWorkspaceLock(context, [&] {
-      config::setActiveProblem(context, problemId);
-      util::putTextLn("Checked out problem " + problemId);
-      import::runFeatureHooks(context, &types::Feature::onProblemCheckedOut, problemId, features);
-    });
+    if (language) import::switchLanguage(context, *language, features);
+    return;
   }
-
-  if (language) import::switchLanguage(context, *language, features);
+  config::withWorkspaceLock(context, [&] {
+    config::setActiveProblem(context, problemId);
+    util::putTextLn("Checked out problem " + problemId);
+    import::runFeatureHooks(context, &types::Feature::onProblemCheckedOut, problemId, features);
+    if (language) import::switchLanguage(context, *language, features);
+    // On disk before the lock goes: a command that takes the lock next (an
+    // archive of this problem) must see the switch.
+    context.flushConfigFile(config::readVelmoState(context));
+  });
 }
 
 }  // namespace velmo::commands
