@@ -15,6 +15,7 @@
 #include "velmo/templates/template_store.h"
 #include "velmo/types/unicode.h"
 #include "velmo/util/console.h"
+#include "velmo/util/fs_helpers.h"
 #include "velmo/util/io_error.h"
 #include "velmo/util/text_file.h"
 
@@ -67,12 +68,18 @@ void initWorkspace(config::Context& context, bool useSystemHeaders,
   // A folder with .velmo is a workspace, so .velmo appears last and whole:
   // an init stopped before that point leaves a folder where init runs again.
   const fs::path staging = freshStagingFolder(root);
-  templates::writeAllTemplateCopies(root, staging);
-  config::ConfigFileHandle settings = config::createVelmoConfig(
-      context, config::makeDefaultVelmoConfig(root, useSystemHeaders, compiler));
-  context.flushConfigFile(settings);
-  context.flushConfigFile(context.createConfigFile(staging / "config", config::defaultVelmoState()));
-  moveIntoPlace(staging, root / ".velmo");
+  try {
+    templates::writeAllTemplateCopies(root, staging);
+    config::ConfigFileHandle settings = config::createVelmoConfig(
+        context, config::makeDefaultVelmoConfig(root, useSystemHeaders, compiler));
+    context.flushConfigFile(settings);
+    context.flushConfigFile(
+        context.createConfigFile(staging / "config", config::defaultVelmoState()));
+    moveIntoPlace(staging, root / ".velmo");
+  } catch (...) {
+    (void)util::removeTree(staging);
+    throw;
+  }
   util::putTextLn("Initialized velmo directory at " + util::pathToText(root));
 }
 
