@@ -19,11 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// The active problem, or "" when none is set: archiving needs none.
+/// The active problem, or "" when none is set: archiving needs none. A state
+/// file that cannot be read stops the command like every other reader.
 std::string activeProblemOrNone(config::Context& context) {
-  return config::catchError(
-      context, [&] { return config::getActiveProblem(context); },
-      [](const config::ConfigError&) { return std::string(); });
+  const config::ConfigFileHandle state = config::readVelmoState(context);
+  return config::getPropWithDefault<std::string>(context, state, "core", "problem", "");
 }
 
 }  // namespace
@@ -49,6 +49,9 @@ void archiveProblem(config::Context& context, const std::string& argument,
     if (!config::findProblemFromCommandLine(context.root(), problemId)) {
       config::throwMessage("Problem " + util::nameToText(problemId) + " doesn't exist");
     }
+    // Read before anything moves, so a broken state file stops the command
+    // with the problem still in place.
+    const bool wasActive = activeProblemOrNone(context) == problemId;
     const ArchiveMove move = moveProblemToArchive(context.root(), problemId, std::time(nullptr));
     if (!move.deleteFailure.empty()) {
       config::throwMessage("Problem " + problemId + " was copied to " +
@@ -56,7 +59,7 @@ void archiveProblem(config::Context& context, const std::string& argument,
                            move.deleteFailure);
     }
 
-    if (activeProblemOrNone(context) == problemId) {
+    if (wasActive) {
       std::vector<std::string> remaining = listProblemIds(context.root());
       // A top-level folder that survived a partial deletion is not "next".
       std::erase(remaining, problemId);

@@ -39,8 +39,8 @@ void createEmptyProblem(config::Context& context, const std::string& id,
   }
   import::createProblemFolder(context, id, [&](const std::filesystem::path&) {
     import::activateNewProblem(context, types::Problem{id, id, std::move(*type)}, features);
+    util::putTextLn("Problem successfully created in folder " + id);
   });
-  util::putTextLn("Problem successfully created in folder " + id);
 }
 
 }  // namespace

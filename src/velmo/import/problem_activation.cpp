@@ -77,8 +77,8 @@ void saveParsedProblem(config::Context& context, const types::Problem& problem,
       util::writeTextFile(directory / (name + ".out"), tests[i].testCaseOutput);
     }
     activateNewProblem(context, problem, features);
+    util::putTextLn("Problem successfully parsed into folder " + problemId);
   });
-  util::putTextLn("Problem successfully parsed into folder " + problemId);
 }
 
 }  // namespace velmo::import

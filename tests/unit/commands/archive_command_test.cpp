@@ -88,6 +88,20 @@ TEST_F(ArchiveTest, NoActiveProblemStillMovesAndRunsTheHooks) {
   EXPECT_THAT(features_.calls, ElementsAre("alpha.removed(A)", "beta.removed(A)"));
 }
 
+TEST_F(ArchiveTest, AStateFileThatDoesNotParseStopsItBeforeAnythingMoves) {
+  makeProblem("A", "file,stdin,stdout");
+  const std::string broken = "[core\nproblem: A\n";
+  write(root_ / ".velmo" / "config", broken);
+  const std::string parseError =
+      run([&](config::Context& context) { context.readConfigFile(root_ / ".velmo" / "config"); });
+  ASSERT_FALSE(parseError.empty());
+
+  EXPECT_EQ(archive("A"), parseError);
+  EXPECT_TRUE(fs::exists(dir("A") / "problem.ini"));
+  EXPECT_FALSE(fs::exists(root_ / "velmo_archive"));
+  EXPECT_EQ(read(root_ / ".velmo" / "config"), broken);
+}
+
 TEST_F(ArchiveTest, RefusesWhatIsNoProblemOfTheWorkspace) {
   makeProblem("A", "file,stdin,stdout");
   makeProblem("caf\xe9", "file,stdin,stdout");
