@@ -155,7 +155,8 @@ constexpr ProgramSpec kProgram{
     "velmo",
     "Velmo -- programming competitions tool",
     "Additional help is available with 'velmo -h' or 'velmo COMMAND -h'",
-    "https://github.com/velmo-tool/velmo",
+    // There is no project web page; the README is what a user can read.
+    "A walk-through: README.md in the source tree of velmo",
     kCommands,
 };
 
