@@ -154,8 +154,13 @@ def velmo_killed_at(calls, when, *args, cwd):
 
 
 def _velmo_under(tracer, args, cwd):
+    # The leak checker of a sanitizer build stops the process's threads with
+    # ptrace, which a process that strace traces already cannot do.
+    environment = dict(os.environ)
+    asan = environment.get("ASAN_OPTIONS", "")
+    environment["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "detect_leaks=0"
     completed = subprocess.run([*tracer, str(VELMO_BIN), *map(str, args)], cwd=cwd,
-                               input="", capture_output=True, text=True,
+                               env=environment, input="", capture_output=True, text=True,
                                errors="surrogateescape", timeout=120)
     return Run(list(args), Path(cwd), completed.returncode, completed.stdout, completed.stderr)
 
