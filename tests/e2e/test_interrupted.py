@@ -53,7 +53,7 @@ def test_init_stopped_at_any_rename_leaves_no_workspace_or_a_whole_one(scratch):
         expect_stdout(option, "cpp\n")
 
 
-def test_problem_stopped_at_any_write_leaves_every_file_whole(scratch):
+def test_problem_stopped_at_any_write_leaves_every_file_whole_and_can_be_retried(scratch):
     def fresh(name):
         return make_workspace(scratch / name, MINIMAL_VELMO_INI, EMPTY_VELMO_STATE)
 
@@ -68,15 +68,20 @@ def test_problem_stopped_at_any_write_leaves_every_file_whole(scratch):
         work = fresh(f"at{when}")
         expect_status(velmo_killed_at("write", when, "problem", "a", cwd=work), KILLED)
         for name, content in file_contents(work).items():
-            if name.endswith(".tmp"):
-                continue  # a temporary file the kill left; never read
+            if name.endswith(".tmp") or name == "a/.velmo-incomplete":
+                continue  # a temporary file, or the mark of an unfinished problem
             assert content in (before.get(name), after.get(name)), f"{name} cut at write {when}"
 
-        # The retry either makes the problem or names the folder in the way.
+        # A folder the kill left unfinished goes on the retry, which makes the
+        # whole problem; one that was finished is reported as existing.
+        finished = (work / "a").is_dir() and not (work / "a" / ".velmo-incomplete").exists()
         again = velmo("problem", "a", cwd=work)
-        if again.status != 0:
+        if finished:
             expect_status(again, 255)
             expect_stdout(again, f"Problem directory already exists: {work / 'a'}\n")
+        else:
+            expect_status(again, 0)
+        assert file_contents(work / "a") == file_contents(reference / "a"), when
 
 
 def test_checkout_writes_the_state_before_it_releases_the_lock(scratch):

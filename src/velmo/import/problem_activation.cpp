@@ -1,10 +1,12 @@
 #include "velmo/import/problem_activation.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
@@ -21,8 +23,22 @@
 #include "velmo/util/text_file.h"
 
 namespace velmo::import {
+namespace {
 
 namespace fs = std::filesystem;
+
+/// Present while a new problem's folder is being filled.
+constexpr const char* kIncompleteMarker = ".velmo-incomplete";
+
+void flushFilesBelow(config::Context& context, const fs::path& directory) {
+  std::vector<config::ConfigFileHandle> modified;
+  for (const auto& [path, file] : context.configFiles()) {
+    if (file.isModified && util::isWithin(path, directory)) modified.push_back({path});
+  }
+  for (const config::ConfigFileHandle& handle : modified) context.flushConfigFile(handle);
+}
+
+}  // namespace
 
 void makeProblemDirectory(const fs::path& directory) {
   for (;;) {
@@ -47,12 +63,24 @@ void activateNewProblem(config::Context& context, const types::Problem& problem,
 void createProblemFolder(config::Context& context, const std::string& problemId,
                          const std::function<void(const fs::path&)>& fill) {
   const fs::path directory = context.root() / problemId;
+  const fs::path marker = directory / kIncompleteMarker;
   if (util::isDirectory(directory)) {
-    config::throwMessage("Problem directory already exists: " + util::pathToText(directory));
+    // A folder that a killed run of this step left behind holds the marker;
+    // it is this step's own, and goes.
+    struct stat status;
+    if (::lstat(marker.c_str(), &status) != 0) {
+      config::throwMessage("Problem directory already exists: " + util::pathToText(directory));
+    }
+    if (auto failure = util::removeTree(directory)) throw util::IoError(*failure);
   }
   makeProblemDirectory(directory);
   try {
+    util::writeTextFile(marker, "");
     fill(directory);
+    // The problem is whole only with its own files on disk: they go out now,
+    // before the marker, rather than with the command's write-back.
+    flushFilesBelow(context, directory);
+    if (::unlink(marker.c_str()) != 0) util::throwIoError(util::pathToText(marker), "unlink", errno);
   } catch (...) {
     // The failure that stopped the command is the one to report; a folder
     // that cannot be removed stays for the user to see.

@@ -23,8 +23,11 @@ void makeProblemDirectory(const std::filesystem::path& directory);
 
 /// Makes the new folder <root>/<id> ("Problem directory already exists:
 /// <path>" when a directory is there; anything else there is an IoError) and
-/// runs `fill` in it. When `fill` fails in any way, the folder and all it holds
-/// go again before the failure passes on, so the command can be retried.
+/// runs `fill` in it, with the marker file ".velmo-incomplete" in the folder
+/// until `fill` has succeeded. When `fill` fails in any way, the folder and
+/// all it holds go again before the failure passes on; a folder that still
+/// holds the marker (its run was killed) is removed and made anew. Either
+/// way the command can be retried.
 void createProblemFolder(config::Context& context, const std::string& problemId,
                          const std::function<void(const std::filesystem::path&)>& fill);
 
