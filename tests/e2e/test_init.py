@@ -4,6 +4,7 @@ import os
 import shutil
 import stat
 import subprocess
+from pathlib import Path
 
 import pytest
 
@@ -181,10 +182,36 @@ def test_a_file_in_place_of_templates_fails_before_dot_velmo_exists(scratch):
     assert run.stderr.startswith("velmo: "), run.describe()
     assert (work / "cpplib" / "example.h").is_file()
     expect_no_file(work / ".velmo")
+    expect_no_file(work / ".velmo.init")
     expect_no_file(work / "velmo.ini")
     # Nothing marks the directory as a workspace: init can simply run again.
     (work / "templates").unlink()
     expect_status(velmo("init", cwd=work, env={"CXX": "/nonexistent/cxx"}), 0)
+
+
+def test_a_percent_in_the_root_is_stored_so_that_it_reads_back(scratch):
+    work = scratch / "50%(x)s off"
+    work.mkdir()
+    expect_status(velmo("init", cwd=work, env={"CXX": "/nonexistent/cxx"}), 0)
+    assert f"{work}/cpplib".replace("%", "%%") in (work / "velmo.ini").read_text()
+    run = velmo("getopt", "cpp", "clang_options", cwd=work)
+    expect_status(run, 0)
+    assert f"-I,\n{work}/cpplib,\n" in run.stdout, run.describe()
+
+
+@pytest.mark.parametrize("name,reason", [
+    ("a,b", 'its path holds ",", which separates the clang options'),
+    (b"caf\xe9", "its path is not valid UTF-8"),
+])
+def test_a_root_that_velmo_ini_could_not_hold_is_refused_with_nothing_written(scratch, name,
+                                                                               reason):
+    work = Path(os.fsdecode(os.fsencode(scratch) + b"/" + os.fsencode(name)))
+    work.mkdir()
+    run = velmo("init", cwd=work, env={"CXX": "/nonexistent/cxx"})
+    expect_status(run, 255)
+    shown = os.fsencode(work).decode("latin-1") if isinstance(name, bytes) else str(work)
+    expect_stdout(run, f"Can't initialize velmo directory at {shown}: {reason}\n")
+    assert os.listdir(work) == []
 
 
 @pytest.mark.skipif(shutil.which("clang++-16") is None, reason="needs clang++-16")

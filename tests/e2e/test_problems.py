@@ -74,9 +74,8 @@ def test_existing_problem_is_left_alone(workspace):
 
     run = velmo("problem", "p", cwd=workspace)
 
-    expect_status(run, 1)
-    expect_stdout(run, "")
-    expect_stderr(run, f"velmo: {problem}: mkdir: File exists\n")
+    expect_status(run, FAILURE)
+    expect_stdout(run, f"Problem directory already exists: {problem}\n")
     assert tree_snapshot(problem) == before
     assert state(workspace) == "[core]\nproblem: q\n\n"
 
@@ -372,10 +371,11 @@ def test_lock_held_elsewhere(workspace, held_lock):
     assert state(workspace) == "[core]\nproblem: q\n\n"
     expect_no_file(workspace / "velmo_archive")
 
+    # The refused problem leaves nothing behind, so it can be retried.
     run = velmo("problem", "r", cwd=workspace)
     expect_status(run, FAILURE)
     expect_stdout(run, lock_message(held_lock))
-    assert os.listdir(workspace / "r") == []
+    expect_no_file(workspace / "r")
 
     set_velmo_ini(workspace, "features: \nlanguage: cpp\nuse_lock: no")
     run = velmo("checkout", "p", cwd=workspace)

@@ -2,6 +2,9 @@
 
 import os
 import shutil
+import subprocess
+
+import pytest
 
 from velmo_e2e import (VELMO_BIN, expect_file, expect_no_file, expect_status, expect_stdout,
                        make_workspace, tree_snapshot, velmo, write_file)
@@ -59,3 +62,17 @@ def test_a_moved_executable_records_its_new_path(scratch):
     run = velmo("probgetstate", "nosuch", "problem", "language", cwd=scratch / "ws", binary=moved)
     expect_status(run, 255)
     expect_file(scratch / "ws" / ".velmo" / "velmoExe.txt", str(moved))
+
+
+@pytest.mark.parametrize("args", [["getopt", "core", "language"], ["--help"], ["problem", "zz"]])
+def test_a_failed_write_to_standard_output_is_an_input_output_failure(scratch, args):
+    make_workspace(scratch)
+    state = (scratch / ".velmo" / "config").read_bytes()
+    with open("/dev/full", "w") as full:
+        completed = subprocess.run([VELMO_BIN, *args], cwd=scratch, stdout=full,
+                                   stderr=subprocess.PIPE, text=True)
+    assert completed.returncode == 1, completed.stderr
+    assert completed.stderr == "velmo: <stdout>: write: No space left on device\n"
+    # The failed command writes no configuration back, and leaves no problem.
+    assert (scratch / ".velmo" / "config").read_bytes() == state
+    expect_no_file(scratch / "zz")

@@ -121,6 +121,50 @@ def make_problem(root, problem_id, config="[problem]\ndouble_precision: 0.000001
     return folder
 
 
+# Faults injected at one exact system call, through strace: a run is killed at
+# the N-th call of one system call, never after some amount of time.
+
+
+def require_strace():
+    """Skips the test where strace is missing or may not trace (no ptrace)."""
+    if shutil.which("strace") is None:
+        pytest.skip("strace is not installed")
+    probe = subprocess.run(["strace", "-o", "/dev/null", "true"], capture_output=True)
+    if probe.returncode != 0:
+        pytest.skip("strace cannot trace here: " + probe.stderr.decode(errors="replace"))
+
+
+def traced_calls(calls, *args, cwd):
+    """Runs the binary under strace and gives its calls of the listed system
+    calls ("write" or "flock,close") in order, one line each as strace shows
+    them, with the run."""
+    with tempfile.NamedTemporaryFile(mode="r", suffix=".strace") as log:
+        run = _velmo_under(["strace", "-f", "-qq", "-o", log.name, "-e", "trace=" + calls],
+                           args, cwd)
+        lines = [line.split(None, 1)[1] for line in log.read().splitlines() if " " in line]
+    return [line for line in lines if not line.startswith(("<...", "+++", "---"))], run
+
+
+def velmo_killed_at(calls, when, *args, cwd):
+    """Runs the binary under strace, killed by SIGKILL as it makes the when-th
+    call of the system call (strace counts each one apart); the call itself
+    never takes effect."""
+    return _velmo_under(["strace", "-f", "-qq", "-o", "/dev/null",
+                         "-e", f"inject={calls}:error=EIO:signal=SIGKILL:when={when}"], args, cwd)
+
+
+def _velmo_under(tracer, args, cwd):
+    # The leak checker of a sanitizer build stops the process's threads with
+    # ptrace, which a process that strace traces already cannot do.
+    environment = dict(os.environ)
+    asan = environment.get("ASAN_OPTIONS", "")
+    environment["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "detect_leaks=0"
+    completed = subprocess.run([*tracer, str(VELMO_BIN), *map(str, args)], cwd=cwd,
+                               env=environment, input="", capture_output=True, text=True,
+                               errors="surrogateescape", timeout=120)
+    return Run(list(args), Path(cwd), completed.returncode, completed.stdout, completed.stderr)
+
+
 # pytest plumbing: the `scratch` fixture and the hook that tells it whether the
 # test failed. The e2e conftest.py imports both.
 

@@ -1,6 +1,7 @@
 #include "velmo/cli/command_runner.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "velmo/cli/exit_status.h"
@@ -13,23 +14,18 @@ namespace velmo::cli {
 
 int runInWorkspace(commands::CommandAction action, const commands::CommandArguments& arguments,
                    const std::filesystem::path& root) {
-  config::Context context(root);
-  try {
-    action(context, arguments);
-  } catch (const config::CommandError& error) {
-    recordExecutablePath(root);
-    util::putTextLn(config::describeError(error.error()));
-    return kExitFailure;
-  }
-  context.flushConfigFiles();
+  const std::optional<config::ConfigError> error =
+      config::runVelmoM(root, [&](config::Context& context) { action(context, arguments); });
   recordExecutablePath(root);
-  return kExitSuccess;
+  if (!error) return kExitSuccess;
+  util::putTextLn(config::describeError(*error));
+  return kExitFailure;
 }
 
 void recordExecutablePath(const std::filesystem::path& root) noexcept {
   try {
     std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe");
-    util::writeFileAtomically(root / ".velmo" / "velmoExe.txt", executable.native());
+    util::writeTextFile(root / ".velmo" / "velmoExe.txt", executable.native());
   } catch (const std::exception&) {
     // A missing or read-only .velmo must not change the command's outcome.
   }

@@ -4,12 +4,12 @@
 #include "velmo/commands/checkout_command.h"
 #include "velmo/commands/eval_tests_command.h"
 #include "velmo/commands/init.h"
+#include "velmo/commands/lang_command.h"
 #include "velmo/commands/make_command.h"
 #include "velmo/commands/problem_command.h"
 #include "velmo/commands/queries.h"
 #include "velmo/commands/test_command.h"
 #include "velmo/commands/update_tests_command.h"
-#include "velmo/import/scaffold_step.h"
 
 namespace velmo::cli {
 namespace {
@@ -68,7 +68,7 @@ constexpr CommandEntry checkoutEntry{
     nullptr};
 constexpr CommandEntry langEntry{
     [](Context& context, const CommandArguments& arguments) {
-      import::switchLanguage(context, arguments.positional(0));
+      commands::langCommand(context, arguments.positional(0));
     },
     nullptr};
 constexpr CommandEntry archiveEntry{
@@ -155,7 +155,8 @@ constexpr ProgramSpec kProgram{
     "velmo",
     "Velmo -- programming competitions tool",
     "Additional help is available with 'velmo -h' or 'velmo COMMAND -h'",
-    "https://github.com/velmo-tool/velmo",
+    // There is no project web page; the README is what a user can read.
+    "A walk-through: README.md in the source tree of velmo",
     kCommands,
 };
 

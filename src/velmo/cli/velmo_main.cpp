@@ -59,9 +59,7 @@ int runParsed(const ParsedCommand& parsed) {
   return kExitSuccess;
 }
 
-}  // namespace
-
-int velmoMain(int argc, const char* const* argv) {
+int runCommandLine(int argc, const char* const* argv) {
   try {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     ParseOutcome outcome = parseCommandLine(commandLineInfo(), arguments);
@@ -79,6 +77,21 @@ int velmoMain(int argc, const char* const* argv) {
   } catch (...) {
     return reportUnexpected("unknown failure");
   }
+}
+
+}  // namespace
+
+int velmoMain(int argc, const char* const* argv) {
+  const int status = runCommandLine(argc, argv);
+  if (status == kExitUnexpected) return status;  // reported already
+  // Output still buffered (the help text) must reach standard output as well:
+  // a failed write is a failure, never success.
+  try {
+    util::flushStandardOutput();
+  } catch (const std::exception& failure) {
+    return reportUnexpected(failure.what());
+  }
+  return status;
 }
 
 }  // namespace velmo::cli

@@ -32,7 +32,7 @@ Result<XmlDocument> readXmlFile(const std::filesystem::path& path) {
 }
 
 void writeXmlFile(const std::filesystem::path& path, const XmlDocument& document) {
-  util::writeFileAtomically(path, renderXmlDocument(document));
+  util::writeTextFile(path, renderXmlDocument(document));
 }
 
 }  // namespace velmo::codelite

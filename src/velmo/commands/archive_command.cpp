@@ -6,9 +6,9 @@
 
 #include "velmo/commands/checkout_command.h"
 #include "velmo/commands/problem_archive.h"
-#include "velmo/commands/problem_argument.h"
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
+#include "velmo/config/problem_identifier.h"
 #include "velmo/config/workspace_lock.h"
 #include "velmo/config/workspace_state.h"
 #include "velmo/util/io_error.h"
@@ -19,11 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// The active problem, or "" when none is set: archiving needs none.
+/// The active problem, or "" when none is set: archiving needs none. A state
+/// file that cannot be read stops the command like every other reader.
 std::string activeProblemOrNone(config::Context& context) {
-  return config::catchError(
-      context, [&] { return config::getActiveProblem(context); },
-      [](const config::ConfigError&) { return std::string(); });
+  const config::ConfigFileHandle state = config::readVelmoState(context);
+  return config::getPropWithDefault<std::string>(context, state, "core", "problem", "");
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ std::vector<std::string> listProblemIds(const fs::path& root) {
   for (; !error && it != fs::directory_iterator(); it.increment(error)) {
     // The whole name: "a.old" is the problem a.old, which checkout finds.
     std::string name = it->path().filename().string();
-    if (findProblemDirectory(root, name)) ids.push_back(std::move(name));
+    if (config::findProblemFromCommandLine(root, name)) ids.push_back(std::move(name));
   }
   if (error) util::throwIoError(util::pathToText(root), "list directory", error.value());
   std::sort(ids.begin(), ids.end());
@@ -45,10 +45,13 @@ std::vector<std::string> listProblemIds(const fs::path& root) {
 void archiveProblem(config::Context& context, const std::string& argument,
                     import::FeatureTable features) {
   config::withWorkspaceLock(context, [&] {
-    const std::string problemId = trimSeparators(argument);
-    if (!findProblemDirectory(context.root(), problemId)) {
-      config::throwMessage("Problem " + problemId + " doesn't exist");
+    const std::string problemId = config::trimProblemIdFromCommandLine(argument);
+    if (!config::findProblemFromCommandLine(context.root(), problemId)) {
+      config::throwMessage("Problem " + util::nameToText(problemId) + " doesn't exist");
     }
+    // Read before anything moves, so a broken state file stops the command
+    // with the problem still in place.
+    const bool wasActive = activeProblemOrNone(context) == problemId;
     const ArchiveMove move = moveProblemToArchive(context.root(), problemId, std::time(nullptr));
     if (!move.deleteFailure.empty()) {
       config::throwMessage("Problem " + problemId + " was copied to " +
@@ -56,7 +59,7 @@ void archiveProblem(config::Context& context, const std::string& argument,
                            move.deleteFailure);
     }
 
-    if (activeProblemOrNone(context) == problemId) {
+    if (wasActive) {
       std::vector<std::string> remaining = listProblemIds(context.root());
       // A top-level folder that survived a partial deletion is not "next".
       std::erase(remaining, problemId);

@@ -16,7 +16,7 @@ class Context;
 namespace velmo::commands {
 
 /// The names of the root's entries that hold a problem (see
-/// findProblemDirectory), whole, sorted by code point.
+/// config::findProblemFromCommandLine), whole, sorted by code point.
 std::vector<std::string> listProblemIds(const std::filesystem::path& root);
 
 /// Under the workspace lock: "Problem <id> doesn't exist" unless the trimmed

@@ -1,21 +1,25 @@
 #include "velmo/commands/checkout_command.h"
 
-#include "velmo/commands/problem_argument.h"
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
+#include "velmo/config/problem_identifier.h"
 #include "velmo/config/workspace_lock.h"
 #include "velmo/config/workspace_state.h"
 #include "velmo/import/scaffold_step.h"
 #include "velmo/util/console.h"
+#include "velmo/util/text_file.h"
 
 namespace velmo::commands {
 
 void checkoutProblem(config::Context& context, const std::string& argument,
                      const std::optional<std::string>& language, import::FeatureTable features) {
   if (argument.empty()) return;
-  const std::string problemId = trimSeparators(argument);
-  if (!findProblemDirectory(context.root(), problemId)) {
-    config::throwMessage("Problem " + problemId + " doesn't exist");
+  const std::string problemId = config::trimProblemIdFromCommandLine(argument);
+  // The identifier becomes the active problem, so it must also be one that
+  // the state file can name (one folder, no "/").
+  if (!config::isProblemIdFromStateFile(problemId) ||
+      !config::findProblemFromCommandLine(context.root(), problemId)) {
+    config::throwMessage("Problem " + util::nameToText(problemId) + " doesn't exist");
   }
 
   const std::string current = config::catchError(
@@ -23,15 +27,18 @@ void checkoutProblem(config::Context& context, const std::string& argument,
       [](const config::ConfigError&) { return std::string(); });
   if (current == problemId) {
     util::putTextLn(problemId + ": already checked out");
-  } else {
-    config::withWorkspaceLock(context, [&] {
-      config::setActiveProblem(context, problemId);
-      util::putTextLn("Checked out problem " + problemId);
-      import::runFeatureHooks(context, &types::Feature::onProblemCheckedOut, problemId, features);
-    });
+    if (language) import::switchLanguage(context, *language, features);
+    return;
   }
-
-  if (language) import::switchLanguage(context, *language, features);
+  config::withWorkspaceLock(context, [&] {
+    config::setActiveProblem(context, problemId);
+    util::putTextLn("Checked out problem " + problemId);
+    import::runFeatureHooks(context, &types::Feature::onProblemCheckedOut, problemId, features);
+    if (language) import::switchLanguage(context, *language, features);
+    // On disk before the lock goes: a command that takes the lock next (an
+    // archive of this problem) must see the switch.
+    context.flushConfigFile(config::readVelmoState(context));
+  });
 }
 
 }  // namespace velmo::commands

@@ -7,10 +7,13 @@
 
 namespace velmo::commands {
 
-/// Probes the system compiler, registers the default velmo.ini and
-/// .velmo/config (written back by the runner), unpacks the header tree and the
-/// sample library, writes both copies of every built-in template and prints
-/// "Initialized velmo directory at <root>". I/O failures throw util::IoError.
+/// Refuses a root whose path is not UTF-8 or holds "," (velmo.ini could not
+/// give it back), probes the system compiler, unpacks the header tree and the
+/// sample library, writes both copies of every built-in template, the default
+/// velmo.ini and .velmo/config, and prints "Initialized velmo directory at
+/// <root>". .velmo is made last, by renaming a complete .velmo.init into place,
+/// so an interrupted init leaves no workspace and can be run again. I/O
+/// failures throw util::IoError.
 void initWorkspace(config::Context& context, bool useSystemHeaders,
                    const util::ProcessRunner& runner = util::systemProcessRunner(),
                    const EnvironmentLookup& environment = systemEnvironment);

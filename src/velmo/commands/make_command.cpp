@@ -5,7 +5,6 @@
 #include "velmo/config/problem_files.h"
 #include "velmo/import/language_registry.h"
 #include "velmo/testing/test_directory.h"
-#include "velmo/testing/with_problem.h"
 
 namespace velmo::commands {
 
@@ -19,8 +18,8 @@ void prepareSubmission(config::Context& context, const std::string& problemId,
 }
 
 void makeCommand(config::Context& context, const CommandArguments&) {
-  testing::withProblem(context, testing::updateTests);
-  testing::withProblem(context, prepareSubmission);
+  config::withProblem(context, testing::updateTests);
+  config::withProblem(context, prepareSubmission);
 }
 
 }  // namespace velmo::commands

@@ -4,14 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
-#include "velmo/commands/problem_argument.h"
 #include "velmo/util/fs_helpers.h"
 #include "velmo/util/io_error.h"
 #include "velmo/util/text_file.h"
@@ -27,45 +25,20 @@ void createDirectories(const fs::path& directory) {
   if (error) util::throwIoError(util::pathToText(directory), "create directory", error.value());
 }
 
-/// Copies every regular file and every directory of the source folder into the
-/// destination; other kinds of entries (sockets, pipes) hold no data to keep.
+/// Copies every regular file, link and directory of the source folder into
+/// the destination, links as links (never followed: the archive keeps the
+/// problem as it was); other kinds of entries (sockets, pipes) hold no data
+/// to keep.
 void copyContents(const fs::path& source, const fs::path& destination) {
   std::vector<fs::path> entries = util::listDirectory(source);
+  std::vector<fs::path> directories;
   for (const fs::path& entry : entries) {
     struct stat status;
-    if (::stat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-      util::copyFileToDir(entry, destination);
+    if (::lstat(entry.c_str(), &status) != 0) continue;
+    if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) util::copyFileToDir(entry, destination);
+    if (S_ISDIR(status.st_mode)) directories.push_back(entry);
   }
-  for (const fs::path& entry : entries) {
-    if (util::isDirectory(entry)) util::copyTree(entry, destination);
-  }
-}
-
-std::string failureText(const fs::path& path, int error) {
-  return util::pathToText(path) + ": " + std::strerror(error);
-}
-
-/// Removes the tree depth first without following links; gives the first
-/// failure and leaves what was not removed yet in place.
-std::optional<std::string> removeTree(const fs::path& path) {
-  struct stat status;
-  if (::lstat(path.c_str(), &status) != 0) return failureText(path, errno);
-  if (S_ISDIR(status.st_mode)) {
-    std::error_code error;
-    fs::directory_iterator it(path, error);
-    std::vector<fs::path> entries;
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-      entries.push_back(path / it->path().filename());
-    }
-    if (error) return failureText(path, error.value());
-    for (const fs::path& entry : entries) {
-      if (auto failure = removeTree(entry)) return failure;
-    }
-    if (::rmdir(path.c_str()) != 0) return failureText(path, errno);
-    return std::nullopt;
-  }
-  if (::unlink(path.c_str()) != 0) return failureText(path, errno);
-  return std::nullopt;
+  for (const fs::path& entry : directories) util::copyTree(entry, destination);
 }
 
 }  // namespace
@@ -103,13 +76,13 @@ ArchiveMove moveProblemToArchive(const fs::path& root, std::string_view problemI
   // itself would delete the copy together with the original.
   std::error_code error;
   const fs::path realSource = fs::canonical(source, error);
-  if (!error && isWithin(fs::weakly_canonical(move.destination, error), realSource)) {
+  if (!error && util::isWithin(fs::weakly_canonical(move.destination, error), realSource)) {
     throw util::IoError(util::pathToText(source) + ": can't archive a folder into itself");
   }
 
   createDirectories(move.destination);
   copyContents(source, move.destination);
-  if (auto failure = removeTree(source)) move.deleteFailure = std::move(*failure);
+  if (auto failure = util::removeTree(source)) move.deleteFailure = std::move(*failure);
   return move;
 }
 

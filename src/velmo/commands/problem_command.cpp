@@ -4,6 +4,7 @@
 
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
+#include "velmo/config/problem_identifier.h"
 #include "velmo/config/text_file_access.h"
 #include "velmo/import/problem_activation.h"
 #include "velmo/import/scaffold_step.h"
@@ -30,26 +31,19 @@ void createEmptyProblem(config::Context& context, const std::string& id,
                         const std::string& typeText, import::FeatureTable features) {
   std::optional<types::ProblemType> type = types::parseProblemType(typeText);
   if (!type) config::throwMessage("Incorrect problem type: " + typeText);
-  if (!isValidProblemId(id)) {
+  if (config::isReservedProblemId(id)) config::throwMessage(config::reservedProblemIdMessage(id));
+  if (!config::isNewProblemIdFromCommandLine(id)) {
     config::throwMessage(id +
                          " is not recognized as a supported URL. To create an empty problem, "
                          "input a valid problem ID (a string of alphanumeric characters)");
   }
-  import::makeProblemDirectory(context.root() / id);
-  import::activateNewProblem(context, types::Problem{id, id, std::move(*type)}, features);
-  util::putTextLn("Problem successfully created in folder " + id);
+  import::createProblemFolder(context, id, [&](const std::filesystem::path&) {
+    import::activateNewProblem(context, types::Problem{id, id, std::move(*type)}, features);
+    util::putTextLn("Problem successfully created in folder " + id);
+  });
 }
 
 }  // namespace
-
-bool isValidProblemId(std::string_view text) {
-  for (char c : text) {
-    bool valid = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 c == '_' || c == '-';
-    if (!valid) return false;
-  }
-  return true;
-}
 
 Result<types::ParsedProblem> fetchAndParseProblem(std::string_view url,
                                                   import::ProblemParserTable parsers) {

@@ -24,10 +24,6 @@ struct ImportTables {
   import::FeatureTable features = import::featureRegistry();
 };
 
-/// Whether every character is an ASCII letter or digit, "_" or "-" (so the
-/// empty text passes).
-bool isValidProblemId(std::string_view text);
-
 /// The parse of the first problem parser that accepts the URL, or "Couldn't
 /// find problem parser for URL: <url>" without any download.
 Result<types::ParsedProblem> fetchAndParseProblem(

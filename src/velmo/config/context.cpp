@@ -63,11 +63,16 @@ void writeConfig(const std::filesystem::path& path, const IniConfig& content) {
     std::filesystem::create_directories(directory, error);
     if (error) util::throwIoError(util::pathToText(directory), "create directory", error.value());
   }
-  util::writeFileAtomically(path, renderIniText(content));
+  util::writeTextFile(path, renderIniText(content));
 }
 
-// A "%" would start a reference when read; CR line breaks become LF, which the
-// file format keeps (a CR would be read as a line end).
+}  // namespace
+
+bool ConfigPathLess::operator()(const std::filesystem::path& a,
+                                const std::filesystem::path& b) const {
+  return splitPath(a).key() < splitPath(b).key();
+}
+
 std::string escapeStoredValue(std::string_view value) {
   std::string out;
   out.reserve(value.size());
@@ -82,13 +87,6 @@ std::string escapeStoredValue(std::string_view value) {
     }
   }
   return out;
-}
-
-}  // namespace
-
-bool ConfigPathLess::operator()(const std::filesystem::path& a,
-                                const std::filesystem::path& b) const {
-  return splitPath(a).key() < splitPath(b).key();
 }
 
 Context::Context(std::filesystem::path workspaceRoot) : root_(std::move(workspaceRoot)) {}

@@ -95,6 +95,11 @@ class Context {
   ConfigFiles files_;
 };
 
+/// The text stored for a value so that it reads back unchanged: "%" (which
+/// would start a reference) as "%%", a CR line break as a LF (which the file
+/// format keeps; a CR would be read as a line end).
+std::string escapeStoredValue(std::string_view value);
+
 /// Runs the command from a fresh context and, when it succeeds, writes back the
 /// modified files. Gives the command's error if it failed (nothing is written
 /// then); other exceptions, write-back failures among them, pass through.

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "velmo/config/context.h"
 #include "velmo/config/force_either.h"
 #include "velmo/util/join_text.h"
 
@@ -114,7 +115,8 @@ IniConfig makeDefaultVelmoConfig(const std::filesystem::path& root, bool useSyst
   content = forceEither(setOption(content, "cpp", "max_consequent_empty_lines", "2"));
   std::string options =
       util::joinText(defaultClangOptions(root, useSystemHeaders, compiler, platform), ",\n  ");
-  return forceEither(setOption(content, "cpp", "clang_options", options));
+  // A "%" in a path would start a reference when the option is read.
+  return forceEither(setOption(content, "cpp", "clang_options", escapeStoredValue(options)));
 }
 
 }  // namespace velmo::config

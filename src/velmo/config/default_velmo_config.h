@@ -30,7 +30,7 @@ std::vector<std::string> defaultClangOptions(const std::filesystem::path& root,
                                              const BuildPlatform& platform);
 
 /// [core] language, features; [cpp] clang_options (the options joined by
-/// ",\n  "), keep_macros, max_consequent_empty_lines.
+/// ",\n  ", every "%" written "%%"), keep_macros, max_consequent_empty_lines.
 IniConfig makeDefaultVelmoConfig(const std::filesystem::path& root, bool useSystemHeaders,
                                  const SystemCompilerInfo& compiler,
                                  const BuildPlatform& platform = currentBuildPlatform());

@@ -136,8 +136,12 @@ class LineLexer {
       return lexerError(text_, rest, detail::singleQuotedCharAt(text_, rest),
                         {"whitespace", "start of comment", "end of input", "End of line"});
     }
-    tokens.push_back(
-        {TokenKind::Section, trimIni(text_.substr(nameStart, nameEnd - nameStart)), "", next});
+    // A name of blanks only stays as read: trimmed to nothing it would be
+    // written as "[]", which no reader accepts.
+    std::string_view asRead = text_.substr(nameStart, nameEnd - nameStart);
+    std::string name = trimIni(asRead);
+    if (name.empty()) name = std::string(asRead);
+    tokens.push_back({TokenKind::Section, std::move(name), "", next});
     return std::nullopt;
   }
 

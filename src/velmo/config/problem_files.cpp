@@ -6,6 +6,8 @@
 
 #include "velmo/config/config_error.h"
 #include "velmo/config/default_contents.h"
+#include "velmo/config/problem_identifier.h"
+#include "velmo/config/workspace_state.h"
 #include "velmo/types/problem_type_text.h"
 #include "velmo/util/fs_helpers.h"
 #include "velmo/util/io_error.h"
@@ -23,18 +25,13 @@ fs::path problemDirectory(const Context& context, std::string_view problemId) {
 /// The folder of an existing problem. An identifier that could leave the
 /// workspace is refused like a problem that is not there.
 fs::path existingProblemDirectory(const Context& context, std::string_view problemId) {
-  if (!isPlainProblemId(problemId)) noSuchProblem();
+  if (!isProblemIdFromStateFile(problemId)) noSuchProblem();
   fs::path directory = problemDirectory(context, problemId);
   if (!util::isDirectory(directory / ".velmoproblem")) noSuchProblem();
   return directory;
 }
 
 }  // namespace
-
-bool isPlainProblemId(std::string_view problemId) {
-  return !problemId.empty() && problemId != "." && problemId != ".." &&
-         problemId.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
-}
 
 ConfigFileHandle problemConfigHandle(const Context& context, std::string_view problemId) {
   return {problemDirectory(context, problemId) / "problem.ini"};
@@ -56,15 +53,24 @@ ConfigFileHandle readProblemState(Context& context, std::string_view problemId) 
   return context.readConfigFile(problemStateHandle(context, problemId).path);
 }
 
-types::ProblemType readProblemType(Context& context, std::string_view problemId) {
+types::ProblemType getProblemType(Context& context, std::string_view problemId) {
   ConfigFileHandle handle = readProblemConfig(context, problemId);
   return context.getProp<types::ProblemType>(handle, "problem", "type");
+}
+
+void withProblem(Context& context, const ProblemStep& step) {
+  const std::string problemId = getActiveProblem(context);
+  // A hand-edited state file must not point the step outside the workspace.
+  if (!isProblemIdFromStateFile(problemId)) throwMessage("Problem " + problemId + " doesn't exist");
+  const fs::path problemDir = context.root() / problemId;
+  if (!util::isDirectory(problemDir)) throwMessage("Problem " + problemId + " doesn't exist");
+  step(context, problemId, problemDir);
 }
 
 void createProblemFiles(Context& context, const types::Problem& problem) {
   // The import has checked the identifier; this guards the one place that
   // creates folders from it.
-  if (!isPlainProblemId(problem.problemId)) noSuchProblem();
+  if (!isProblemIdFromStateFile(problem.problemId)) noSuchProblem();
   ConfigFileHandle configHandle = problemConfigHandle(context, problem.problemId);
   ConfigFileHandle stateHandle = problemStateHandle(context, problem.problemId);
 

@@ -2,16 +2,15 @@
 // and <root>/<id>/.velmoproblem/config, which records the language in use.
 #pragma once
 
+#include <filesystem>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "velmo/config/context.h"
 #include "velmo/types/problem.h"
 
 namespace velmo::config {
-
-/// Whether the identifier names one folder directly below the root: not empty,
-/// not "." or "..", and no "/" or NUL (so never an absolute path).
-bool isPlainProblemId(std::string_view problemId);
 
 /// The handle of <root>/<id>/problem.ini; reads, checks and registers nothing.
 ConfigFileHandle problemConfigHandle(const Context& context, std::string_view problemId);
@@ -30,9 +29,17 @@ ConfigFileHandle readProblemConfig(Context& context, std::string_view problemId)
 /// The same for the problem state file.
 ConfigFileHandle readProblemState(Context& context, std::string_view problemId);
 
-/// The problem's type: option `type` of section `problem` of its problem.ini,
-/// loaded with readProblemConfig.
-types::ProblemType readProblemType(Context& context, std::string_view problemId);
+/// The problem's type, option `type` of section `problem` of its problem.ini.
+types::ProblemType getProblemType(Context& context, std::string_view problemId);
+
+/// A step over one problem: its identifier and its directory <root>/<id>.
+using ProblemStep = std::function<void(Context& context, const std::string& problemId,
+                                       const std::filesystem::path& problemDir)>;
+
+/// Runs the step on the active problem. Stops with the no-active-problem
+/// message, or with "Problem <id> doesn't exist" when <root>/<id> is not a
+/// directory (links followed), before the step runs.
+void withProblem(Context& context, const ProblemStep& step);
 
 /// Creates the files of a new problem whose folder exists: makes
 /// .velmoproblem/test with its parents, registers problem.ini from the default

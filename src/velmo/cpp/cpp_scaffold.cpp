@@ -15,7 +15,7 @@
 namespace velmo::cpp {
 
 void generateCppScaffold(config::Context& context, const std::string& problemId) {
-  const types::ProblemType type = config::readProblemType(context, problemId);
+  const types::ProblemType type = config::getProblemType(context, problemId);
   const std::filesystem::path problemDir = context.root() / problemId;
   const std::filesystem::path solutionPath = problemDir / (problemId + ".cpp");
   const std::filesystem::path harnessPath = problemDir / (problemId + "_test.cpp");

@@ -27,7 +27,7 @@ void inlineCppWithEntry(config::Context& context, const std::string& problemId,
   const std::vector<std::string> clangOptions = config::getClangOptions(context);
   const std::vector<std::string> keepMacros = config::getKeepMacros(context);
   const std::int64_t maxEmptyLines = config::getMaxConsequentEmptyLines(context);
-  const types::ProblemType type = config::readProblemType(context, problemId);
+  const types::ProblemType type = config::getProblemType(context, problemId);
 
   // The root is absolute, so nothing here depends on the working directory.
   const fs::path& root = context.root();

@@ -12,7 +12,7 @@
 namespace velmo::cpp {
 
 void inlineCppSimple(config::Context& context, const std::string& problemId) {
-  const types::ProblemType type = config::readProblemType(context, problemId);
+  const types::ProblemType type = config::getProblemType(context, problemId);
   const std::filesystem::path problemDir = context.root() / problemId;
   const std::filesystem::path submission = problemDir / "submission.cpp";
   // Every run starts from a fresh copy of the solution, so nothing is ever appended twice.

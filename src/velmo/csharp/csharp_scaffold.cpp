@@ -22,13 +22,13 @@ namespace fs = std::filesystem;
 template <typename MakeText>
 void writeIfMissing(const fs::path& path, MakeText makeText) {
   if (util::isFile(path)) return;
-  util::writeFileAtomically(path, makeText());
+  util::writeTextFile(path, makeText());
 }
 
 }  // namespace
 
 void generateCSharpScaffold(config::Context& context, const std::string& problemId) {
-  const types::ProblemType type = config::readProblemType(context, problemId);
+  const types::ProblemType type = config::getProblemType(context, problemId);
   const fs::path problemDir = context.root() / problemId;
   const fs::path solutionPath = problemDir / (problemId + ".cs");
   if (const auto* topcoder = std::get_if<types::Topcoder>(&type)) {

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 /// (without set-user-ID and set-group-ID); failing to set them is not worth
 /// failing the submission for.
 void writeCopy(const fs::path& target, std::string_view bytes, const fs::path& source) {
-  util::writeFileAtomically(target, bytes);
+  util::writeTextFile(target, bytes);
   std::error_code error;
   const fs::perms permissions = fs::status(source, error).permissions();
   if (error) return;
@@ -30,7 +30,7 @@ void writeCopy(const fs::path& target, std::string_view bytes, const fs::path& s
 }  // namespace
 
 void inlineCSharp(config::Context& context, const std::string& problemId) {
-  const types::ProblemType type = config::readProblemType(context, problemId);
+  const types::ProblemType type = config::getProblemType(context, problemId);
   const fs::path problemDir = context.root() / problemId;
   const fs::path solution = problemDir / (problemId + ".cs");
   const fs::path submission = problemDir / "submission.cs";

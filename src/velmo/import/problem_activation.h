@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +21,16 @@ namespace velmo::import {
 /// at the path (the root itself for an empty name) is an IoError.
 void makeProblemDirectory(const std::filesystem::path& directory);
 
+/// Makes the new folder <root>/<id> ("Problem directory already exists:
+/// <path>" when a directory is there; anything else there is an IoError) and
+/// runs `fill` in it, with the marker file ".velmo-incomplete" in the folder
+/// until `fill` has succeeded. When `fill` fails in any way, the folder and
+/// all it holds go again before the failure passes on; a folder that still
+/// holds the marker (its run was killed) is removed and made anew. Either
+/// way the command can be retried.
+void createProblemFolder(config::Context& context, const std::string& problemId,
+                         const std::function<void(const std::filesystem::path&)>& fill);
+
 /// Under the workspace lock, in the existing folder <root>/<id>: makes the
 /// problem active (in memory), creates .velmoproblem/test and writes
 /// problem.ini and the state file to disk at once, refreshes the test
@@ -27,13 +39,8 @@ void makeProblemDirectory(const std::filesystem::path& directory);
 void activateNewProblem(config::Context& context, const types::Problem& problem,
                         FeatureTable features = featureRegistry());
 
-/// Whether a parsed problem's identifier can name its folder: one component
-/// directly below the root (not empty, not "." or ".."), with no "/", "\",
-/// control character or "%" and no white space at either end.
-bool isSavableProblemId(std::string_view problemId);
-
-/// Creates <root>/<id> (refusing an identifier that fails isSavableProblemId
-/// and "Problem directory already exists: <path>"), writes the tests as
+/// Creates <root>/<id> through createProblemFolder (refusing a reserved
+/// identifier and one that fails config::isProblemIdFromPage), writes the tests as
 /// case<N>.in/.out unchanged, activates the problem and prints "Problem
 /// successfully parsed into folder <id>". A file at the folder's path and
 /// every other file-system failure is an IoError.

@@ -5,6 +5,7 @@
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
 #include "velmo/config/problem_files.h"
+#include "velmo/config/problem_identifier.h"
 #include "velmo/config/workspace_lock.h"
 #include "velmo/config/workspace_state.h"
 #include "velmo/import/language_registry.h"
@@ -20,7 +21,7 @@ void switchLanguage(config::Context& context, std::string_view name, FeatureTabl
     const std::string problemId = config::getActiveProblem(context);
     // A hand-edited state file must not make the scaffold write outside the
     // workspace; such a problem cannot have a state file either.
-    if (!config::isPlainProblemId(problemId)) config::noSuchProblem();
+    if (!config::isProblemIdFromStateFile(problemId)) config::noSuchProblem();
     entry->language.generateScaffold(context, problemId);
     config::ConfigFileHandle state = config::readProblemState(context, problemId);
     context.setProp<std::string>(state, "problem", "language", canonicalName);

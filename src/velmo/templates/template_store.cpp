@@ -101,11 +101,14 @@ void writeTemplateIfMissing(config::Context& context, std::string_view name,
   util::writeTextFile(destination, getTemplate(context, name));
 }
 
-void writeAllTemplateCopies(const fs::path& root) {
-  createTemplateDirectories(root);
+void writeAllTemplateCopies(const fs::path& root, const fs::path& hiddenFolder) {
+  const fs::path pristine =
+      hiddenFolder.empty() ? pristineDirectory(root) : hiddenFolder / "templates";
+  createDirectories(userDirectory(root));
+  createDirectories(pristine);
   for (const BuiltinTemplate& entry : builtinTemplates()) {
     util::writeTextFile(userDirectory(root) / entry.name, entry.text);
-    util::writeTextFile(pristineDirectory(root) / entry.name, entry.text);
+    util::writeTextFile(pristine / entry.name, entry.text);
   }
 }
 

@@ -20,10 +20,12 @@ std::string getTemplate(config::Context& context, std::string_view name);
 void writeTemplateIfMissing(config::Context& context, std::string_view name,
                             const std::filesystem::path& destination);
 
-/// What init installs: creates <root>/templates and <root>/.velmo/templates
-/// (with parents) and writes each built-in template, in table order, to its
-/// user copy and then to its pristine copy, replacing what is there. Throws
-/// util::IoError on the first failure.
-void writeAllTemplateCopies(const std::filesystem::path& root);
+/// What init installs: creates <root>/templates and <hidden>/templates (with
+/// parents) and writes each built-in template, in table order, to its user
+/// copy and then to its pristine copy, replacing what is there. The hidden
+/// folder is the one that is or becomes <root>/.velmo (that one when empty).
+/// Throws util::IoError on the first failure.
+void writeAllTemplateCopies(const std::filesystem::path& root,
+                            const std::filesystem::path& hiddenFolder = {});
 
 }  // namespace velmo::templates

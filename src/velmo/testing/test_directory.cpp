@@ -44,12 +44,12 @@ void refreshTestDirectory(const std::filesystem::path& problemDir) {
 
   const std::vector<std::filesystem::path> problemEntries = listDirectory(problemDir);
   for (const std::filesystem::path& entry : problemEntries) {
-    if (hasLastExtension(entry.filename().string(), "in")) util::copyFileToDir(entry, testDir);
+    if (hasLastExtension(entry.filename().string(), "in")) util::copyFileToDir(entry, testDir, util::LinkText::Anchored);
   }
   for (const std::filesystem::path& entry : problemEntries) {
     std::string fileName = entry.filename().string();
     if (hasLastExtension(fileName, "out"))
-      util::copyFile(entry, testDir / expectedOutputName(fileName));
+      util::copyFile(entry, testDir / expectedOutputName(fileName), util::LinkText::Anchored);
   }
 
   const auto failed = failedTests(readTestReport(testDir / "report.txt"));

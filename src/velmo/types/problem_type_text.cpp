@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "velmo/types/topcoder_text.h"
+#include "velmo/types/unicode.h"
 
 namespace velmo::types {
 namespace {
@@ -37,9 +38,19 @@ std::optional<ProblemType> parseTopcoder(std::string_view text) {
   return Topcoder{std::move(descriptor)};
 }
 
+/// A file name that problem.ini could not give back whole: a control
+/// character (a line feed would cut it) or bytes that are not UTF-8.
+bool isUnstorableFileName(std::string_view name) {
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  }
+  return findInvalidUtf8(name).has_value();
+}
+
 std::optional<ProblemType> parseStream(std::string_view text) {
   const std::vector<std::string> parts = splitAndTrimList(text);
   if (parts.size() != 3 || parts[0] != "file") return std::nullopt;
+  if (isUnstorableFileName(parts[1]) || isUnstorableFileName(parts[2])) return std::nullopt;
   InputSource input = StdIn{};
   if (parts[1] != "stdin") input = FileInput{normalizeFileNameText(parts[1])};
   OutputTarget output = StdOut{};

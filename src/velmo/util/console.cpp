@@ -15,6 +15,10 @@ void writeOut(const char* data, std::size_t size) {
 
 }  // namespace
 
+void flushStandardOutput() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) throwIoError("<stdout>", "write", errno);
+}
+
 void putTextLn(std::string_view text) {
   // One write per short line keeps lines of concurrent tasks from mixing.
   if (text.size() < 1024) {
@@ -27,6 +31,9 @@ void putTextLn(std::string_view text) {
     writeOut(text.data(), text.size());
     writeOut("\n", 1);
   }
+  // A buffered line would fail only as the process exits, too late to fail
+  // the command; flushed now, a full disk or a closed pipe does.
+  flushStandardOutput();
 }
 
 }  // namespace velmo::util

@@ -4,13 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "velmo/util/atomic_file.h"
 #include "velmo/util/file_descriptor.h"
 #include "velmo/util/io_error.h"
 #include "velmo/util/text_file.h"
@@ -62,6 +66,27 @@ using Identity = std::pair<dev_t, ino_t>;
 
 Identity identityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
 
+/// Copies the link itself, never what it leads to.
+void copyLink(const fs::path& source, const fs::path& target, LinkText links) {
+  std::error_code error;
+  fs::path text = fs::read_symlink(source, error);
+  if (error) throwIoError(pathToText(source), "readlink", error.value());
+  if (links == LinkText::Anchored && text.is_relative()) {
+    fs::path folder = fs::absolute(source, error).parent_path();
+    if (error) throwIoError(pathToText(source), "absolute path", error.value());
+    text = folder / text;
+  }
+  // Replacing the very file the link leads to with the link would lose it.
+  struct stat linked;
+  struct stat existing;
+  if (::stat(source.c_str(), &linked) == 0 && ::lstat(target.c_str(), &existing) == 0 &&
+      !S_ISLNK(existing.st_mode) && identityOf(linked) == identityOf(existing)) {
+    throw IoError(pathToText(source) + ": copy: the target " + pathToText(target) +
+                  " is the file the link leads to");
+  }
+  replaceWithSymlink(target, text);
+}
+
 void makeDirectory(const fs::path& path) {
   for (;;) {
     if (::mkdir(path.c_str(), 0777) == 0) return;
@@ -87,14 +112,14 @@ void copyTreeInto(const fs::path& source, const fs::path& parent, TreeCopy& copy
 
   const std::vector<fs::path> entries = listDirectory(source);
 
-  // One status query per entry, links followed; entries that cannot be
-  // examined are neither files nor directories and are skipped.
+  // One status query per entry, links not followed (a link is copied as a
+  // link); entries that cannot be examined are skipped.
   std::vector<fs::path> files;
   std::vector<std::pair<fs::path, Identity>> directories;
   for (const fs::path& entry : entries) {
     struct stat status;
-    if (::stat(entry.c_str(), &status) != 0) continue;
-    if (S_ISREG(status.st_mode)) files.push_back(entry);
+    if (::lstat(entry.c_str(), &status) != 0) continue;
+    if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) files.push_back(entry);
     if (S_ISDIR(status.st_mode)) directories.emplace_back(entry, identityOf(status));
   }
   for (const fs::path& file : files) copyFileToDir(file, target);
@@ -104,6 +129,10 @@ void copyTreeInto(const fs::path& source, const fs::path& parent, TreeCopy& copy
     copyTreeInto(directory, target, copy);
     copy.ancestors.erase(identity);
   }
+}
+
+std::string failureText(const fs::path& path, int error) {
+  return pathToText(path) + ": " + std::strerror(error);
 }
 
 }  // namespace
@@ -116,6 +145,11 @@ bool isFile(const fs::path& path) {
 bool isDirectory(const fs::path& path) {
   struct stat status;
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool isWithin(const fs::path& inner, const fs::path& outer) {
+  return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first ==
+         outer.end();
 }
 
 std::vector<fs::path> listDirectory(const fs::path& directory) {
@@ -144,37 +178,43 @@ std::vector<bool> mapIsDirectory(const std::vector<fs::path>& paths) {
   return flags;
 }
 
-void copyFile(const fs::path& source, const fs::path& target) {
-  // The source is opened first so that a missing source leaves the target alone.
-  FileDescriptor in(openRetrying(source, O_RDONLY | O_CLOEXEC | O_NOCTTY, 0));
-  if (in.get() < 0) throwLastError(source, "open");
+void copyFile(const fs::path& source, const fs::path& target, LinkText links) {
   struct stat sourceStatus;
+  if (::lstat(source.c_str(), &sourceStatus) != 0) throwLastError(source, "stat");
+  if (S_ISLNK(sourceStatus.st_mode)) {
+    copyLink(source, target, links);
+    return;
+  }
+  // The source is opened first so that a missing source leaves the target
+  // alone; without blocking, so that a named pipe is refused below, not waited on.
+  FileDescriptor in(
+      openRetrying(source, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0));
+  if (in.get() < 0) throwLastError(source, "open");
   if (::fstat(in.get(), &sourceStatus) != 0) throwLastError(source, "stat");
   // A directory opens for reading on Linux; refuse it before the target is touched.
   if (S_ISDIR(sourceStatus.st_mode)) throwIoError(pathToText(source), "copy", EISDIR);
-
-  // Opened without truncation: the target may be the source itself (the same
-  // path, a hard link, a link to it), and truncating it would lose the data.
-  FileDescriptor out(openRetrying(target, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-  if (out.get() < 0) throwLastError(target, "open");
+  if (!S_ISREG(sourceStatus.st_mode)) {
+    throw IoError(pathToText(source) + ": copy: not a regular file");
+  }
+  // Replacing a hard link to the source, or a link to it, would only cut the
+  // link; a copy onto itself is still a mistake worth reporting.
   struct stat targetStatus;
-  if (::fstat(out.get(), &targetStatus) != 0) throwLastError(target, "stat");
-  if (identityOf(targetStatus) == identityOf(sourceStatus)) {
+  if (::stat(target.c_str(), &targetStatus) == 0 &&
+      identityOf(targetStatus) == identityOf(sourceStatus)) {
     throw IoError(pathToText(source) + ": copy: the target " + pathToText(target) +
                   " is the source itself");
   }
-  if (::ftruncate(out.get(), 0) != 0) throwLastError(target, "truncate");
 
-  copyContent(in.get(), out.get(), source, target);
-
+  AtomicFile out(target);
+  copyContent(in.get(), out.fd(), source, out.temporaryPath());
   // Set-user-ID and set-group-ID are not carried over: a copy must not hand out
-  // privileges. A failure here is not worth failing the copy for.
-  (void)::fchmod(out.get(), sourceStatus.st_mode & 07777 & ~(S_ISUID | S_ISGID));
-  if (out.close() != 0) throwLastError(target, "write");
+  // privileges.
+  out.setMode(sourceStatus.st_mode & 07777 & ~(S_ISUID | S_ISGID));
+  out.commit();
 }
 
-void copyFileToDir(const fs::path& source, const fs::path& directory) {
-  copyFile(source, directory / finalComponent(source));
+void copyFileToDir(const fs::path& source, const fs::path& directory, LinkText links) {
+  copyFile(source, directory / finalComponent(source), links);
 }
 
 void copyTree(const fs::path& source, const fs::path& parent) {
@@ -196,5 +236,26 @@ void createDirectories(const fs::path& path) {
   fs::create_directories(path, error);
   if (error) throwIoError(pathToText(path), "create directory", error.value());
 }
+std::optional<std::string> removeTree(const fs::path& path) {
+  struct stat status;
+  if (::lstat(path.c_str(), &status) != 0) return failureText(path, errno);
+  if (S_ISDIR(status.st_mode)) {
+    std::error_code error;
+    fs::directory_iterator it(path, error);
+    std::vector<fs::path> entries;
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+      entries.push_back(path / it->path().filename());
+    }
+    if (error) return failureText(path, error.value());
+    for (const fs::path& entry : entries) {
+      if (auto failure = removeTree(entry)) return failure;
+    }
+    if (::rmdir(path.c_str()) != 0) return failureText(path, errno);
+    return std::nullopt;
+  }
+  if (::unlink(path.c_str()) != 0) return failureText(path, errno);
+  return std::nullopt;
+}
+
 
 }  // namespace velmo::util

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace velmo::util {
@@ -15,6 +17,10 @@ bool isFile(const std::filesystem::path& path);
 /// Whether the path exists (symbolic links followed) and is a directory.
 /// A path that cannot be examined is not a directory.
 bool isDirectory(const std::filesystem::path& path);
+
+/// Whether `inner` is `outer` itself or lies below it, comparing components
+/// (both without "." or ".." components and without a trailing separator).
+bool isWithin(const std::filesystem::path& inner, const std::filesystem::path& outer);
 
 /// The entries of the directory, each as <directory>/<name> so that every
 /// path keeps the directory's spelling, in the order the system lists them
@@ -37,24 +43,31 @@ std::vector<T> selectFlagged(const std::vector<T>& values, const std::vector<boo
   return selected;
 }
 
-/// Opens the source first (a missing source leaves the target alone), then
-/// creates the target or truncates it, copies every byte unchanged and applies
-/// the source's permission bits without set-user-ID and set-group-ID (a failure
-/// to copy the bits is ignored). A directory is not copied, and a copy onto the
-/// source itself (the same path, a hard link, a link to it) is refused before
-/// anything is truncated. Throws IoError.
-void copyFile(const std::filesystem::path& source, const std::filesystem::path& target);
+/// How a copy treats a symbolic link: never followed, it is copied as a link,
+/// holding the same text (Kept), or, when the text is relative, leading where
+/// the original led from wherever the copy lies (Anchored).
+enum class LinkText { Kept, Anchored };
+
+/// Copies a regular file or a symbolic link (see LinkText). A file's copy is
+/// written whole through AtomicFile: every byte unchanged and the source's
+/// permission bits without set-user-ID and set-group-ID. A missing source
+/// leaves the target alone; a directory, a named pipe or a device is refused,
+/// never opened for reading, and so is a copy onto the source itself (the
+/// same path, a hard link, a link to it). Throws IoError.
+void copyFile(const std::filesystem::path& source, const std::filesystem::path& target,
+              LinkText links = LinkText::Kept);
 
 /// copyFile to <directory>/<whole file name of source>.
-void copyFileToDir(const std::filesystem::path& source, const std::filesystem::path& directory);
+void copyFileToDir(const std::filesystem::path& source, const std::filesystem::path& directory,
+                   LinkText links = LinkText::Kept);
 
 /// Copies the directory with everything below it to <parent>/<whole name of
-/// source>, merging into a directory that is already there: files of a
-/// directory first (through copyFileToDir), then its subdirectories, depth
-/// first. Links are followed; a directory reached again through a link cycle,
-/// or the target tree itself, is not copied again; entries that are neither
-/// regular files nor directories are skipped. Throws IoError at the first
-/// failure and keeps what was copied before it.
+/// source>, merging into a directory that is already there: files and links
+/// of a directory first (through copyFileToDir, links kept as links), then its
+/// subdirectories, depth first. No link is ever followed, so the copy holds
+/// exactly the tree; the target tree itself is not copied again; entries that
+/// are neither regular files, links nor directories are skipped. Throws
+/// IoError at the first failure and keeps what was copied before it.
 void copyTree(const std::filesystem::path& source, const std::filesystem::path& parent);
 
 /// Creates the directory (its parent must exist); a directory already there,
@@ -64,5 +77,9 @@ void createDirectory(const std::filesystem::path& path);
 /// Creates the directory with every missing parent; existing ones are
 /// accepted. Throws IoError "<path>: create directory: ...".
 void createDirectories(const std::filesystem::path& path);
+/// Removes the path and, for a directory, everything below it, depth first,
+/// without following links. Gives the first failure ("<path>: <the system's
+/// text>") and leaves what was not removed yet in place.
+std::optional<std::string> removeTree(const std::filesystem::path& path);
 
 }  // namespace velmo::util

@@ -20,19 +20,19 @@ Result<std::string> readTextFile(const std::filesystem::path& path);
 /// The whole file's bytes, unchecked; fails as readTextFile does.
 std::string readFileBytes(const std::filesystem::path& path);
 
-/// Writes the bytes straight to the file (created or truncated). Throws IoError.
+/// Replaces the file whole with the bytes (see AtomicFile): a reader sees the
+/// old or the new content and a failure leaves the target as it was. An
+/// existing target keeps its permissions, a new one gets those of a new file;
+/// a symbolic link stays and its target is replaced. The directory must
+/// exist. Every file the tool writes goes through here. Throws IoError.
 void writeTextFile(const std::filesystem::path& path, std::string_view text);
 
 /// Appends the text to the file (created if absent). Throws IoError.
 void appendTextFile(const std::filesystem::path& path, std::string_view text);
 
-/// Replaces the file through a new temporary file in the same directory
-/// ("<name><random>.tmp") renamed over the target, so a reader sees the old or
-/// the new content and a failure leaves the target as it was (the temporary
-/// file is removed). An existing target keeps its permissions, a new one gets
-/// those of a new file; a symbolic link stays and its target is replaced.
-/// The directory must exist. Throws IoError.
-void writeFileAtomically(const std::filesystem::path& path, std::string_view text);
+/// The name as UTF-8 text: bytes that are not UTF-8 are shown as the
+/// characters U+0080..U+00FF of the same value, so a message can hold it.
+std::string nameToText(std::string_view name);
 
 /// "/" for an absolute path, each directory followed by "/", then the file
 /// name; a directory path ("a/b/", "a/..") ends with "/". Bytes of a name that

@@ -36,6 +36,7 @@ TEST_F(ArchiveTest, ListsProblemFoldersByCodePoint) {
   for (const char* id : {"c", "a", "B", "A1", "A", "A.old", ".hidden", "Ä"}) {
     makeProblem(id, "file,stdin,stdout");
   }
+  makeProblem("caf\xe9", "file,stdin,stdout");
   fs::create_directories(dir("noini"));
   fs::create_directories(dir("dironly") / "problem.ini");
   write(root_ / "file", "");
@@ -87,11 +88,27 @@ TEST_F(ArchiveTest, NoActiveProblemStillMovesAndRunsTheHooks) {
   EXPECT_THAT(features_.calls, ElementsAre("alpha.removed(A)", "beta.removed(A)"));
 }
 
+TEST_F(ArchiveTest, AStateFileThatDoesNotParseStopsItBeforeAnythingMoves) {
+  makeProblem("A", "file,stdin,stdout");
+  const std::string broken = "[core\nproblem: A\n";
+  write(root_ / ".velmo" / "config", broken);
+  const std::string parseError =
+      run([&](config::Context& context) { context.readConfigFile(root_ / ".velmo" / "config"); });
+  ASSERT_FALSE(parseError.empty());
+
+  EXPECT_EQ(archive("A"), parseError);
+  EXPECT_TRUE(fs::exists(dir("A") / "problem.ini"));
+  EXPECT_FALSE(fs::exists(root_ / "velmo_archive"));
+  EXPECT_EQ(read(root_ / ".velmo" / "config"), broken);
+}
+
 TEST_F(ArchiveTest, RefusesWhatIsNoProblemOfTheWorkspace) {
   makeProblem("A", "file,stdin,stdout");
+  makeProblem("caf\xe9", "file,stdin,stdout");
   fs::create_directories(dir("C") / ".velmoproblem");
   const std::pair<std::string, std::string> cases[] = {
       {"C", "Problem C doesn't exist"},
+      {"caf\xe9", "Problem caf\u00e9 doesn't exist"},
       {"//", "Problem  doesn't exist"},
       {"A/..", "Problem A/.. doesn't exist"},
       {".\\A", "Problem .\\A doesn't exist"},

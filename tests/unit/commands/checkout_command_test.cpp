@@ -65,7 +65,12 @@ TEST_F(CheckoutTest, EmptyArgumentDoesNothing) {
 
 TEST_F(CheckoutTest, MissingOrOutsideProblemsDoNotExist) {
   fs::create_directories(dir("C") / ".velmoproblem");
+  // Folders made by hand that the state file could not name.
+  makeProblem("grp/a5", "file,stdin,stdout");
+  makeProblem("caf\xe9", "file,stdin,stdout");
   const std::pair<std::string, std::string> cases[] = {
+      {"grp/a5", "Problem grp/a5 doesn't exist"},
+      {"caf\xe9", "Problem caf\u00e9 doesn't exist"},
       {"C", "Problem C doesn't exist"},
       {"nosuch", "Problem nosuch doesn't exist"},
       {"/", "Problem  doesn't exist"},

@@ -1,7 +1,10 @@
 #include "velmo/commands/problem_archive.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <ctime>
@@ -124,14 +127,38 @@ TEST_F(ProblemArchiveTest, FileAtTheDestinationStopsBeforeCopying) {
   EXPECT_TRUE(fs::exists(dir() / "problem.ini"));
 }
 
-TEST_F(ProblemArchiveTest, FileThatCannotBeReadLeavesTheOriginalInPlace) {
+TEST_F(ProblemArchiveTest, FileThatCannotBeCopiedLeavesTheOriginalInPlace) {
   makeProblem("p", "file,stdin,stdout");
-  // Reading this memory file at offset 0 fails for everyone, root included.
-  fs::create_symlink("/proc/self/mem", dir() / "unreadable");
+  write(dir() / "big.txt", std::string(4096, 'x'));
+  // A file-size limit fails the copy's write for everyone, root included.
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   EXPECT_THROW(moveProblemToArchive(root_, "p", kLateEvening), util::IoError);
-  EXPECT_TRUE(fs::is_symlink(dir() / "unreadable"));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(fs::exists(dir() / "big.txt"));
   EXPECT_TRUE(fs::exists(dir() / "problem.ini"));
   EXPECT_TRUE(fs::exists(dir() / ".velmoproblem" / "config"));
+}
+
+TEST_F(ProblemArchiveTest, LinksAreArchivedAsLinksNeverFollowed) {
+  makeProblem("p", "file,stdin,stdout");
+  fs::create_directory_symlink("/", dir() / "rootlink");
+  fs::create_directory_symlink("..", dir() / "up");
+  fs::create_directories(dir() / "sub");
+  fs::create_directory_symlink("../..", dir() / "sub" / "upup");
+
+  const ArchiveMove move = moveProblemToArchive(root_, "p", kLateEvening);
+
+  EXPECT_EQ(fs::read_symlink(move.destination / "rootlink"), "/");
+  EXPECT_EQ(fs::read_symlink(move.destination / "up"), "..");
+  EXPECT_EQ(fs::read_symlink(move.destination / "sub" / "upup"), "../..");
+  EXPECT_FALSE(fs::exists(dir()));
+  EXPECT_TRUE(fs::is_directory(root_ / ".velmo"));
 }
 
 TEST_F(ProblemArchiveTest, FailedDeletionIsReportedWithThePathAfterACompleteCopy) {

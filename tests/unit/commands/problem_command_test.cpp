@@ -4,6 +4,7 @@
 
 #include "support/problems_fixture.h"
 #include "velmo/types/problem_type_text.h"
+#include "velmo/util/file_lock.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::commands {
@@ -14,14 +15,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 constexpr const char* kJudgeUrl = "https://judge.example/problem/7";
-
-TEST(IsValidProblemIdTest, AllowsAsciiLettersDigitsUnderscoreAndHyphen) {
-  const std::pair<std::string, bool> cases[] = {
-      {"abc_1-X", true}, {"", true},     {"a.b", false}, {"a b", false}, {"a/b", false},
-      {"..", false},     {"é", false},   {"٣", false},   {"a\\b", false},
-  };
-  for (const auto& [id, valid] : cases) EXPECT_EQ(isValidProblemId(id), valid) << id;
-}
 
 class ParseProblemTest : public testsupport::ProblemsFixture {
  protected:
@@ -95,13 +88,42 @@ TEST_F(ParseProblemTest, TypeIsCheckedBeforeTheIdentifier) {
       << "only velmo.ini and .velmo";
 }
 
-TEST_F(ParseProblemTest, ExistingFolderIsAnInputOutputFailureAndStaysUntouched) {
+TEST_F(ParseProblemTest, ExistingFolderIsReportedAndStaysUntouched) {
   fs::create_directories(dir("p"));
   write(dir("p") / "p.cpp", "mine");
-  EXPECT_THROW(parse("p"), util::IoError);
+  EXPECT_EQ(parse("p"), "Problem directory already exists: " + dir("p").string());
   EXPECT_EQ(read(dir("p") / "p.cpp"), "mine");
   EXPECT_FALSE(fs::exists(dir("p") / "problem.ini"));
-  EXPECT_THROW(parse(""), util::IoError);
+  write(dir("f"), "a file");
+  EXPECT_THROW(parse("f"), util::IoError);
+}
+
+TEST_F(ParseProblemTest, EmptyAndReservedNamesAreRefusedBeforeAnyFolderIsMade) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", " is not recognized as a supported URL. To create an empty problem, input a valid "
+           "problem ID (a string of alphanumeric characters)"},
+      {"main", "Problem ID main is reserved: velmo writes its own main.cpp"},
+      {"submission", "Problem ID submission is reserved: velmo writes its own submission.cpp"},
+  };
+  for (const auto& [id, message] : cases) EXPECT_EQ(parse(id), message) << id;
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2)
+      << "only velmo.ini and .velmo";
+}
+
+TEST_F(ParseProblemTest, AFailedCreationRemovesTheFolderSoTheRetryWorks) {
+  {
+    auto held = util::FileLock::tryLock(root_ / ".velmo" / "lock");
+    ASSERT_TRUE(held);
+    EXPECT_THAT(parse("p"), ::testing::StartsWith("Couldn't lock file "));
+    EXPECT_FALSE(fs::exists(dir("p")));
+    page_ = "s1\n";
+    EXPECT_THAT(parse(kJudgeUrl), ::testing::StartsWith("Couldn't lock file "));
+    EXPECT_FALSE(fs::exists(dir("s1")));
+  }
+  EXPECT_EQ(parse("p"), "");
+  EXPECT_TRUE(fs::exists(dir("p") / "p.cpp"));
+  EXPECT_EQ(parse(kJudgeUrl), "");
+  EXPECT_TRUE(fs::exists(dir("s1") / "case1.in"));
 }
 
 TEST_F(ParseProblemTest, LanguageStepRunsAfterTheProblemExists) {

@@ -179,6 +179,17 @@ TEST(IniRenderTest, RenderThenParseRoundTrips) {
   EXPECT_EQ(renderIniText(back), renderIniText(config));
 }
 
+TEST(IniRenderTest, SectionNamesOfBlanksSurviveTheRoundTrip) {
+  // Names are trimmed when read, but one of blanks only would trim to nothing
+  // and come out as "[]", which no reader accepts.
+  const IniConfig config = parse("[ core ]\na=1\n[ ]\nb=2\n[\t]\nc=3\n");
+  EXPECT_EQ(section(config, "core"), (IniConfig::Options{{"a", "1"}}));
+  EXPECT_EQ(section(config, " "), (IniConfig::Options{{"b", "2"}}));
+  EXPECT_EQ(section(config, "\t"), (IniConfig::Options{{"c", "3"}}));
+  const IniConfig back = parse(renderIniText(config));
+  EXPECT_EQ(back.sections, config.sections);
+}
+
 TEST(IniLookupTest, PlainLookupFallsBackToDefault) {
   const IniConfig config =
       parse("[DEFAULT]\nshared = d\n[core]\nlanguage = cpp\nLanguage = Cpp\nshared = own\n");

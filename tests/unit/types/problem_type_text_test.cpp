@@ -76,7 +76,10 @@ TEST(ProblemTypeTextTest, Reading) {
        {"FILE,stdin,stdout", "File,stdin,stdout", "file,stdin", "file", "", "file,stdin,stdout,",
         "topcoder,", "topcoder,Solver", "topcoder,Solver,", "topcoder,Solver,solve:int,",
         "topcoder,Solver,solve:int,n", "topcoder,file,stdin,stdout", "Topcoder,Solver,solve:int",
-        "topcoder", " topcoder,Solver,solve:int", "topcoder,Solver,solve:int "}) {
+        "topcoder", " topcoder,Solver,solve:int", "topcoder,Solver,solve:int ",
+        // File names that problem.ini could not give back whole.
+        "file,in\nx.txt,stdout", "file,stdin,out\x01.txt", "file,a\x7f,stdout",
+        "file,caf\xe9.txt,stdout"}) {
     EXPECT_EQ(describe(parseProblemType(absent)), "absent") << absent;
   }
 }

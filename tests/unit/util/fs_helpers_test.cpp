@@ -115,6 +115,14 @@ TEST_F(FsHelpersTest, ListDirectoryFailuresNameTheDirectory) {
   }
 }
 
+TEST(IsWithinTest, ComparesWholeComponents) {
+  EXPECT_TRUE(isWithin("/a/b/c", "/a/b"));
+  EXPECT_TRUE(isWithin("/a/b", "/a/b"));
+  EXPECT_FALSE(isWithin("/a/bc", "/a/b"));
+  EXPECT_FALSE(isWithin("/a", "/a/b"));
+  EXPECT_TRUE(isWithin("/a", "/"));
+}
+
 TEST(SelectFlagged, KeepsFlaggedValuesUpToTheShorterList) {
   struct Case {
     std::vector<std::string> values;
@@ -209,15 +217,43 @@ TEST_F(FsHelpersTest, CopyFileToDirDropsSetIdBitsButKeepsTheRest) {
   EXPECT_EQ(modeOf(dir() / "t/tool"), 0755u);
 }
 
-TEST_F(FsHelpersTest, CopyFileToDirThroughALinkGivesARegularFileNamedAfterTheLink) {
-  fs::path target = write("real.txt", "content");
-  fs::create_symlink(target, dir() / "alias.txt");
+TEST_F(FsHelpersTest, CopyFileCopiesALinkAsALinkNeverWhatItLeadsTo) {
+  write("p/real.txt", "content");
+  fs::create_symlink("real.txt", dir() / "p/alias.txt");
+  fs::create_symlink("/", dir() / "p/rootlink");
+  fs::create_symlink("..", dir() / "p/up");
   fs::create_directory(dir() / "t");
 
-  copyFileToDir(dir() / "alias.txt", dir() / "t");
+  for (const char* name : {"alias.txt", "rootlink", "up"}) {
+    copyFileToDir(dir() / "p" / name, dir() / "t");
+    EXPECT_EQ(fs::read_symlink(dir() / "t" / name), fs::read_symlink(dir() / "p" / name)) << name;
+  }
 
-  EXPECT_FALSE(fs::is_symlink(dir() / "t/alias.txt"));
-  EXPECT_EQ(readFile(dir() / "t/alias.txt"), "content");
+  // Anchored: a relative link still leads to the original's file from elsewhere.
+  copyFile(dir() / "p/alias.txt", dir() / "t/anchored.txt", LinkText::Anchored);
+  EXPECT_TRUE(fs::is_symlink(dir() / "t/anchored.txt"));
+  EXPECT_EQ(readFile(dir() / "t/anchored.txt"), "content");
+  copyFile(dir() / "p/rootlink", dir() / "t/root2", LinkText::Anchored);
+  EXPECT_EQ(fs::read_symlink(dir() / "t/root2"), "/");
+}
+
+TEST_F(FsHelpersTest, CopyFileRefusesANamedPipeWithoutWaitingOnIt) {
+  ASSERT_EQ(::mkfifo((dir() / "case9.in").c_str(), 0644), 0);
+  EXPECT_THROW(copyFile(dir() / "case9.in", dir() / "copy"), IoError);
+  EXPECT_FALSE(fs::exists(dir() / "copy"));
+}
+
+TEST_F(FsHelpersTest, CopyFileLeavesNoTemporaryFileBehind) {
+  write("p/a.out", "new");
+  write("t/a.etalon", "old");
+  copyFileToDir(dir() / "p/a.out", dir() / "t");
+  EXPECT_EQ(readFile(dir() / "t/a.out"), "new");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir() / "t")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.etalon", "a.out"}));
 }
 
 TEST_F(FsHelpersTest, CopyFileToDirRefusesToCopyAFileOntoItself) {
@@ -279,36 +315,36 @@ TEST_F(FsHelpersTest, CopyTreeMergesIntoAnExistingTarget) {
   EXPECT_EQ(readFile(dir() / "dest/d/sub/only-target.txt"), "t");
 }
 
-TEST_F(FsHelpersTest, CopyTreeFollowsLinksAndSkipsWhatIsNeitherFileNorDirectory) {
+TEST_F(FsHelpersTest, CopyTreeCopiesLinksAsLinksAndSkipsWhatIsNeitherFileNorDirectory) {
   write("outside/file.txt", "via link");
   write("outside/dir/inner.txt", "inner");
   write("src/plain.txt", "plain");
   fs::create_symlink(dir() / "outside/file.txt", dir() / "src/linked.txt");
   fs::create_directory_symlink(dir() / "outside/dir", dir() / "src/linked-dir");
   fs::create_symlink(dir() / "nowhere", dir() / "src/dangling");
+  fs::create_directory_symlink("/", dir() / "src/rootlink");
   ASSERT_EQ(::mkfifo((dir() / "src/pipe").c_str(), 0644), 0);
   fs::create_directory(dir() / "dest");
 
   copyTree(dir() / "src", dir() / "dest");
 
-  EXPECT_EQ(readFile(dir() / "dest/src/linked.txt"), "via link");
-  EXPECT_FALSE(fs::is_symlink(dir() / "dest/src/linked-dir"));
-  EXPECT_EQ(readFile(dir() / "dest/src/linked-dir/inner.txt"), "inner");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir() / "dest/src/dangling")));
+  EXPECT_EQ(readFile(dir() / "dest/src/plain.txt"), "plain");
+  for (const char* name : {"linked.txt", "linked-dir", "dangling", "rootlink"}) {
+    EXPECT_TRUE(fs::is_symlink(dir() / "dest/src" / name)) << name;
+    EXPECT_EQ(fs::read_symlink(dir() / "dest/src" / name), fs::read_symlink(dir() / "src" / name));
+  }
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir() / "dest/src/pipe")));
 }
 
-TEST_F(FsHelpersTest, CopyTreeEndsOnLinkCyclesAndOnATargetInsideTheSource) {
+TEST_F(FsHelpersTest, CopyTreeKeepsLinkCyclesAsLinksAndSkipsATargetInsideTheSource) {
   write("src/a/file.txt", "x");
   fs::create_directory_symlink(dir() / "src", dir() / "src/a/back-to-top");
-  fs::create_directory_symlink(dir() / "src/a", dir() / "src/a/self");
   fs::create_directory(dir() / "dest");
 
   copyTree(dir() / "src", dir() / "dest");
 
   EXPECT_EQ(readFile(dir() / "dest/src/a/file.txt"), "x");
-  EXPECT_FALSE(fs::exists(dir() / "dest/src/a/back-to-top"));
-  EXPECT_FALSE(fs::exists(dir() / "dest/src/a/self"));
+  EXPECT_TRUE(fs::is_symlink(dir() / "dest/src/a/back-to-top"));
 
   // Copying a tree into one of its own folders must not copy the copy.
   copyTree(dir() / "src", dir() / "src/a");

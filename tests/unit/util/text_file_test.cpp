@@ -91,13 +91,13 @@ TEST_F(TextFileTest, IoFailuresAreNotDecodingErrors) {
 TEST_F(TextFileTest, AtomicWriteReplacesAndKeepsTheMode) {
   const fs::path path = write("config", "old");
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  writeFileAtomically(path, "new\xC3\xA9");
+  writeTextFile(path, "new\xC3\xA9");
   EXPECT_EQ(readFile(path), "new\xC3\xA9");
   EXPECT_EQ(modeOf(path), 0640u);
   EXPECT_EQ(entries(), std::vector<std::string>{"config"});
 
   const mode_t mask = ::umask(022);
-  writeFileAtomically(dir() / "fresh", "x");
+  writeTextFile(dir() / "fresh", "x");
   ::umask(mask);
   EXPECT_EQ(modeOf(dir() / "fresh"), 0644u);
 }
@@ -105,7 +105,7 @@ TEST_F(TextFileTest, AtomicWriteReplacesAndKeepsTheMode) {
 TEST_F(TextFileTest, AtomicWriteFollowsSymbolicLinks) {
   const fs::path real = write("real", "old");
   fs::create_symlink("real", dir() / "link");
-  writeFileAtomically(dir() / "link", "new");
+  writeTextFile(dir() / "link", "new");
   EXPECT_TRUE(fs::is_symlink(dir() / "link"));
   EXPECT_EQ(readFile(real), "new");
 }
@@ -114,18 +114,18 @@ TEST_F(TextFileTest, FailedAtomicWriteLeavesNoTrace) {
   // Renaming a file over a directory fails after the temporary file is written.
   fs::create_directory(dir() / "target");
   write("target/inside", "kept");
-  EXPECT_THROW(writeFileAtomically(dir() / "target", "new"), IoError);
+  EXPECT_THROW(writeTextFile(dir() / "target", "new"), IoError);
   EXPECT_EQ(entries(), std::vector<std::string>{"target"});
   EXPECT_EQ(readFile(dir() / "target" / "inside"), "kept");
 
-  EXPECT_THROW(writeFileAtomically(dir() / "missing" / "file", "new"), IoError);
+  EXPECT_THROW(writeTextFile(dir() / "missing" / "file", "new"), IoError);
   EXPECT_FALSE(fs::exists(dir() / "missing"));
 }
 
 TEST_F(TextFileTest, AtomicWriteWithoutDirectoryUsesTheWorkingDirectory) {
   const fs::path previous = fs::current_path();
   fs::current_path(dir());
-  writeFileAtomically("plain.txt", "here");
+  writeTextFile("plain.txt", "here");
   fs::current_path(previous);
   EXPECT_EQ(readFile(dir() / "plain.txt"), "here");
   EXPECT_EQ(entries(), std::vector<std::string>{"plain.txt"});

@@ -1,0 +1,63 @@
+"""The README's walk-through, run exactly as written: its shell blocks in
+order, and its velmo.ini line put where it says (right under `[cpp]`)."""
+
+import os
+import re
+import shutil
+import subprocess
+
+import pytest
+
+from velmo_e2e import VELMO_BIN, VELMO_SOURCE_DIR
+
+SECTION = "## A first session"
+
+
+def walk_through_blocks():
+    """The fenced blocks of the walk-through section: (language, text)."""
+    readme = (VELMO_SOURCE_DIR / "README.md").read_text()
+    start = readme.index(SECTION)
+    end = readme.find("\n## ", start + len(SECTION))
+    section = readme[start:end if end != -1 else len(readme)]
+    return re.findall(r"^```(\w+)\n(.*?)^```$", section, flags=re.S | re.M)
+
+
+def script_of(blocks, scratch):
+    """One shell script: each sh block as it is, each ini block inserted into
+    velmo.ini right under its `[cpp]` line."""
+    parts = []
+    for number, (language, text) in enumerate(blocks):
+        if language == "sh":
+            parts.append(text)
+        elif language == "ini":
+            lines = scratch / f"block{number}.ini"
+            lines.write_text(text)
+            parts.append(f"awk -v f='{lines}' '{{ print }} /^\\[cpp\\]$/ "
+                         f"{{ while ((getline l < f) > 0) print l }}' velmo.ini > velmo.ini.new\n"
+                         "mv velmo.ini.new velmo.ini\n")
+        else:
+            pytest.fail(f"a walk-through block in {language} that the test cannot run")
+    return "".join(parts)
+
+
+@pytest.mark.skipif(shutil.which("g++") is None, reason="needs g++")
+def test_the_walk_through_works_as_written(scratch):
+    blocks = walk_through_blocks()
+    assert [language for language, _ in blocks].count("ini") == 1
+    bin_dir = scratch / "bin"
+    bin_dir.mkdir()
+    (bin_dir / "velmo").symlink_to(os.path.realpath(VELMO_BIN))
+    env = dict(os.environ, PATH=f"{bin_dir}:{os.environ['PATH']}")
+
+    completed = subprocess.run(["bash", "-euo", "pipefail", "-c", script_of(blocks, scratch)],
+                               cwd=scratch, env=env, capture_output=True, text=True,
+                               timeout=600)
+
+    shown = f"--- stdout ---\n{completed.stdout}--- stderr ---\n{completed.stderr}"
+    assert completed.returncode == 0, shown
+    assert completed.stdout.count("Success\t1\n") == 2, shown  # both problems' samples
+    assert "\n42\n" in completed.stdout, shown  # the submission, built and run
+    ws = scratch / "ws"
+    assert "class Sum" in (ws / "submission.cpp").read_text()
+    assert not (ws / "tc").exists() and list((ws / "velmo_archive").glob("*/tc"))
+    assert (ws / ".velmo" / "config").read_text() == "[core]\nproblem: sum\n\n"
