@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MakeCommandTest : public testsupport::WorkspaceFixture {
+class MakeCommandTest : public test_support::WorkspaceFixture {
  protected:
   using Command = void (*)(config::Context&, const CommandArguments&);
 

@@ -18,7 +18,7 @@ TEST(TrimSeparatorsTest, RemovesOuterSlashesAndBackslashesOnly) {
   for (const auto& [argument, trimmed] : cases) EXPECT_EQ(trimSeparators(argument), trimmed);
 }
 
-class FindProblemDirectoryTest : public testsupport::WorkspaceFixture {
+class FindProblemDirectoryTest : public test_support::WorkspaceFixture {
  protected:
   void SetUp() override {
     WorkspaceFixture::SetUp();

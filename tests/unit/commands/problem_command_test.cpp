@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "support/problems_fixture.h"
+#include "support/stdout_capture.h"
 #include "velmo/types/problem_type_text.h"
 #include "velmo/util/io_error.h"
 
@@ -23,7 +24,7 @@ TEST(IsValidProblemIdTest, AllowsAsciiLettersDigitsUnderscoreAndHyphen) {
   for (const auto& [id, valid] : cases) EXPECT_EQ(isValidProblemId(id), valid) << id;
 }
 
-class ParseProblemTest : public testsupport::ProblemsFixture {
+class ParseProblemTest : public test_support::ProblemsFixture {
  protected:
   void SetUp() override {
     ProblemsFixture::SetUp();
@@ -46,17 +47,12 @@ class ParseProblemTest : public testsupport::ProblemsFixture {
   std::string parse(const std::string& urlOrName, const std::string& type = "file,stdin,stdout",
                     const std::optional<std::string>& lang = std::nullopt,
                     const std::optional<std::string>& fromFile = std::nullopt) {
-    ::testing::internal::CaptureStdout();
     std::string error;
-    try {
+    printed_ = test_support::capturedStdout([&] {
       error = run([&](config::Context& context) {
         parseProblem(context, urlOrName, type, lang, fromFile, tables_);
       });
-    } catch (...) {
-      printed_ = ::testing::internal::GetCapturedStdout();
-      throw;
-    }
-    printed_ = ::testing::internal::GetCapturedStdout();
+    });
     return error;
   }
 

@@ -15,9 +15,9 @@ namespace velmo::config {
 namespace {
 
 namespace fs = std::filesystem;
-using velmo::testing::readFile;
+using velmo::test_support::readFile;
 
-class ContextTest : public velmo::testing::TempDirTest {
+class ContextTest : public velmo::test_support::TempDirTest {
  protected:
   // The displayed error of a step that must fail in the command's channel.
   template <typename F>

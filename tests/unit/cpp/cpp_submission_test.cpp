@@ -36,7 +36,7 @@ struct FakeBuilder {
   }
 };
 
-class CppSubmissionTest : public testsupport::WorkspaceFixture {
+class CppSubmissionTest : public test_support::WorkspaceFixture {
  protected:
   void SetUp() override {
     WorkspaceFixture::SetUp();

@@ -26,7 +26,7 @@ TEST(FindFeatureTest, MatchesLowerCasedNamesExactly) {
   }
 }
 
-class RunFeatureHooksTest : public testsupport::WorkspaceFixture {
+class RunFeatureHooksTest : public test_support::WorkspaceFixture {
  protected:
   void setFeatures(const std::string& names) {
     write(root_ / "velmo.ini", "[core]\nlanguage: cpp\nfeatures: " + names + "\n");
@@ -40,7 +40,7 @@ class RunFeatureHooksTest : public testsupport::WorkspaceFixture {
     }
     return "";
   }
-  testsupport::RecordingFeatures features_{{"alpha", "beta"}};
+  test_support::RecordingFeatures features_{{"alpha", "beta"}};
 };
 
 TEST_F(RunFeatureHooksTest, RunsTheNamedFeaturesInConfigurationOrder) {

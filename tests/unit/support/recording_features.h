@@ -9,7 +9,7 @@
 #include "velmo/config/config_error.h"
 #include "velmo/import/feature_registry.h"
 
-namespace velmo::testsupport {
+namespace velmo::test_support {
 
 class RecordingFeatures {
  public:
@@ -47,4 +47,4 @@ class RecordingFeatures {
   std::vector<import::FeatureEntry> entries_;
 };
 
-}  // namespace velmo::testsupport
+}  // namespace velmo::test_support

@@ -7,18 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "templates/test_support.h"
+#include "support/shell.h"
+#include "support/temp_dir.h"
 #include "velmo/templates/builtin_templates.h"
 
 namespace velmo::templates {
 namespace {
 
 namespace fs = std::filesystem;
-using velmo::testing::appendQuoted;
-using velmo::testing::readFile;
-using velmo::testing::runCommand;
-using velmo::testing::shellQuote;
-using velmo::testing::writeFile;
+using velmo::test_support::appendQuoted;
+using velmo::test_support::readFile;
+using velmo::test_support::runCommand;
+using velmo::test_support::shellQuote;
+using velmo::test_support::writeFile;
 
 std::string templateText(std::string_view name) {
   return std::string(findBuiltinTemplate(name)->text);
@@ -69,7 +70,7 @@ std::string topcoderSolution(const std::string& returnType,
          "int) {\n    Sample sol;\n    return sol.count(" + arguments + ");\n}\n";
 }
 
-class TemplateProgramTest : public velmo::testing::TempDirTest {
+class TemplateProgramTest : public velmo::test_support::TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
