@@ -22,9 +22,8 @@ class ArchiveTest : public test_support::ProblemsFixture {
   std::string archive(const std::string& argument) {
     std::string error;
     printed_ = test_support::capturedStdout([&] {
-      error = run([&](config::Context& context) {
-        archiveProblem(context, argument, features_.table());
-      });
+      error = run(
+          [&](config::Context& context) { archiveProblem(context, argument, features_.table()); });
     });
     return error;
   }

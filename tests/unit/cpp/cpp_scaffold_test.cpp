@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
+#include "support/shell.h"
+#include "support/workspace_fixture.h"
 #include "velmo/config/config_error.h"
 #include "velmo/templates/template_store.h"
 #include "velmo/util/io_error.h"
-#include "support/shell.h"
-#include "support/workspace_fixture.h"
 
 namespace velmo::cpp {
 namespace {
@@ -87,7 +87,8 @@ TEST_F(ScaffoldTest, TopcoderSolutionAndHarnessCompileAndRun) {
   const std::string build = "cd " + test_support::shellQuote(dir().string()) +
                             " && g++ -std=c++17 -Wall -o p_test.bin p.cpp p_test.cpp 2> build.log";
   ASSERT_EQ(test_support::runCommand(build), 0) << read(dir() / "build.log");
-  const std::string run = "cd " + test_support::shellQuote(dir().string()) + " && ./p_test.bin 2> run.log";
+  const std::string run =
+      "cd " + test_support::shellQuote(dir().string()) + " && ./p_test.bin 2> run.log";
   EXPECT_EQ(test_support::runCommand(run), 0) << read(dir() / "run.log");
   EXPECT_EQ(read(testDir / "case1.out"), "0");
   EXPECT_EQ(read(testDir / "report.txt"), "case1 ran\n");

@@ -29,8 +29,9 @@ protected:
     for (const auto &[path, text] : inlineCase.files)
       writeFile(dir() / path, text);
     writeFile(dir() / "main.cpp", inlineCase.main);
-    std::vector<std::string> options{"-std=c++17",           "-nostdinc", "-isystem",
-                                     (dir() / "sys").string(), "-I",        (dir() / "lib").string()};
+    std::vector<std::string> options{"-std=c++17", "-nostdinc",
+                                     "-isystem",   (dir() / "sys").string(),
+                                     "-I",         (dir() / "lib").string()};
     options.insert(options.end(), inlineCase.extraOptions.begin(), inlineCase.extraOptions.end());
     return InlinerStage(options).run((dir() / "main.cpp").string());
   }

@@ -88,8 +88,8 @@ TEST_P(OptimizerFixture, GivesTheExpectedSubmission) {
 TEST_P(OptimizerFixture, SubmissionBehavesAsTheOriginal) {
   test_support::TempDir work;
   const std::vector<std::string> flags = fixture.gxxOptions();
-  const test_support::RunResult original = compileAndRun(fixture.directory / "input.cpp", "original",
-                                                    flags, work.path(), fixture.input());
+  const test_support::RunResult original = compileAndRun(
+      fixture.directory / "input.cpp", "original", flags, work.path(), fixture.input());
   ASSERT_TRUE(original.compiled) << original.compilerOutput;
   const test_support::RunResult submission = compileAndRun(
       fixture.directory / "expected.cpp", "submission", flags, work.path(), fixture.input());

@@ -105,8 +105,8 @@ inline RunResult compileAndRun(const std::filesystem::path &source, const std::s
     return result;
   const std::filesystem::path inputFile = workDirectory / (name + ".in");
   writeFile(inputFile, input);
-  result.output = commandOutput(
-      shellQuote(binary.string()) + " < " + shellQuote(inputFile.string()), &status);
+  result.output =
+      commandOutput(shellQuote(binary.string()) + " < " + shellQuote(inputFile.string()), &status);
   result.status = status;
   return result;
 }

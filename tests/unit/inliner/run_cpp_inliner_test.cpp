@@ -68,8 +68,7 @@ TEST_F(RunCppInlinerTest, ConcatenatesInputsEachEndedByALineFeed) {
 
 TEST_F(RunCppInlinerTest, InlinesHeadersDropsPragmaOnceAndLimitsEmptyLines) {
   writeFile(dir() / "lib/h.h", "#pragma once\n\n\n\nint h;\n");
-  writeFile(dir() / "main.cpp",
-                "\n#include \"h.h\"\n#include \"h.h\"\nint main() { return h; }\n");
+  writeFile(dir() / "main.cpp", "\n#include \"h.h\"\n#include \"h.h\"\nint main() { return h; }\n");
 
   ASSERT_EQ(build({"main.cpp"}, 1), 0);
 
@@ -87,9 +86,9 @@ TEST_F(RunCppInlinerTest, NoInputsGiveAnEmptySubmission) {
 TEST_F(RunCppInlinerTest, TrailingSeparatorsOfTheTemporaryDirectoryAreDropped) {
   writeFile(dir() / "a.cpp", "int a;\n");
 
-  ASSERT_EQ(
-      buildWith((dir() / "work").string() + "//\\", {(dir() / "a.cpp").string()}, output().string()),
-      0);
+  ASSERT_EQ(buildWith((dir() / "work").string() + "//\\", {(dir() / "a.cpp").string()},
+                      output().string()),
+            0);
 
   EXPECT_EQ(readFile(work("concat.cpp")), "int a;\n\n");
 }

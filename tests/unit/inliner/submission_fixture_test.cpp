@@ -92,7 +92,8 @@ protected:
                           shellQuote(binary.string()) + " " + shellQuote(source.string()) + " 2>&1";
     std::string diagnostics = commandOutput(compile + "; echo status=$?");
     EXPECT_NE(diagnostics.find("status=0"), std::string::npos) << diagnostics;
-    return commandOutput(shellQuote(binary.string()) + " < " + shellQuote((fixture() / "input.txt").string()));
+    return commandOutput(shellQuote(binary.string()) + " < " +
+                         shellQuote((fixture() / "input.txt").string()));
   }
 };
 
@@ -101,8 +102,8 @@ TEST_P(SubmissionFixtureTest, MatchesExpectedAndBehavesLikeTheOriginal) {
   std::string submission = readFile(dir() / "submission.cpp");
   EXPECT_EQ(submission, readFile(fixture() / "expected.cpp"));
 
-  std::string original =
-      compileAndRun(fixture() / "main.cpp", "original", "-I " + shellQuote((fixture() / "lib").string()));
+  std::string original = compileAndRun(fixture() / "main.cpp", "original",
+                                       "-I " + shellQuote((fixture() / "lib").string()));
   std::string built = compileAndRun(dir() / "submission.cpp", "submission", "");
   EXPECT_FALSE(original.empty());
   EXPECT_EQ(built, original);

@@ -36,7 +36,9 @@ inline int exitStatusOf(int waitStatus) {
 
 /// Runs the command through the shell; its exit status, or -1 when it did not
 /// exit normally.
-inline int runCommand(const std::string& command) { return exitStatusOf(std::system(command.c_str())); }
+inline int runCommand(const std::string& command) {
+  return exitStatusOf(std::system(command.c_str()));
+}
 
 /// Runs the command through the shell and gives what it wrote on standard
 /// output; its exit status (as runCommand gives it) goes to `status` when given.
@@ -48,7 +50,8 @@ inline std::string commandOutput(const std::string& command, int* status = nullp
     return output;
   }
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, n);
   const int waitStatus = ::pclose(pipe);
   if (status != nullptr) *status = exitStatusOf(waitStatus);
   return output;

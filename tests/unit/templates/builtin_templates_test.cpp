@@ -46,8 +46,8 @@ TEST(BuiltinTemplatesTest, EachNameFindsItsOwnEntryOnly) {
 // a template file reaches the executable.
 TEST(BuiltinTemplatesTest, TextsAreTheTemplateFilesByteForByte) {
   for (const BuiltinTemplate& entry : builtinTemplates()) {
-    std::string file = velmo::test_support::readFile(std::string(VELMO_SOURCE_DIR) +
-                                                "/resources/templates/" + std::string(entry.name));
+    std::string file = velmo::test_support::readFile(
+        std::string(VELMO_SOURCE_DIR) + "/resources/templates/" + std::string(entry.name));
     EXPECT_EQ(entry.text, file) << entry.name;
   }
 }

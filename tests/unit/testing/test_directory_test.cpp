@@ -10,8 +10,8 @@
 namespace velmo::testing {
 namespace {
 
-using test_support::TempDirTest;
 using test_support::readFile;
+using test_support::TempDirTest;
 using test_support::writeFile;
 
 namespace fs = std::filesystem;
