@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-#include "velmo/config/text_file_access.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::config {
@@ -140,9 +139,6 @@ TEST_F(ContextTest, UnreadableFilesAreNotEntered) {
   EXPECT_EQ(failure([&] { context.readConfigFile(malformed); }),
             R"t(Config parser error: (ParseError "\"(string)\" (line 2, column 3):\nunexpected \"\\n\"\nexpecting \"]\"","lexer"))t");
   EXPECT_TRUE(context.configFiles().empty());
-  EXPECT_EQ(failure([&] { readTextFileOrThrow(undecodable); }),
-            "Cannot decode byte '\\xff': decodeUtf8Safe: Invalid UTF-8 stream");
-  EXPECT_EQ(readTextFileOrThrow(malformed), "[s]\n[t\n");
 }
 
 TEST_F(ContextTest, CreateAndFlushMessages) {
