@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Times one run of the submission builder on a bits/stdc++.h solution against
 # clang++-16 -fsyntax-only of the same file with the same options, and prints
-# the ratio. Usage: bench/inliner_bench.sh [BUILD_DIR]
+# the ratio. Usage: bench/inliner_bench.sh [BUILD_DIR] (default: build/release)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build/dev}
+build=${1:-$top/build/release}
 cmake --build "$build" --target inliner_driver >/dev/null
 driver=$build/inliner/inliner_driver
 

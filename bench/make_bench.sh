@@ -7,10 +7,10 @@
 #   - the large library of tests/fixtures/cplib (system headers): the
 #     all-in-one header with three features, and a dozen headers.
 # Prints each ratio and the submission's share of the headers it replaces.
-# Usage: bench/make_bench.sh [VELMO_BINARY]
+# Usage: bench/make_bench.sh [VELMO_BINARY] (default: build/release/src/velmo)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-velmo=$(realpath "${1:-$top/build/dev/src/velmo}")
+velmo=$(realpath "${1:-$top/build/release/src/velmo}")
 [[ -x $velmo ]] || { echo "no velmo binary at $velmo (build first or pass its path)" >&2; exit 1; }
 command -v hyperfine >/dev/null || { echo "hyperfine is needed" >&2; exit 1; }
 cplib=$top/tests/fixtures/cplib

@@ -3,10 +3,10 @@
 # the solutions over the guarded library of tests/fixtures/optimizer_library
 # against one clang++-16 -fsyntax-only of the same solution, and prints the
 # ratio and the submission's share of the headers it includes.
-# Usage: bench/optimizer_library_bench.sh [BUILD_DIR]
+# Usage: bench/optimizer_library_bench.sh [BUILD_DIR] (default: build/release)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build/dev}
+build=${1:-$top/build/release}
 cmake --build "$build" --target inliner_driver >/dev/null
 driver=$build/inliner/inliner_driver
 library=$top/tests/fixtures/optimizer_library

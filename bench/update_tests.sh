@@ -3,8 +3,11 @@
 # files in the same run: `velmo update_tests` should cost little more than the
 # copies it makes.
 # Usage: bench/update_tests.sh [path to velmo] [number of tests]
+# (default: build/release/src/velmo, 1000)
 set -euo pipefail
-velmo=$(realpath "${1:-build/dev/src/velmo}")
+top=$(cd "$(dirname "$0")/.." && pwd)
+velmo=$(realpath "${1:-$top/build/release/src/velmo}")
+[[ -x $velmo ]] || { echo "no velmo binary at $velmo (build first or pass its path)" >&2; exit 1; }
 count=${2:-1000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -15,7 +15,13 @@ function(velmo_library name dir)
   endif()
 endfunction()
 
-# One GoogleTest executable per test folder, registered with CTest.
+include(GoogleTest)
+
+# One GoogleTest executable per test folder. Each case is its own CTest test,
+# named <executable>.<suite>.<case>, so that `ctest -R` picks one case or (by
+# the executable's name) a whole folder. The cases are listed when CTest runs,
+# in its environment, so a sanitizer build lists them under the same options
+# as it runs them.
 function(velmo_unit_tests name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${dir}/*_test.cpp")
@@ -28,5 +34,6 @@ function(velmo_unit_tests name dir)
   target_compile_definitions(${name} PRIVATE
     VELMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  add_test(NAME ${name} COMMAND ${name})
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST
+                       DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -22,17 +22,9 @@
 
   embed velmo_resource_archive, "resource_archive.zip"
 
-  embed velmo_codelite_project_template, "templates/codelite_project_template.project"
-  embed velmo_codelite_workspace_template, "templates/codelite_workspace_template.workspace"
-  embed velmo_main_template_cs, "templates/main_template.cs"
-  embed velmo_solution_template_cpp, "templates/solution_template.cpp"
-  embed velmo_solution_template_cs, "templates/solution_template.cs"
-  embed velmo_test_template_cs, "templates/test_template.cs"
-  embed velmo_topcoder_serialize_h, "templates/topcoder_serialize.h"
-  embed velmo_topcoder_solution_template_cpp, "templates/topcoder_solution_template.cpp"
-  embed velmo_topcoder_solution_template_cs, "templates/topcoder_solution_template.cs"
-  embed velmo_vs_common_props, "templates/vs_common.props"
-  embed velmo_main_template_cpp, "templates/main_template.cpp"
-  embed velmo_test_template_cpp, "templates/test_template.cpp"
+// The assembler finds the templates by file name in templates/.
+#define VELMO_BUILTIN_TEMPLATE(symbol, file) embed symbol, file
+#include "velmo/resources/builtin_template_list.inc"
+#undef VELMO_BUILTIN_TEMPLATE
 
   .section .note.GNU-stack, "", @progbits

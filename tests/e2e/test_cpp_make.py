@@ -12,9 +12,8 @@ import subprocess
 
 import pytest
 
-from velmo_e2e import expect_status, expect_stdout, velmo, write_file
+from velmo_e2e import FAILURE, expect_status, expect_stdout, velmo, write_file
 
-FAILURE = 255
 INIT_SWITCHES = {"mingw": [], "system": ["--cpp-use-system-headers"]}
 
 

@@ -8,7 +8,7 @@ from pathlib import Path
 
 import pytest
 
-from velmo_e2e import (VELMO_SOURCE_DIR, expect_file, expect_no_file, expect_status,
+from velmo_e2e import (FAILURE, VELMO_SOURCE_DIR, expect_file, expect_no_file, expect_status,
                        expect_stdout, tree_snapshot, velmo, write_file)
 
 TEMPLATE_NAMES = [
@@ -168,7 +168,7 @@ def test_a_second_init_is_refused_and_changes_nothing(scratch):
     before = tree_snapshot(work)
     for cwd in (work, work / "p"):
         run = velmo("init", cwd=cwd)
-        expect_status(run, 255)
+        expect_status(run, FAILURE)
         expect_stdout(run, "Velmo directory already initialized\n")
     assert tree_snapshot(work) == before
 

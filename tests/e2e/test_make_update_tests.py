@@ -2,40 +2,19 @@
 and the simple C++ submission, driven through the real binary."""
 
 import os
-import subprocess
-from pathlib import Path
 
 import pytest
 
-VELMO = os.environ.get("VELMO_BIN", "velmo")
-FAILURE = 255
+from velmo_e2e import FAILURE, VELMO_BIN, make_problem, velmo, write_file as write
 
 
-def run(root, *args):
-    return subprocess.run([VELMO, *args], cwd=root, capture_output=True, text=True)
-
-
-def write(path, text):
-    path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_bytes(text.encode())
-
-
-@pytest.fixture
-def workspace(tmp_path):
-    write(tmp_path / "velmo.ini", "")
-    write(tmp_path / ".velmo" / "config", "[core]\nproblem: p\n")
-    return tmp_path
-
-
-def make_problem(root, language="simplec++", problem_type="file,stdin,stdout"):
-    problem = root / "p"
-    write(problem / "problem.ini", f"[problem]\nname: p\ntype: {problem_type}\n")
-    write(problem / ".velmoproblem" / "config", f"[problem]\nlanguage: {language}\n")
-    return problem
+def make_p(root, language="simplec++", problem_type="file,stdin,stdout"):
+    return make_problem(root, "p", config=f"[problem]\nname: p\ntype: {problem_type}\n",
+                        state=f"[problem]\nlanguage: {language}\n")
 
 
 def test_update_tests_rebuilds_the_test_directory(workspace):
-    problem = make_problem(workspace)
+    problem = make_p(workspace)
     for name, text in [("case1.in", "1 2\n"), ("case1.out", "3\n"), ("case2.in", "4\n"),
                        ("x.skip", ""), ("a.b.in", "a\n"), ("a.b.out", "b\n")]:
         write(problem / name, text)
@@ -44,9 +23,9 @@ def test_update_tests_rebuilds_the_test_directory(workspace):
     write(tests / "case1.out", "output of the last run")
     write(tests / "report.txt", "case2 failed Expected 7\ncase1 OK\n")
 
-    result = run(workspace, "update_tests")
+    result = velmo("update_tests", cwd=workspace)
 
-    assert (result.returncode, result.stdout, result.stderr) == (0, "", "")
+    assert (result.status, result.stdout, result.stderr) == (0, "", "")
     assert sorted(p.name for p in tests.iterdir()) == [
         "a.b.etalon", "a.b.in", "case1.etalon", "case1.in", "case2.in",
         "report.txt", "testList.txt", "velmoExe.txt"]
@@ -54,18 +33,18 @@ def test_update_tests_rebuilds_the_test_directory(workspace):
     assert (tests / "case1.etalon").read_text() == "3\n"
     assert (tests / "a.b.etalon").read_text() == "b\n"
     assert (tests / "report.txt").read_text() == "case2 failed Expected 7\ncase1 OK\n"
-    assert (tests / "velmoExe.txt").read_text() == os.path.realpath(VELMO)
+    assert (tests / "velmoExe.txt").read_text() == os.path.realpath(VELMO_BIN)
 
 
 def test_make_writes_the_simple_submission_in_both_places(workspace):
-    problem = make_problem(workspace, language="SimpleCpp")
+    problem = make_p(workspace, language="SimpleCpp")
     write(problem / "p.cpp", "int solution;")
     write(problem / "main.cpp", "int main() {}\n")
     write(workspace / "submission.cpp", "an older and much longer submission\n" * 20)
 
-    result = run(workspace, "make")
+    result = velmo("make", cwd=workspace)
 
-    assert (result.returncode, result.stdout, result.stderr) == (0, "", "")
+    assert (result.status, result.stdout, result.stderr) == (0, "", "")
     assert (problem / "submission.cpp").read_text() == "int solution;int main() {}\n"
     assert (workspace / "submission.cpp").read_text() == "int solution;int main() {}\n"
     assert (problem / ".velmoproblem" / "test" / "testList.txt").exists()
@@ -78,13 +57,13 @@ def test_make_writes_the_simple_submission_in_both_places(workspace):
     ("[core]\nproblem: p\n", "pascal", "Unsupported programming language pascal"),
 ])
 def test_make_failures_are_messages(workspace, state, language, message):
-    problem = make_problem(workspace, language=language)
+    problem = make_p(workspace, language=language)
     write(problem / "case1.in", "")
     write(workspace / ".velmo" / "config", state)
 
-    result = run(workspace, "make")
+    result = velmo("make", cwd=workspace)
 
-    assert (result.returncode, result.stdout) == (FAILURE, message + "\n")
+    assert (result.status, result.stdout) == (FAILURE, message + "\n")
     # The refresh happens before the language is looked up, and stays.
     refreshed = (problem / ".velmoproblem" / "test" / "case1.in").exists()
     assert refreshed == (language == "pascal")
@@ -92,13 +71,13 @@ def test_make_failures_are_messages(workspace, state, language, message):
 
 
 def test_refresh_failure_is_unexpected_and_stops_make(workspace):
-    problem = make_problem(workspace)
+    problem = make_p(workspace)
     write(problem / "p.cpp", "int solution;")
     write(problem / "main.cpp", "")
     (problem / ".velmoproblem" / "test" / "sub").mkdir(parents=True)
 
-    result = run(workspace, "make")
+    result = velmo("make", cwd=workspace)
 
-    assert result.returncode == 1
+    assert result.status == 1
     assert result.stderr.startswith("velmo: ")
     assert not (problem / "submission.cpp").exists()

@@ -9,10 +9,9 @@ from pathlib import Path
 
 import pytest
 
-from velmo_e2e import (expect_file, expect_no_file, expect_status, expect_stderr, expect_stdout,
-                       tree_snapshot, velmo, write_file)
+from velmo_e2e import (FAILURE, expect_file, expect_no_file, expect_status, expect_stderr,
+                       expect_stdout, tree_snapshot, velmo, write_file)
 
-FAILURE = 255
 STREAM_INI = "[problem]\ndouble_precision: 0.000001\nname: {0}\ntype: file,stdin,stdout\n\n"
 ID_MESSAGE = ("{0} is not recognized as a supported URL. To create an empty problem, input a "
               "valid problem ID (a string of alphanumeric characters)\n")

@@ -2,7 +2,7 @@
 
 import pytest
 
-from velmo_e2e import (expect_status, expect_stdout, make_problem, make_workspace, velmo,
+from velmo_e2e import (FAILURE, expect_status, expect_stdout, make_problem, make_workspace, velmo,
                        write_file)
 
 VELMO_INI = ("[core]\nfeatures: \nlanguage: cpp\nlibrary: %(velmoRoot)s/cpplib\n"
@@ -51,20 +51,20 @@ def test_the_root_reference_is_expanded(workspace):
 ])
 def test_value_queries_print_the_error_text(workspace, args, output):
     run = velmo(*args, cwd=workspace)
-    expect_status(run, 255)
+    expect_status(run, FAILURE)
     expect_stdout(run, output)
 
 
 def test_a_failed_expansion_is_a_parser_error(workspace):
     run = velmo("getopt", "core", "broken", cwd=workspace)
-    expect_status(run, 255)
+    expect_status(run, FAILURE)
     assert run.stdout.startswith("Config parser error: (InterpolationError "), run.describe()
 
 
 def test_an_undecodable_file_stops_the_command(workspace):
     write_file(workspace / "velmo.ini", b"[core]\nlanguage: c\xffpp\n")
     run = velmo("getopt", "core", "language", cwd=workspace)
-    expect_status(run, 255)
+    expect_status(run, FAILURE)
     assert run.stdout.startswith("Cannot decode byte '\\xff'"), run.describe()
 
 

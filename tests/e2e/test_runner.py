@@ -6,8 +6,8 @@ import subprocess
 
 import pytest
 
-from velmo_e2e import (VELMO_BIN, expect_file, expect_no_file, expect_status, expect_stdout,
-                       make_workspace, tree_snapshot, velmo, write_file)
+from velmo_e2e import (FAILURE, VELMO_BIN, expect_file, expect_no_file, expect_status,
+                       expect_stdout, make_workspace, tree_snapshot, velmo, write_file)
 
 
 def executable():
@@ -25,7 +25,7 @@ def test_a_command_error_still_records_the_executable(scratch):
     make_workspace(scratch)
     write_file(scratch / ".velmo" / "velmoExe.txt", "/old/velmo")
     run = velmo("probgetopt", "nosuch", "problem", "double_precision", cwd=scratch)
-    expect_status(run, 255)
+    expect_status(run, FAILURE)
     expect_stdout(run, "No such problem\n")
     assert run.stderr == ""
     expect_file(scratch / ".velmo" / "velmoExe.txt", executable())
@@ -60,7 +60,7 @@ def test_a_moved_executable_records_its_new_path(scratch):
     moved.parent.mkdir()
     shutil.copy2(VELMO_BIN, moved)
     run = velmo("probgetstate", "nosuch", "problem", "language", cwd=scratch / "ws", binary=moved)
-    expect_status(run, 255)
+    expect_status(run, FAILURE)
     expect_file(scratch / "ws" / ".velmo" / "velmoExe.txt", str(moved))
 
 

@@ -5,8 +5,8 @@ import subprocess
 
 import pytest
 
-from velmo_e2e import (VELMO_BIN, expect_status, expect_stdout, make_problem, make_workspace,
-                       tree_snapshot, velmo, write_file)
+from velmo_e2e import (FAILURE, VELMO_BIN, expect_status, expect_stdout, make_problem,
+                       make_workspace, tree_snapshot, velmo, write_file)
 
 
 @pytest.mark.parametrize("args", [["printRoot"], ["getopt", "core", "language"], ["make"],
@@ -16,7 +16,7 @@ def test_outside_a_workspace_every_command_is_refused(scratch, args):
     work.mkdir(parents=True)
     before = tree_snapshot(scratch)
     run = velmo(*args, cwd=work)
-    expect_status(run, 255)
+    expect_status(run, FAILURE)
     expect_stdout(run, f"{work} is not a valid velmo directory\n")
     assert run.stderr == ""
     assert tree_snapshot(scratch) == before
@@ -25,7 +25,7 @@ def test_outside_a_workspace_every_command_is_refused(scratch, args):
 def test_a_plain_file_named_dot_velmo_is_no_workspace(scratch):
     write_file(scratch / ".velmo", "")
     run = velmo("printRoot", cwd=scratch)
-    expect_status(run, 255)
+    expect_status(run, FAILURE)
     expect_stdout(run, f"{scratch} is not a valid velmo directory\n")
 
 
@@ -35,7 +35,7 @@ def test_init_inside_a_workspace_is_refused(scratch, subdirectory):
     (scratch / subdirectory).mkdir(parents=True, exist_ok=True)
     before = tree_snapshot(scratch)
     run = velmo("init", cwd=scratch / subdirectory)
-    expect_status(run, 255)
+    expect_status(run, FAILURE)
     expect_stdout(run, "Velmo directory already initialized\n")
     assert tree_snapshot(scratch) == before
 

@@ -3,22 +3,11 @@ builders, the results summary, report.txt and exit statuses."""
 
 import os
 import shlex
-import subprocess
-from pathlib import Path
 
 import pytest
 
-VELMO = os.environ.get("VELMO_BIN", "velmo")
-FAILURE = 255
-
-
-def run(cwd, *args):
-    return subprocess.run([VELMO, *args], cwd=cwd, capture_output=True)
-
-
-def write(path, text):
-    path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_bytes(text.encode())
+from velmo_e2e import (FAILURE, VELMO_BIN, expect_status, expect_stderr, expect_stdout, velmo,
+                       write_file as write)
 
 
 def summary(*rows):
@@ -27,11 +16,12 @@ def summary(*rows):
 
 
 class Workspace:
+    """The shared workspace (active problem p) with its problem p and helpers."""
+
     def __init__(self, root):
         self.root = root
         self.problem = root / "p"
         self.tests = self.problem / ".velmoproblem" / "test"
-        write(root / ".velmo" / "config", "[core]\nproblem = p\n")
         self.configure("")
         self.make_problem()
 
@@ -53,13 +43,14 @@ class Workspace:
 
 
 @pytest.fixture
-def ws(tmp_path):
-    return Workspace(tmp_path)
+def ws(workspace):
+    return Workspace(workspace)
 
 
-def expect(result, status, stdout, stderr=""):
-    assert (result.returncode, result.stdout.decode(), result.stderr.decode()) == (
-        status, stdout, stderr)
+def expect(run, status, stdout, stderr=""):
+    expect_status(run, status)
+    expect_stdout(run, stdout)
+    expect_stderr(run, stderr)
 
 
 # ---- eval_tests ----
@@ -67,7 +58,7 @@ def expect(result, status, stdout, stderr=""):
 def test_eval_tests_summary_failure_lines_and_report(ws):
     ws.test_files({"testList.txt": "case1 Run\ncase2 Run\ncase3 Run\n",
                    "report.txt": "case1 OK\ncase2 OK\n"})
-    expect(run(ws.root, "eval_tests"), FAILURE,
+    expect(velmo("eval_tests", cwd=ws.root), FAILURE,
            summary(("Error", 1), ("Success", 2)) + "case3: Test was not run\n\n")
     assert ws.report() == "case1 OK\ncase2 OK\ncase3 error Test was not run\n"
 
@@ -79,7 +70,7 @@ def test_eval_tests_outcomes_of_a_run(ws):
         "case1.etalon": "1.5 YES\r\n2\r\n", "case1.out": "1.5000001 YES\n2\n\n",
         "case3.out": "7\n",
         "case4.etalon": "1\n2\n"})
-    expect(run(ws.root, "eval_tests"), FAILURE,
+    expect(velmo("eval_tests", cwd=ws.root), FAILURE,
            summary(("Error", 1), ("EtalonUnknown", 1), ("Failed", 1), ("Skipped", 1),
                    ("Success", 1))
            + "case4: Output file is missing\n\n")
@@ -90,12 +81,12 @@ def test_eval_tests_outcomes_of_a_run(ws):
 def test_eval_tests_succeeds_without_errors(ws):
     ws.test_files({"testList.txt": "a Run\n", "report.txt": "a ran\n",
                    "a.etalon": "1e3\n", "a.out": "1000\n"})
-    expect(run(ws.root, "eval_tests"), 0, summary(("Success", 1)))
+    expect(velmo("eval_tests", cwd=ws.root), 0, summary(("Success", 1)))
     assert ws.report() == "a OK\n"
 
 
 def test_eval_tests_with_nothing_to_evaluate(ws):
-    expect(run(ws.root, "eval_tests"), 0, summary())
+    expect(velmo("eval_tests", cwd=ws.root), 0, summary())
     assert ws.report() == ""
 
 
@@ -111,13 +102,13 @@ def test_eval_tests_compares_topcoder_values(ws, method, expected, returned, mes
     ws.make_problem(problem_type=f"topcoder,Solver,{method},a:int", precision="1e-9")
     ws.test_files({"testList.txt": "t Run\n", "report.txt": "t ran\n",
                    "t.etalon": expected, "t.out": returned})
-    expect(run(ws.root, "eval_tests"), FAILURE, summary(("Error", 1)) + f"t: {message}\n\n")
+    expect(velmo("eval_tests", cwd=ws.root), FAILURE, summary(("Error", 1)) + f"t: {message}\n\n")
     assert ws.report() == f"t error {message}\n"
 
 
 def test_eval_tests_corrupted_test_list_is_an_unexpected_failure(ws):
     ws.test_files({"testList.txt": "a Run now\n", "report.txt": "a OK\n"})
-    expect(run(ws.root, "eval_tests"), 1, "", "velmo: Corrupted testList file\n")
+    expect(velmo("eval_tests", cwd=ws.root), 1, "", "velmo: Corrupted testList file\n")
     assert ws.report() == "a OK\n"
 
 
@@ -129,12 +120,12 @@ def test_eval_tests_corrupted_test_list_is_an_unexpected_failure(ws):
 def test_eval_tests_needs_the_comparison_settings(ws, problem_ini, message):
     write(ws.problem / "problem.ini", problem_ini)
     ws.test_files({"testList.txt": "a Run\n", "report.txt": "a OK\n"})
-    result = run(ws.root, "eval_tests")
-    assert result.returncode == FAILURE
+    result = velmo("eval_tests", cwd=ws.root)
+    assert result.status == FAILURE
     if message:
-        assert result.stdout.decode() == message
+        assert result.stdout == message
     else:
-        assert result.stdout.decode().startswith("Config parser error: ")
+        assert result.stdout.startswith("Config parser error: ")
     assert ws.report() == "a OK\n"
 
 
@@ -157,7 +148,7 @@ def test_no_builder_configured_evaluates(ws, language, velmo_ini):
     ws.make_problem(language=language)
     ws.configure(velmo_ini)
     ws.test_files({"testList.txt": "a Run\n", "report.txt": "a OK\n"})
-    expect(run(ws.root, "test"), 0, NONE_BUILDER + summary(("Success", 1)))
+    expect(velmo("test", cwd=ws.root), 0, NONE_BUILDER + summary(("Success", 1)))
 
 
 @pytest.mark.parametrize("velmo_ini, section", [
@@ -166,14 +157,13 @@ def test_no_builder_configured_evaluates(ws, language, velmo_ini):
 ])
 def test_custom_builder_section_follows_the_language_names(ws, velmo_ini, section):
     ws.configure(velmo_ini)
-    expect(run(ws.root, "test"), 0, announce(section, "echo built") + "built\nDone\n")
+    expect(velmo("test", cwd=ws.root), 0, announce(section, "echo built") + "built\nDone\n")
     assert not (ws.tests / "report.txt").exists()
 
 
 def test_custom_builder_runs_in_the_problem_directory_with_inherited_streams(ws):
     ws.configure("[cpp]\nbuild_and_run_tests = pwd; echo oops >&2; echo $VELMO_MARK\n")
-    result = subprocess.run([VELMO, "test"], cwd=ws.problem / ".velmoproblem", capture_output=True,
-                            env={**os.environ, "VELMO_MARK": "inherited"})
+    result = velmo("test", cwd=ws.problem / ".velmoproblem", env={"VELMO_MARK": "inherited"})
     command = "pwd; echo oops >&2; echo $VELMO_MARK"
     expect(result, 0, announce("cpp", command) + f"{ws.problem}\ninherited\nDone\n", "oops\n")
 
@@ -188,7 +178,7 @@ def test_custom_builder_runs_in_the_problem_directory_with_inherited_streams(ws)
 def test_custom_builder_failures(ws, command, evaluates, stdout_tail, status):
     ws.configure(f"[cpp]\nbuild_and_run_tests = {command}\n{evaluates}")
     ws.test_files({"testList.txt": "a Run\n", "report.txt": "a OK\n"})
-    expect(run(ws.root, "test"), status, announce("cpp", command) + stdout_tail)
+    expect(velmo("test", cwd=ws.root), status, announce("cpp", command) + stdout_tail)
     assert ws.report() == "a OK\n"
 
 
@@ -196,30 +186,30 @@ def test_custom_builder_without_evaluation_hands_over(ws):
     ws.configure("[cpp]\nbuild_and_run_tests = true\nevaluates_tests = No\n")
     ws.test_files({"testList.txt": "a Run\n", "report.txt": "a ran\n",
                    "a.etalon": "1", "a.out": "2"})
-    expect(run(ws.root, "test"), FAILURE,
+    expect(velmo("test", cwd=ws.root), FAILURE,
            announce("cpp", "true") + "Done\n" + summary(("Error", 1))
            + "a: Line 1: Token 1: Expected 1, found 2\n\n")
 
 
 def test_broken_later_section_stops_before_any_builder(ws):
     ws.configure("[c++]\nbuild_and_run_tests = touch ran\n[cpp]\nbuild_and_run_tests = %(missing)s\n")
-    result = run(ws.root, "test")
-    assert result.returncode == FAILURE
-    assert "InterpolationError" in result.stdout.decode()
+    result = velmo("test", cwd=ws.root)
+    assert result.status == FAILURE
+    assert "InterpolationError" in result.stdout
     assert not (ws.problem / "ran").exists()
 
 
 def test_custom_builder_rejects_a_bad_evaluates_tests(ws):
     ws.configure("[cpp]\nbuild_and_run_tests = touch ran\nevaluates_tests = maybe\n")
-    expect(run(ws.root, "test"), FAILURE, "Couldn't parse option maybe\n")
+    expect(velmo("test", cwd=ws.root), FAILURE, "Couldn't parse option maybe\n")
     assert not (ws.problem / "ran").exists()
 
 
 def test_test_needs_the_language(ws):
     write(ws.problem / ".velmoproblem" / "config", "[problem]\n")
-    result = run(ws.root, "test")
-    assert result.returncode == FAILURE
-    assert result.stdout.decode().startswith("Config parser error: ")
+    result = velmo("test", cwd=ws.root)
+    assert result.status == FAILURE
+    assert result.stdout.startswith("Config parser error: ")
 
 
 # ---- the whole loop with a real compiler ----
@@ -251,7 +241,7 @@ exec {velmo} eval_tests
 
 @pytest.mark.parametrize("evaluates", [True, False])
 def test_full_loop_with_a_compiled_solution(ws, evaluates):
-    write(ws.problem / "run_tests.sh", runner_script(os.path.realpath(VELMO)))
+    write(ws.problem / "run_tests.sh", runner_script(os.path.realpath(VELMO_BIN)))
     command = "sh run_tests.sh" if evaluates else "sh run_tests.sh >/dev/null || true"
     ws.configure(f"[cpp]\nbuild_and_run_tests = {command}\n"
                  + ("" if evaluates else "evaluates_tests = false\n"))
@@ -265,12 +255,12 @@ def test_full_loop_with_a_compiled_solution(ws, evaluates):
         stdout = announce("cpp", command) + wrong + "Builder exit code 255\nTests failed\n"
     else:
         stdout = announce("cpp", command) + "Done\n" + wrong
-    expect(run(ws.root, "test"), FAILURE, stdout)
+    expect(velmo("test", cwd=ws.root), FAILURE, stdout)
     assert ws.report() == "case1 OK\ncase2 error Line 1: Token 1: Expected 30, found 31\ncase3 OK\n"
 
     # The failed test now comes first in the list that update_tests writes.
     write(ws.problem / "p.cpp", SOLUTION % "")
     fixed = summary(("Success", 3))
     stdout = announce("cpp", command) + (fixed + "Done\n" if evaluates else "Done\n" + fixed)
-    expect(run(ws.root, "test"), 0, stdout)
+    expect(velmo("test", cwd=ws.root), 0, stdout)
     assert ws.report() == "case2 OK\ncase1 OK\ncase3 OK\n"

@@ -14,6 +14,10 @@ from pathlib import Path
 import pytest
 
 VELMO_BIN = os.environ.get("VELMO_BIN", "velmo")
+
+# The exit status of a command that failed with its message, and of the two
+# refusals of start-up.
+FAILURE = 255
 VELMO_SOURCE_DIR = Path(os.environ.get("VELMO_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 
 
@@ -96,6 +100,7 @@ def write_file(path, content):
 
 MINIMAL_VELMO_INI = "[core]\nfeatures: \nlanguage: cpp\n\n"
 EMPTY_VELMO_STATE = "[core]\nproblem: \n\n"
+ACTIVE_P_STATE = "[core]\nproblem: p\n\n"
 
 
 def make_workspace(directory, velmo_ini=MINIMAL_VELMO_INI, state=EMPTY_VELMO_STATE):
@@ -165,8 +170,8 @@ def _velmo_under(tracer, args, cwd):
     return Run(list(args), Path(cwd), completed.returncode, completed.stdout, completed.stderr)
 
 
-# pytest plumbing: the `scratch` fixture and the hook that tells it whether the
-# test failed. The e2e conftest.py imports both.
+# pytest plumbing: the `scratch` and `workspace` fixtures and the hook that
+# tells `scratch` whether the test failed. The e2e conftest.py imports them.
 
 @pytest.hookimpl(hookwrapper=True, tryfirst=True)
 def pytest_runtest_makereport(item, call):
@@ -189,3 +194,11 @@ def scratch(request):
             if path.is_dir() and not path.is_symlink():
                 path.chmod(0o755)
         shutil.rmtree(directory, ignore_errors=True)
+
+
+@pytest.fixture
+def workspace(scratch):
+    """A workspace written by hand in the scratch directory whose active problem
+    is p (make_workspace's velmo.ini; the problem's folder is not made). A test
+    file whose workspace is made another way (by init) defines its own."""
+    return make_workspace(scratch, state=ACTIVE_P_STATE)

@@ -2,7 +2,7 @@
 // arguments, options and help texts, and the operation each one runs.
 #pragma once
 
-#include "velmo/cli/command_definition.h"
+#include "velmo/cli/command_spec.h"
 
 namespace velmo::cli {
 

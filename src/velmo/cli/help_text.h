@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "velmo/cli/command_definition.h"
+#include "velmo/cli/command_spec.h"
 
 namespace velmo::cli {
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "velmo/cli/command_definition.h"
+#include "velmo/cli/command_spec.h"
 #include "velmo/commands/command.h"
 
 namespace velmo::cli {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "support/stdout_capture.h"
 #include "support/temp_dir.h"
 #include "velmo/cli/exit_status.h"
 #include "velmo/config/config_error.h"
@@ -17,11 +18,11 @@ namespace velmo::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using velmo::testing::readFile;
+using velmo::test_support::readFile;
 
 std::string executablePath() { return fs::read_symlink("/proc/self/exe").native(); }
 
-class RunInWorkspace : public velmo::testing::TempDirTest {
+class RunInWorkspace : public velmo::test_support::TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
@@ -32,10 +33,9 @@ class RunInWorkspace : public velmo::testing::TempDirTest {
 
   // Runs the action and returns its status, with what it printed on standard output.
   int run(commands::CommandAction action, std::string& output) {
-    ::testing::internal::CaptureStdout();
-    int status = runInWorkspace(action, commands::CommandArguments{}, dir());
-    std::fflush(stdout);
-    output = ::testing::internal::GetCapturedStdout();
+    int status = 0;
+    output = test_support::capturedStdout(
+        [&] { status = runInWorkspace(action, commands::CommandArguments{}, dir()); });
     return status;
   }
 };
@@ -48,7 +48,7 @@ TEST_F(RunInWorkspace, SuccessRecordsTheExecutableWithoutALineFeed) {
 }
 
 TEST_F(RunInWorkspace, ACommandErrorIsPrintedOnceAndStillRecordsTheExecutable) {
-  std::ofstream(exeFile()) << "/old/velmo";
+  test_support::writeFile(exeFile(), "/old/velmo");
   std::string output;
   int status = run(
       [](config::Context&, const commands::CommandArguments&) {
@@ -61,7 +61,7 @@ TEST_F(RunInWorkspace, ACommandErrorIsPrintedOnceAndStillRecordsTheExecutable) {
 }
 
 TEST_F(RunInWorkspace, AnUnexpectedFailurePassesThroughAndRecordsNothing) {
-  std::ofstream(exeFile()) << "/old/velmo";
+  test_support::writeFile(exeFile(), "/old/velmo");
   auto failing = [](config::Context&, const commands::CommandArguments&) {
     throw util::IoError("velmo.ini: does not exist");
   };
@@ -79,7 +79,7 @@ void changeState(config::Context& context, bool fails) {
 TEST_F(RunInWorkspace, ConfigurationChangesReachTheDiskOnlyAfterSuccess) {
   const fs::path state = dir() / ".velmo" / "config";
   for (bool fails : {true, false}) {
-    std::ofstream(state) << "[core]\nproblem: a\n\n";
+    test_support::writeFile(state, "[core]\nproblem: a\n\n");
     std::string output;
     commands::CommandAction action =
         fails ? [](config::Context& c, const commands::CommandArguments&) { changeState(c, true); }
@@ -92,7 +92,7 @@ TEST_F(RunInWorkspace, ConfigurationChangesReachTheDiskOnlyAfterSuccess) {
 }
 
 TEST_F(RunInWorkspace, AFailedWriteBackIsUnexpectedAndRecordsNothing) {
-  std::ofstream(dir() / "blocker") << "a file where a directory is needed";
+  test_support::writeFile(dir() / "blocker", "a file where a directory is needed");
   auto action = [](config::Context& context, const commands::CommandArguments&) {
     context.createConfigFile(context.root() / "blocker" / "new.ini", config::emptyIniConfig());
   };
@@ -102,7 +102,7 @@ TEST_F(RunInWorkspace, AFailedWriteBackIsUnexpectedAndRecordsNothing) {
 
 TEST_F(RunInWorkspace, AnUnwritableRecordDoesNotChangeTheOutcome) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
-  std::ofstream(exeFile()) << "/old/velmo";
+  test_support::writeFile(exeFile(), "/old/velmo");
   ::chmod((dir() / ".velmo").c_str(), 0555);
   std::string output;
   int status = run([](config::Context&, const commands::CommandArguments&) {}, output);

@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FindWorkspaceRoot : public velmo::testing::TempDirTest {};
+class FindWorkspaceRoot : public velmo::test_support::TempDirTest {};
 
 TEST_F(FindWorkspaceRoot, TheWorkingDirectoryItselfComesBackAsGiven) {
   fs::create_directories(dir() / "ws" / ".velmo");
@@ -37,7 +37,7 @@ TEST_F(FindWorkspaceRoot, TheInnermostWorkspaceWins) {
 TEST_F(FindWorkspaceRoot, APlainFileNamedDotVelmoDoesNotCount) {
   fs::create_directories(dir() / "ws" / ".velmo");
   fs::create_directories(dir() / "ws" / "sub");
-  std::ofstream(dir() / "ws" / "sub" / ".velmo") << "";
+  test_support::writeFile(dir() / "ws" / "sub" / ".velmo", "");
   EXPECT_EQ(findWorkspaceRoot(dir() / "ws" / "sub")->native(), (dir() / "ws").native() + "/");
 }
 

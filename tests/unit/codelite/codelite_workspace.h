@@ -23,13 +23,13 @@ struct StepOutcome {
   std::string error;
 };
 
-class CodeliteWorkspaceTest : public testsupport::WorkspaceFixture {
+class CodeliteWorkspaceTest : public test_support::WorkspaceFixture {
  protected:
   /// Makes the text the user's copy of the template, which the store then
   /// hands out (the pristine copy stays the built-in text).
   void setUserTemplate(std::string_view name, std::string_view text) {
-    velmo::testing::writeFile(root_ / "templates" / name, text);
-    velmo::testing::writeFile(root_ / ".velmo" / "templates" / name, builtinText(name));
+    velmo::test_support::writeFile(root_ / "templates" / name, text);
+    velmo::test_support::writeFile(root_ / ".velmo" / "templates" / name, builtinText(name));
   }
 
   StepOutcome run(const std::function<void(config::Context&)>& step) {
@@ -52,7 +52,7 @@ class CodeliteWorkspaceTest : public testsupport::WorkspaceFixture {
     return read(root_ / relative);
   }
   void writeText(const std::filesystem::path& relative, std::string_view text) const {
-    velmo::testing::writeFile(root_ / relative, text);
+    velmo::test_support::writeFile(root_ / relative, text);
   }
 };
 

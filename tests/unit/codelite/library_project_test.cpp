@@ -42,7 +42,7 @@ TEST_F(LibraryProjectTest, ListsTheCppAndHFilesOfTheFolderItself) {
   const fs::path folder = root_ / "cpplib";
   for (const char* name : {"a.cpp", "Z.h", "b.hpp", "c.CPP", "d.H", "notes.txt", "x.tar.h",
                            "readme", ".h", "util/x.cpp", "dir.h/y.h", "bad\xFF.h", "ctl\x01.h"}) {
-    velmo::testing::writeFile(folder / name, "");
+    velmo::test_support::writeFile(folder / name, "");
   }
   fs::create_symlink("a.cpp", folder / "link.h");
   fs::create_symlink("missing.cpp", folder / "dangling.h");

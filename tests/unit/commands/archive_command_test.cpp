@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "support/problems_fixture.h"
+#include "support/stdout_capture.h"
 #include "support/undeletable_file.h"
 #include "velmo/commands/problem_archive.h"
 #include "velmo/util/file_lock.h"
@@ -16,14 +17,14 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class ArchiveTest : public testsupport::ProblemsFixture {
+class ArchiveTest : public test_support::ProblemsFixture {
  protected:
   std::string archive(const std::string& argument) {
-    ::testing::internal::CaptureStdout();
-    std::string error = run([&](config::Context& context) {
-      archiveProblem(context, argument, features_.table());
+    std::string error;
+    printed_ = test_support::capturedStdout([&] {
+      error = run(
+          [&](config::Context& context) { archiveProblem(context, argument, features_.table()); });
     });
-    printed_ = ::testing::internal::GetCapturedStdout();
     return error;
   }
   fs::path archived(const std::string& name) const {
@@ -125,7 +126,7 @@ TEST_F(ArchiveTest, FailedDeletionFailsTheCommandAfterTheCopy) {
   makeProblem("A", "file,stdin,stdout");
   makeProblem("B", "file,stdin,stdout");
   setActive("A");
-  testsupport::UndeletableFile undeletable(dir("A") / "problem.ini");
+  test_support::UndeletableFile undeletable(dir("A") / "problem.ini");
   if (!undeletable.active()) GTEST_SKIP() << "no way to make a file undeletable here";
   std::string error = archive("A");
   undeletable.release();

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "support/problems_fixture.h"
+#include "support/stdout_capture.h"
 #include "velmo/util/file_lock.h"
 
 namespace velmo::commands {
@@ -12,7 +13,7 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class CheckoutTest : public testsupport::ProblemsFixture {
+class CheckoutTest : public test_support::ProblemsFixture {
  protected:
   void SetUp() override {
     ProblemsFixture::SetUp();
@@ -22,11 +23,12 @@ class CheckoutTest : public testsupport::ProblemsFixture {
   /// The command error's text (or ""), after everything printed.
   std::string checkout(const std::string& argument,
                        const std::optional<std::string>& language = std::nullopt) {
-    ::testing::internal::CaptureStdout();
-    std::string error = run([&](config::Context& context) {
-      checkoutProblem(context, argument, language, features_.table());
+    std::string error;
+    printed_ = test_support::capturedStdout([&] {
+      error = run([&](config::Context& context) {
+        checkoutProblem(context, argument, language, features_.table());
+      });
     });
-    printed_ = ::testing::internal::GetCapturedStdout();
     return error;
   }
   std::string printed_;

@@ -1,7 +1,6 @@
 #include "velmo/commands/make_command.h"
 
-#include "support/workspace_fixture.h"
-#include "velmo/commands/command.h"
+#include "support/command_fixture.h"
 #include "velmo/commands/update_tests_command.h"
 #include "velmo/config/config_error.h"
 #include "velmo/util/io_error.h"
@@ -11,27 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MakeCommandTest : public testsupport::WorkspaceFixture {
- protected:
-  using Command = void (*)(config::Context&, const CommandArguments&);
-
-  /// The command's error message, or "" when it succeeded.
-  std::string run(Command command) {
-    config::Context context(root_);
-    try {
-      command(context, CommandArguments{});
-    } catch (const config::CommandError& error) {
-      return error.error().text;
-    }
-    return "";
-  }
-  void activate(const std::string& id) {
-    write(root_ / ".velmo" / "config", "[core]\nproblem: " + id + "\n");
-  }
-  fs::path testList(const std::string& id = "p") const {
-    return root_ / id / ".velmoproblem" / "test" / "testList.txt";
-  }
-};
+using MakeCommandTest = test_support::CommandFixture;
 
 TEST_F(MakeCommandTest, ActiveProblemMustBeAnExistingDirectory) {
   struct Case {
@@ -60,13 +39,6 @@ TEST_F(MakeCommandTest, ActiveProblemMustBeAnExistingDirectory) {
   }
   EXPECT_FALSE(fs::exists(root_ / "inside" / ".velmoproblem"));
   EXPECT_TRUE(fs::exists(testList("link")));
-}
-
-TEST_F(MakeCommandTest, UpdateTestsNeedsNoProblemFiles) {
-  fs::create_directories(dir());
-  write(dir() / "case1.in", "1");
-  EXPECT_EQ(run(updateTestsCommand), "");
-  EXPECT_EQ(read(testList()), "case1 Run\n");
 }
 
 TEST_F(MakeCommandTest, MakeRefreshesThenRunsTheLanguageOfTheProblem) {

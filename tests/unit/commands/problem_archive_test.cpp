@@ -58,7 +58,7 @@ TEST(NameSuffixTest, CountsFromNothing) {
   EXPECT_EQ(nameSuffix(9223372036854775807), "~9223372036854775807");
 }
 
-class ProblemArchiveTest : public testsupport::WorkspaceFixture {
+class ProblemArchiveTest : public test_support::WorkspaceFixture {
  protected:
   fs::path dateFolder() const { return archiveDateFolder(root_, kLateEvening); }
 };
@@ -164,7 +164,7 @@ TEST_F(ProblemArchiveTest, LinksAreArchivedAsLinksNeverFollowed) {
 TEST_F(ProblemArchiveTest, FailedDeletionIsReportedWithThePathAfterACompleteCopy) {
   makeProblem("p", "file,stdin,stdout");
   write(dir() / "case1.in", "1\n");
-  testsupport::UndeletableFile undeletable(dir() / "problem.ini");
+  test_support::UndeletableFile undeletable(dir() / "problem.ini");
   if (!undeletable.active()) GTEST_SKIP() << "no way to make a file undeletable here";
 
   ArchiveMove move = moveProblemToArchive(root_, "p", kLateEvening);

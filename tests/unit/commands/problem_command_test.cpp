@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "support/problems_fixture.h"
+#include "support/stdout_capture.h"
 #include "velmo/types/problem_type_text.h"
 #include "velmo/util/file_lock.h"
 #include "velmo/util/io_error.h"
@@ -16,7 +17,7 @@ using ::testing::IsEmpty;
 
 constexpr const char* kJudgeUrl = "https://judge.example/problem/7";
 
-class ParseProblemTest : public testsupport::ProblemsFixture {
+class ParseProblemTest : public test_support::ProblemsFixture {
  protected:
   void SetUp() override {
     ProblemsFixture::SetUp();
@@ -39,17 +40,12 @@ class ParseProblemTest : public testsupport::ProblemsFixture {
   std::string parse(const std::string& urlOrName, const std::string& type = "file,stdin,stdout",
                     const std::optional<std::string>& lang = std::nullopt,
                     const std::optional<std::string>& fromFile = std::nullopt) {
-    ::testing::internal::CaptureStdout();
     std::string error;
-    try {
+    printed_ = test_support::capturedStdout([&] {
       error = run([&](config::Context& context) {
         parseProblem(context, urlOrName, type, lang, fromFile, tables_);
       });
-    } catch (...) {
-      printed_ = ::testing::internal::GetCapturedStdout();
-      throw;
-    }
-    printed_ = ::testing::internal::GetCapturedStdout();
+    });
     return error;
   }
 

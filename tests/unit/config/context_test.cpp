@@ -8,16 +8,15 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-#include "velmo/config/text_file_access.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::config {
 namespace {
 
 namespace fs = std::filesystem;
-using velmo::testing::readFile;
+using velmo::test_support::readFile;
 
-class ContextTest : public velmo::testing::TempDirTest {
+class ContextTest : public velmo::test_support::TempDirTest {
  protected:
   // The displayed error of a step that must fail in the command's channel.
   template <typename F>
@@ -140,9 +139,6 @@ TEST_F(ContextTest, UnreadableFilesAreNotEntered) {
   EXPECT_EQ(failure([&] { context.readConfigFile(malformed); }),
             R"t(Config parser error: (ParseError "\"(string)\" (line 2, column 3):\nunexpected \"\\n\"\nexpecting \"]\"","lexer"))t");
   EXPECT_TRUE(context.configFiles().empty());
-  EXPECT_EQ(failure([&] { readTextFileOrThrow(undecodable); }),
-            "Cannot decode byte '\\xff': decodeUtf8Safe: Invalid UTF-8 stream");
-  EXPECT_EQ(readTextFileOrThrow(malformed), "[s]\n[t\n");
 }
 
 TEST_F(ContextTest, CreateAndFlushMessages) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_workspace.h"
+#include "support/temp_workspace.h"
 #include "velmo/config/context.h"
 #include "velmo/config/default_contents.h"
 #include "velmo/types/problem.h"
@@ -16,9 +16,9 @@ namespace velmo::config {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::messageOf;
+using test_support::messageOf;
 
-class ProblemFilesTest : public testing::TempWorkspace {
+class ProblemFilesTest : public test_support::TempWorkspace {
  protected:
   void makeProblem(const std::string& id) {
     write(id + "/problem.ini", "[problem]\ndouble_precision: 0.000001\nname: " + id + "\n");
@@ -96,9 +96,9 @@ TEST_F(ProblemFilesTest, IdentifiersThatLeaveTheWorkspaceAreNoProblems) {
   // Real problems around the workspace that a joined identifier would reach.
   fs::path outside = root_.parent_path() / (root_.filename().string() + "-outside");
   fs::create_directories(outside / ".velmoproblem");
-  std::ofstream(outside / "problem.ini") << "[problem]\nname: outside\n";
+  test_support::writeFile(outside / "problem.ini", "[problem]\nname: outside\n");
   fs::create_directories(root_ / ".velmoproblem");
-  std::ofstream(root_ / "problem.ini") << "[problem]\nname: root\n";
+  test_support::writeFile(root_ / "problem.ini", "[problem]\nname: root\n");
   makeProblem("inner");
 
   std::vector<std::string> identifiers = {

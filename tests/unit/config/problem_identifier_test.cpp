@@ -63,7 +63,7 @@ TEST(TrimProblemIdFromCommandLineTest, RemovesOuterSlashesAndBackslashesOnly) {
   }
 }
 
-class FindProblemFromCommandLineTest : public testsupport::WorkspaceFixture {
+class FindProblemFromCommandLineTest : public test_support::WorkspaceFixture {
  protected:
   void SetUp() override {
     WorkspaceFixture::SetUp();

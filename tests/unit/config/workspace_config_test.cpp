@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_workspace.h"
+#include "support/temp_workspace.h"
 #include "velmo/config/context.h"
 #include "velmo/config/default_velmo_config.h"
 #include "velmo/util/io_error.h"
@@ -13,10 +13,10 @@
 namespace velmo::config {
 namespace {
 
-using testing::commandErrorOf;
-using testing::messageOf;
+using test_support::commandErrorOf;
+using test_support::messageOf;
 
-class WorkspaceConfigTest : public testing::TempWorkspace {};
+class WorkspaceConfigTest : public test_support::TempWorkspace {};
 
 TEST_F(WorkspaceConfigTest, ANewWorkspaceReadsCppAndOneEmptyFeature) {
   {

@@ -1,7 +1,7 @@
 #include "velmo/config/workspace_lock.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "temp_workspace.h"
+#include "support/lock_probe.h"
+#include "support/temp_workspace.h"
 #include "velmo/config/context.h"
 #include "velmo/util/io_error.h"
 
@@ -21,7 +22,8 @@ namespace velmo::config {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::messageOf;
+using test_support::messageOf;
+using test_support::otherProcessTries;
 
 /// flock(1) in another process, holding the lock until it is stopped.
 class OtherProcessHoldingTheLock {
@@ -64,15 +66,7 @@ class OtherProcessHoldingTheLock {
   int input_ = -1;
 };
 
-/// Exit status of flock(1) trying the lock without waiting (7 on conflict).
-int otherProcessTries(const fs::path& lockFile) {
-  std::string command =
-      "flock --nonblock --conflict-exit-code 7 '" + lockFile.string() + "' true";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class WorkspaceLockTest : public testing::TempWorkspace {
+class WorkspaceLockTest : public test_support::TempWorkspace {
  protected:
   void SetUp() override {
     TempWorkspace::SetUp();
@@ -189,7 +183,7 @@ TEST_F(WorkspaceLockTest, HaveLockWrittenIntoVelmoIniIsIgnored) {
 
 TEST_F(WorkspaceLockTest, FailuresOfTheStepReleaseTheLockAndPassUnchanged) {
   Context context(root_);
-  ConfigError error = testing::commandErrorOf([&] {
+  ConfigError error = test_support::commandErrorOf([&] {
     withWorkspaceLock(context, [&] { throwMessage("Unknown or unsupported language: x"); });
   });
   EXPECT_EQ(error.text, "Unknown or unsupported language: x");

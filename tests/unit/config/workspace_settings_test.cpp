@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "temp_workspace.h"
+#include "support/temp_workspace.h"
 #include "velmo/config/context.h"
 #include "velmo/types/option.h"
 
 namespace velmo::config {
 namespace {
 
-using testing::commandErrorOf;
-using testing::messageOf;
+using test_support::commandErrorOf;
+using test_support::messageOf;
 
 /// One setting of velmo.ini with a default: where it lives, how it reads, and
 /// its reader's value shown as text.
@@ -56,7 +56,7 @@ std::vector<Setting> settingsWithDefaults() {
   };
 }
 
-class WorkspaceSettingsTest : public testing::TempWorkspace {
+class WorkspaceSettingsTest : public test_support::TempWorkspace {
  protected:
   std::string readWith(const Setting& setting, const std::string& velmoIni) {
     write("velmo.ini", velmoIni);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_workspace.h"
+#include "support/temp_workspace.h"
 #include "velmo/config/context.h"
 #include "velmo/config/default_contents.h"
 #include "velmo/util/io_error.h"
@@ -13,13 +13,13 @@
 namespace velmo::config {
 namespace {
 
-using testing::commandErrorOf;
-using testing::messageOf;
+using test_support::commandErrorOf;
+using test_support::messageOf;
 
 constexpr const char* kNoActiveProblem =
     "No active problem. Switch to an existing problem with `velmo checkout <problemID>`";
 
-class WorkspaceStateTest : public testing::TempWorkspace {};
+class WorkspaceStateTest : public test_support::TempWorkspace {};
 
 TEST_F(WorkspaceStateTest, NoActiveProblemWhenTheValueIsEmptyOrMissing) {
   std::vector<std::string> contents = {

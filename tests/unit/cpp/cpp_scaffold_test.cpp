@@ -2,17 +2,18 @@
 
 #include <cstdlib>
 
+#include "support/shell.h"
+#include "support/workspace_fixture.h"
 #include "velmo/config/config_error.h"
 #include "velmo/templates/template_store.h"
 #include "velmo/util/io_error.h"
-#include "support/workspace_fixture.h"
 
 namespace velmo::cpp {
 namespace {
 
 namespace fs = std::filesystem;
 
-using ScaffoldTest = testsupport::WorkspaceFixture;
+using ScaffoldTest = test_support::WorkspaceFixture;
 
 std::string templateText(const fs::path& root, const char* name) {
   config::Context context(root);
@@ -83,11 +84,12 @@ TEST_F(ScaffoldTest, TopcoderSolutionAndHarnessCompileAndRun) {
   write(testDir / "testList.txt", "case1 Run\n");
   write(testDir / "case1.in", "{5, 2.5, \"a b\", {{1,2},{3}}}");
 
-  const std::string build = "cd '" + dir().string() +
-                            "' && g++ -std=c++17 -Wall -o p_test.bin p.cpp p_test.cpp 2> build.log";
-  ASSERT_EQ(std::system(build.c_str()), 0) << read(dir() / "build.log");
-  const std::string run = "cd '" + dir().string() + "' && ./p_test.bin 2> run.log";
-  EXPECT_EQ(std::system(run.c_str()), 0) << read(dir() / "run.log");
+  const std::string build = "cd " + test_support::shellQuote(dir().string()) +
+                            " && g++ -std=c++17 -Wall -o p_test.bin p.cpp p_test.cpp 2> build.log";
+  ASSERT_EQ(test_support::runCommand(build), 0) << read(dir() / "build.log");
+  const std::string run =
+      "cd " + test_support::shellQuote(dir().string()) + " && ./p_test.bin 2> run.log";
+  EXPECT_EQ(test_support::runCommand(run), 0) << read(dir() / "run.log");
   EXPECT_EQ(read(testDir / "case1.out"), "0");
   EXPECT_EQ(read(testDir / "report.txt"), "case1 ran\n");
 }
@@ -96,9 +98,9 @@ TEST_F(ScaffoldTest, StreamSolutionAndMainCompileAsOneSource) {
   makeProblem("p", "file,stdin,stdout");
   config::Context context(root_);
   generateCppScaffold(context, "p");
-  const std::string build = "cd '" + dir().string() +
-                            "' && g++ -std=c++17 -Wall -o p.bin p.cpp main.cpp 2> build.log";
-  EXPECT_EQ(std::system(build.c_str()), 0) << read(dir() / "build.log");
+  const std::string build = "cd " + test_support::shellQuote(dir().string()) +
+                            " && g++ -std=c++17 -Wall -o p.bin p.cpp main.cpp 2> build.log";
+  EXPECT_EQ(test_support::runCommand(build), 0) << read(dir() / "build.log");
 }
 
 TEST_F(ScaffoldTest, ExistingFilesAreNeverRewritten) {

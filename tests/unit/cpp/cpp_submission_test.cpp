@@ -6,7 +6,6 @@
 
 #include "support/workspace_fixture.h"
 #include "velmo/config/config_error.h"
-#include "velmo/cpp/cpp_languages.h"
 
 namespace velmo::cpp {
 namespace {
@@ -36,7 +35,7 @@ struct FakeBuilder {
   }
 };
 
-class CppSubmissionTest : public testsupport::WorkspaceFixture {
+class CppSubmissionTest : public test_support::WorkspaceFixture {
  protected:
   void SetUp() override {
     WorkspaceFixture::SetUp();
@@ -156,21 +155,6 @@ TEST_F(CppSubmissionTest, BuilderFailureIsReportedAndTheRootCopyStays) {
     EXPECT_EQ(runStep(), "C++ inliner failed with error code " + std::to_string(result));
     EXPECT_EQ(read(root_ / "submission.cpp"), "previous success\n");
   }
-}
-
-TEST_F(CppSubmissionTest, CppLanguageRunsTheBuilder) {
-  makeProblem("p", "file,stdin,stdout");
-  write(root_ / "velmo.ini", "[cpp]\nclang_options: -target,x86_64-linux\n");
-  write(dir() / "p.cpp", "int main() { return 0 }\n");
-  write(root_ / "submission.cpp", "previous success\n");
-  config::Context context(root_);
-  try {
-    cppLanguage().inlineCode(context, "p");
-    ADD_FAILURE() << "no error";
-  } catch (const config::CommandError& error) {
-    EXPECT_EQ(error.error().text, "C++ inliner failed with error code 1");
-  }
-  EXPECT_EQ(read(root_ / "submission.cpp"), "previous success\n");
 }
 
 }  // namespace

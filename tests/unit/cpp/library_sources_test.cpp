@@ -36,13 +36,13 @@ TEST(HasCppExtensionTest, OnlyALastExtensionOfExactlyCppPasses) {
   EXPECT_FALSE(hasCppExtension("/ws/cpplib/lib.cpp/")) << "a folder path names no file";
 }
 
-class LibrarySourcesTest : public testing::TempDirTest {
+class LibrarySourcesTest : public test_support::TempDirTest {
  protected:
   fs::path library() const { return dir() / "cpplib"; }
 
   static void touch(const fs::path& path) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path) << "// " << path.filename().string() << "\n";
+    test_support::writeFile(path, "// " + path.filename().string() + "\n");
   }
 
   /// The names in the order the file system enumerates the folder, which is

@@ -9,7 +9,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using SimpleSubmissionTest = testsupport::WorkspaceFixture;
+using SimpleSubmissionTest = test_support::WorkspaceFixture;
 
 TEST_F(SimpleSubmissionTest, StreamSubmissionIsSolutionThenMainInBothPlaces) {
   makeProblem("p", "file,stdin,stdout");

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using CSharpScaffoldTest = testsupport::WorkspaceFixture;
+using CSharpScaffoldTest = test_support::WorkspaceFixture;
 
 std::string templateText(const fs::path& root, const char* name) {
   config::Context context(root);
@@ -139,8 +139,8 @@ class CSharpProgramTest : public CSharpScaffoldTest {
     write(testDir / "velmoExe.txt", "/bin/true\n");
     write(testDir / "testList.txt", "case1 Run\n");
     write(testDir / "case1.in", input);
-    ASSERT_TRUE(testsupport::compileCSharp(dir(), {"p.cs", "p_test.cs"}, "p_test.exe"));
-    EXPECT_EQ(testsupport::runMono(dir(), "p_test.exe"), 0) << read(dir() / "mono.err");
+    ASSERT_TRUE(test_support::compileCSharp(dir(), {"p.cs", "p_test.cs"}, "p_test.exe"));
+    EXPECT_EQ(test_support::runMono(dir(), "p_test.exe"), 0) << read(dir() / "mono.err");
     EXPECT_EQ(read(testDir / "report.txt"), "case1 ran\n");
   }
 
@@ -159,8 +159,8 @@ TEST_F(CSharpProgramTest, StreamScaffoldCompilesWithMainAndItsTestProgramRuns) {
   makeProblem("p", "file,stdin,stdout");
   config::Context context(root_);
   generateCSharpScaffold(context, "p");
-  ASSERT_TRUE(testsupport::compileCSharp(dir(), {"p.cs", "main.cs"}, "p.exe"));
-  EXPECT_EQ(testsupport::runMono(dir(), "p.exe"), 0);
+  ASSERT_TRUE(test_support::compileCSharp(dir(), {"p.cs", "main.cs"}, "p.exe"));
+  EXPECT_EQ(test_support::runMono(dir(), "p.exe"), 0);
   runTestProgram("1 2\n");
   EXPECT_EQ(output(), "");
 }

@@ -9,7 +9,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using CSharpSubmissionTest = testsupport::WorkspaceFixture;
+using CSharpSubmissionTest = test_support::WorkspaceFixture;
 
 TEST_F(CSharpSubmissionTest, StreamSubmissionIsSolutionThenMainInBothPlaces) {
   struct Case {

@@ -27,7 +27,7 @@ TEST(FindFeatureTest, MatchesLowerCasedNamesExactly) {
   }
 }
 
-class RunFeatureHooksTest : public testsupport::WorkspaceFixture {
+class RunFeatureHooksTest : public test_support::WorkspaceFixture {
  protected:
   void setFeatures(const std::string& names) {
     write(root_ / "velmo.ini", "[core]\nlanguage: cpp\nfeatures: " + names + "\n");
@@ -41,7 +41,7 @@ class RunFeatureHooksTest : public testsupport::WorkspaceFixture {
     }
     return "";
   }
-  testsupport::RecordingFeatures features_{{"alpha", "beta"}};
+  test_support::RecordingFeatures features_{{"alpha", "beta"}};
 };
 
 TEST_F(RunFeatureHooksTest, RunsTheNamedFeaturesInConfigurationOrder) {
@@ -83,7 +83,7 @@ TEST(CodeliteFeatureTest, TheLanguageRecordDecidesWhichProjectsAProblemGets) {
   };
   const types::Feature codelite = *findFeature("codelite");
   for (const Case& c : cases) {
-    const velmo::testing::TempDir workspace;
+    const velmo::test_support::TempDir workspace;
     const std::filesystem::path& root = workspace.path();
     workspace.write(".velmo/config", "[core]\nproblem: p\n");
     workspace.write("p/.velmoproblem/config", "[problem]\nlanguage: " + c.language + "\n");

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "support/problems_fixture.h"
+#include "support/stdout_capture.h"
 #include "velmo/types/problem_type_text.h"
 #include "velmo/util/file_lock.h"
 #include "velmo/util/io_error.h"
@@ -19,7 +20,7 @@ types::Problem problemOf(const std::string& id, const std::string& type,
   return {name.empty() ? id : name, id, *types::parseProblemType(type)};
 }
 
-class ActivateNewProblemTest : public testsupport::ProblemsFixture {
+class ActivateNewProblemTest : public test_support::ProblemsFixture {
  protected:
   std::string activate(const types::Problem& problem) {
     fs::create_directories(dir(problem.problemId));
@@ -86,7 +87,7 @@ TEST_F(ActivateNewProblemTest, LockHeldElsewhereCreatesNothing) {
   EXPECT_FALSE(fs::exists(dir() / "problem.ini"));
 }
 
-class SaveParsedProblemTest : public testsupport::ProblemsFixture {
+class SaveParsedProblemTest : public test_support::ProblemsFixture {
  protected:
   std::string save(const types::Problem& problem, const std::vector<types::TestCase>& tests) {
     return run([&](config::Context& context) {
@@ -99,10 +100,11 @@ TEST_F(SaveParsedProblemTest, WritesTheSamplesUnchangedAndActivates) {
   std::vector<types::TestCase> tests(10, {"x", "y"});
   tests[0] = {"1 2\n", "3\n"};
   tests[1] = {"a\r\nb", ""};
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(save(problemOf("A", "file,stdin,stdout", "Long name"), tests), "");
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  std::string error;
+  EXPECT_EQ(test_support::capturedStdout(
+                [&] { error = save(problemOf("A", "file,stdin,stdout", "Long name"), tests); }),
             "Problem successfully parsed into folder A\n");
+  EXPECT_EQ(error, "");
   EXPECT_EQ(read(dir("A") / "case1.in"), "1 2\n");
   EXPECT_EQ(read(dir("A") / "case1.out"), "3\n");
   EXPECT_EQ(read(dir("A") / "case2.in"), "a\r\nb");

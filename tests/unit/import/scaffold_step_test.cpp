@@ -16,7 +16,7 @@ using ::testing::IsEmpty;
 constexpr const char* kLockMessageEnd =
     ". Make sure that another instance of velmo is not running.";
 
-class SwitchLanguageTest : public testsupport::ProblemsFixture {
+class SwitchLanguageTest : public test_support::ProblemsFixture {
  protected:
   std::string switchTo(const std::string& name) {
     return run([&](config::Context& context) { switchLanguage(context, name, features_.table()); });

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "inliner/test_files.h"
+#include "support/temp_dir.h"
 
 namespace velmo::internal {
 namespace {
 
-using velmo::testing::writeTextFile;
+using velmo::test_support::writeFile;
 
 struct InlineCase {
   const char *name;
@@ -22,17 +22,18 @@ struct InlineCase {
   std::vector<std::string> extraOptions = {};
 };
 
-class InlinerStageTest : public velmo::testing::TempDirTest,
+class InlinerStageTest : public velmo::test_support::TempDirTest,
                          public ::testing::WithParamInterface<InlineCase> {
 protected:
   std::string inlineMain(const InlineCase &inlineCase) {
     for (const auto &[path, text] : inlineCase.files)
-      writeTextFile(dir / path, text);
-    writeTextFile(dir / "main.cpp", inlineCase.main);
-    std::vector<std::string> options{"-std=c++17",           "-nostdinc", "-isystem",
-                                     (dir / "sys").string(), "-I",        (dir / "lib").string()};
+      writeFile(dir() / path, text);
+    writeFile(dir() / "main.cpp", inlineCase.main);
+    std::vector<std::string> options{"-std=c++17", "-nostdinc",
+                                     "-isystem",   (dir() / "sys").string(),
+                                     "-I",         (dir() / "lib").string()};
     options.insert(options.end(), inlineCase.extraOptions.begin(), inlineCase.extraOptions.end());
-    return InlinerStage(options).run((dir / "main.cpp").string());
+    return InlinerStage(options).run((dir() / "main.cpp").string());
   }
 };
 

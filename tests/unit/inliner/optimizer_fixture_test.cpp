@@ -24,9 +24,9 @@ namespace velmo::internal {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::compileAndRun;
-using testing::readFile;
-using testing::readLines;
+using test_support::compileAndRun;
+using test_support::readFile;
+using test_support::readLines;
 
 fs::path fixturesRoot() { return fs::path(VELMO_FIXTURES_DIR) / "optimizer"; }
 
@@ -44,7 +44,7 @@ struct Fixture {
   fs::path directory;
 
   std::vector<std::string> clangOptions() const {
-    std::vector<std::string> options = testing::systemHeaderOptions();
+    std::vector<std::string> options = test_support::systemHeaderOptions();
     for (const std::string &option : readLines(directory / "clang_options"))
       options.push_back(option);
     return options;
@@ -79,19 +79,19 @@ TEST_P(OptimizerFixture, GivesTheExpectedSubmission) {
   const fs::path expectedPath = fixture.directory / "expected.cpp";
   const char *update = std::getenv("VELMO_UPDATE_FIXTURES");
   if (update != nullptr && std::string(update) == "1") {
-    testing::writeFile(expectedPath, actual);
+    test_support::writeFile(expectedPath, actual);
     GTEST_SKIP() << "rewrote " << expectedPath;
   }
   EXPECT_EQ(actual, readFile(expectedPath));
 }
 
 TEST_P(OptimizerFixture, SubmissionBehavesAsTheOriginal) {
-  testing::TemporaryDirectory work;
+  test_support::TempDir work;
   const std::vector<std::string> flags = fixture.gxxOptions();
-  const testing::RunResult original = compileAndRun(fixture.directory / "input.cpp", "original",
-                                                    flags, work.path(), fixture.input());
+  const test_support::RunResult original = compileAndRun(
+      fixture.directory / "input.cpp", "original", flags, work.path(), fixture.input());
   ASSERT_TRUE(original.compiled) << original.compilerOutput;
-  const testing::RunResult submission = compileAndRun(
+  const test_support::RunResult submission = compileAndRun(
       fixture.directory / "expected.cpp", "submission", flags, work.path(), fixture.input());
   ASSERT_TRUE(submission.compiled) << submission.compilerOutput;
   EXPECT_EQ(submission.output, original.output);

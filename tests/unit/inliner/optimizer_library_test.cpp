@@ -29,7 +29,7 @@ std::set<fs::path> includedHeaders(const fs::path &source) {
   while (!pending.empty()) {
     const fs::path file = pending.back();
     pending.pop_back();
-    for (const std::string &line : testing::readLines(file)) {
+    for (const std::string &line : test_support::readLines(file)) {
       const std::string prefix = "#include \"";
       if (line.rfind(prefix, 0) != 0)
         continue;
@@ -52,11 +52,11 @@ struct LibraryCase {
 class OptimizerLibrary : public ::testing::TestWithParam<LibraryCase> {};
 
 TEST_P(OptimizerLibrary, SubmissionIsSmallAndBehavesAsTheOriginal) {
-  testing::TemporaryDirectory work;
+  test_support::TempDir work;
   const fs::path solution = libraryRoot / GetParam().solution;
   const fs::path submission = work.path() / "submission.cpp";
 
-  std::vector<std::string> options = testing::systemHeaderOptions();
+  std::vector<std::string> options = test_support::systemHeaderOptions();
   options.insert(options.end(), {"-I", (libraryRoot / "lib").string(), "-DONLINE_JUDGE"});
   std::vector<const char *> optionPointers;
   for (const std::string &option : options)
@@ -69,12 +69,12 @@ TEST_P(OptimizerLibrary, SubmissionIsSmallAndBehavesAsTheOriginal) {
                             submission.c_str()),
             0);
 
-  const std::string stdinText = testing::readFile(libraryRoot / "stdin");
-  const testing::RunResult original = testing::compileAndRun(
+  const std::string stdinText = test_support::readFile(libraryRoot / "stdin");
+  const test_support::RunResult original = test_support::compileAndRun(
       solution, "original", {"-std=c++17", "-DONLINE_JUDGE", "-I", (libraryRoot / "lib").string()},
       work.path(), stdinText);
   ASSERT_TRUE(original.compiled) << original.compilerOutput;
-  const testing::RunResult built = testing::compileAndRun(
+  const test_support::RunResult built = test_support::compileAndRun(
       submission, "submission", {"-std=c++17", "-DONLINE_JUDGE"}, work.path(), stdinText);
   ASSERT_TRUE(built.compiled) << built.compilerOutput;
   EXPECT_EQ(built.output, original.output);

@@ -16,11 +16,11 @@ protected:
   std::string optimize(const std::string &source,
                        const std::vector<std::string> &macrosToKeep = {"ONLINE_JUDGE"}) {
     const auto path = work.path() / "inlined.cpp";
-    testing::writeFile(path, source);
+    test_support::writeFile(path, source);
     return optimizeInlinedFile(path.string(), {"-std=c++17", "-fparse-all-comments"}, macrosToKeep);
   }
 
-  testing::TemporaryDirectory work;
+  test_support::TempDir work;
 };
 
 TEST_F(OptimizerStageTest, TextWithNothingToRemoveComesBackByteForByte) {

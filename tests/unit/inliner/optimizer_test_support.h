@@ -1,43 +1,27 @@
 // Helpers of the optimizer's tests: the clang options of a workspace that
-// uses the system compiler's headers, files, and g++ runs.
+// uses the system compiler's headers, and g++ runs.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-namespace velmo::internal::testing {
+#include "support/files.h"
+#include "support/shell.h"
+#include "support/temp_dir.h"
+
+namespace velmo::test_support {
 
 /// x86-64 Linux over g++'s own C++ headers and clang 16's builtin headers,
 /// as `init --cpp-use-system-headers` sets them up, with all comments parsed.
 inline const std::vector<std::string> &systemHeaderOptions();
 
-inline std::string readFile(const std::filesystem::path &path);
-inline void writeFile(const std::filesystem::path &path, const std::string &text);
-
 /// Non-empty lines of a file, or an empty list when it does not exist.
 inline std::vector<std::string> readLines(const std::filesystem::path &path);
-
-/// A fresh directory for one test; kept (and printed) when the test fails.
-class TemporaryDirectory {
-public:
-  TemporaryDirectory();
-  ~TemporaryDirectory();
-  const std::filesystem::path &path() const { return directory; }
-
-private:
-  std::filesystem::path directory;
-};
 
 /// What a program printed and returned.
 struct RunResult {
@@ -56,37 +40,10 @@ inline RunResult compileAndRun(const std::filesystem::path &source, const std::s
 
 namespace detail {
 
-inline std::string quote(const std::string &text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted += c;
-  }
-  return quoted + "'";
-}
-
-inline std::string runShell(const std::string &command, int &status) {
-  std::string output;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return output;
-  }
-  char buffer[4096];
-  std::size_t count;
-  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, count);
-  const int raw = pclose(pipe);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return output;
-}
-
 inline std::vector<std::string> findSystemHeaderOptions() {
   std::vector<std::string> options{"-target", "x86_64-linux-gnu", "-nostdinc"};
   int status = 0;
-  const std::string listing = detail::runShell("g++ -E -x c++ - -v </dev/null 2>&1", status);
+  const std::string listing = commandOutput("g++ -E -x c++ - -v </dev/null 2>&1", &status);
   std::istringstream lines(listing);
   std::string line;
   bool inList = false;
@@ -119,18 +76,6 @@ inline const std::vector<std::string> &systemHeaderOptions() {
   return options;
 }
 
-inline std::string readFile(const std::filesystem::path &path) {
-  std::ifstream stream(path, std::ios::binary);
-  std::ostringstream text;
-  text << stream.rdbuf();
-  return text.str();
-}
-
-inline void writeFile(const std::filesystem::path &path, const std::string &text) {
-  std::ofstream stream(path, std::ios::binary);
-  stream << text;
-}
-
 inline std::vector<std::string> readLines(const std::filesystem::path &path) {
   std::vector<std::string> lines;
   std::ifstream stream(path);
@@ -142,23 +87,6 @@ inline std::vector<std::string> readLines(const std::filesystem::path &path) {
   return lines;
 }
 
-inline TemporaryDirectory::TemporaryDirectory() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "velmo-optimizer-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("cannot create a temporary directory");
-  directory = pattern;
-}
-
-inline TemporaryDirectory::~TemporaryDirectory() {
-  if (::testing::Test::HasFailure()) {
-    std::cerr << "test files kept in " << directory << "\n";
-    return;
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(directory, ignored);
-}
-
 inline RunResult compileAndRun(const std::filesystem::path &source, const std::string &name,
                                const std::vector<std::string> &flags,
                                const std::filesystem::path &workDirectory,
@@ -167,20 +95,20 @@ inline RunResult compileAndRun(const std::filesystem::path &source, const std::s
   const std::filesystem::path binary = workDirectory / name;
   std::string command = "g++ -w -O0";
   for (const std::string &flag : flags)
-    command.append(" ").append(detail::quote(flag));
-  command.append(" -o ").append(detail::quote(binary.string()));
-  command.append(" ").append(detail::quote(source.string())).append(" 2>&1");
+    command.append(" ").append(shellQuote(flag));
+  command.append(" -o ").append(shellQuote(binary.string()));
+  command.append(" ").append(shellQuote(source.string())).append(" 2>&1");
   int status = 0;
-  result.compilerOutput = detail::runShell(command, status);
+  result.compilerOutput = commandOutput(command, &status);
   result.compiled = status == 0;
   if (!result.compiled)
     return result;
   const std::filesystem::path inputFile = workDirectory / (name + ".in");
   writeFile(inputFile, input);
-  result.output = detail::runShell(
-      detail::quote(binary.string()) + " < " + detail::quote(inputFile.string()), status);
+  result.output =
+      commandOutput(shellQuote(binary.string()) + " < " + shellQuote(inputFile.string()), &status);
   result.status = status;
   return result;
 }
 
-} // namespace velmo::internal::testing
+} // namespace velmo::test_support

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "inliner/test_files.h"
+#include "support/temp_dir.h"
 
 namespace velmo {
 namespace {
 
-using velmo::testing::readTextFile;
-using velmo::testing::writeTextFile;
+using velmo::test_support::readFile;
+using velmo::test_support::writeFile;
 namespace fs = std::filesystem;
 
 std::vector<const char *> pointers(const std::vector<std::string> &texts) {
@@ -23,19 +23,19 @@ std::vector<const char *> pointers(const std::vector<std::string> &texts) {
   return result;
 }
 
-class RunCppInlinerTest : public velmo::testing::TempDirTest {
+class RunCppInlinerTest : public velmo::test_support::TempDirTest {
 protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    fs::create_directories(dir / "work");
-    options = {"-std=c++17", "-nostdinc", "-I", (dir / "lib").string()};
+    fs::create_directories(dir() / "work");
+    options = {"-std=c++17", "-nostdinc", "-I", (dir() / "lib").string()};
   }
 
   int build(const std::vector<std::string> &inputNames, int limit = 2) {
     std::vector<std::string> inputs;
     for (const std::string &name : inputNames)
-      inputs.push_back((dir / name).string());
-    return buildWith((dir / "work").string(), inputs, output().string(), limit);
+      inputs.push_back((dir() / name).string());
+    return buildWith((dir() / "work").string(), inputs, output().string(), limit);
   }
 
   int buildWith(const std::string &tempDir, const std::vector<std::string> &inputs,
@@ -48,116 +48,115 @@ protected:
         limit, inputPointers.data(), static_cast<int>(inputPointers.size()), outputPath.c_str());
   }
 
-  fs::path output() const { return dir / "submission.cpp"; }
-  fs::path work(const char *name) const { return dir / "work" / name; }
+  fs::path output() const { return dir() / "submission.cpp"; }
+  fs::path work(const char *name) const { return dir() / "work" / name; }
 
   std::vector<std::string> options;
 };
 
 TEST_F(RunCppInlinerTest, ConcatenatesInputsEachEndedByALineFeed) {
-  writeTextFile(dir / "a.cpp", "static_assert(1);");
-  writeTextFile(dir / "empty.cpp", "");
-  writeTextFile(dir / "b.cpp", "static_assert(2);\n");
+  writeFile(dir() / "a.cpp", "static_assert(1);");
+  writeFile(dir() / "empty.cpp", "");
+  writeFile(dir() / "b.cpp", "static_assert(2);\n");
 
   ASSERT_EQ(build({"a.cpp", "empty.cpp", "b.cpp"}, -1), 0);
 
-  EXPECT_EQ(readTextFile(work("concat.cpp")), "static_assert(1);\n\nstatic_assert(2);\n\n");
-  EXPECT_EQ(readTextFile(work("inlined.cpp")), "static_assert(1);\n\nstatic_assert(2);\n\n");
-  EXPECT_EQ(readTextFile(output()), "static_assert(1);\n\nstatic_assert(2);\n\n");
+  EXPECT_EQ(readFile(work("concat.cpp")), "static_assert(1);\n\nstatic_assert(2);\n\n");
+  EXPECT_EQ(readFile(work("inlined.cpp")), "static_assert(1);\n\nstatic_assert(2);\n\n");
+  EXPECT_EQ(readFile(output()), "static_assert(1);\n\nstatic_assert(2);\n\n");
 }
 
 TEST_F(RunCppInlinerTest, InlinesHeadersDropsPragmaOnceAndLimitsEmptyLines) {
-  writeTextFile(dir / "lib/h.h", "#pragma once\n\n\n\nint h;\n");
-  writeTextFile(dir / "main.cpp",
-                "\n#include \"h.h\"\n#include \"h.h\"\nint main() { return h; }\n");
+  writeFile(dir() / "lib/h.h", "#pragma once\n\n\n\nint h;\n");
+  writeFile(dir() / "main.cpp", "\n#include \"h.h\"\n#include \"h.h\"\nint main() { return h; }\n");
 
   ASSERT_EQ(build({"main.cpp"}, 1), 0);
 
-  EXPECT_EQ(readTextFile(work("inlined.cpp")), "\n\n\n\nint h;\n\n\nint main() { return h; }\n\n");
-  EXPECT_EQ(readTextFile(output()), "int h;\n\nint main() { return h; }\n\n");
+  EXPECT_EQ(readFile(work("inlined.cpp")), "\n\n\n\nint h;\n\n\nint main() { return h; }\n\n");
+  EXPECT_EQ(readFile(output()), "int h;\n\nint main() { return h; }\n\n");
 }
 
 TEST_F(RunCppInlinerTest, NoInputsGiveAnEmptySubmission) {
   ASSERT_EQ(build({}), 0);
 
-  EXPECT_EQ(readTextFile(work("concat.cpp")), "");
-  EXPECT_EQ(readTextFile(output()), "");
+  EXPECT_EQ(readFile(work("concat.cpp")), "");
+  EXPECT_EQ(readFile(output()), "");
 }
 
 TEST_F(RunCppInlinerTest, TrailingSeparatorsOfTheTemporaryDirectoryAreDropped) {
-  writeTextFile(dir / "a.cpp", "int a;\n");
+  writeFile(dir() / "a.cpp", "int a;\n");
 
-  ASSERT_EQ(
-      buildWith((dir / "work").string() + "//\\", {(dir / "a.cpp").string()}, output().string()),
-      0);
+  ASSERT_EQ(buildWith((dir() / "work").string() + "//\\", {(dir() / "a.cpp").string()},
+                      output().string()),
+            0);
 
-  EXPECT_EQ(readTextFile(work("concat.cpp")), "int a;\n\n");
+  EXPECT_EQ(readFile(work("concat.cpp")), "int a;\n\n");
 }
 
 TEST_F(RunCppInlinerTest, MissingInputFailsAfterTheInputsBeforeIt) {
-  writeTextFile(dir / "a.cpp", "int a;\n");
-  writeTextFile(output(), "previous submission\n");
+  writeFile(dir() / "a.cpp", "int a;\n");
+  writeFile(output(), "previous submission\n");
 
   EXPECT_EQ(build({"a.cpp", "missing.cpp"}), 1);
 
-  EXPECT_EQ(readTextFile(work("concat.cpp")), "int a;\n\n");
+  EXPECT_EQ(readFile(work("concat.cpp")), "int a;\n\n");
   EXPECT_FALSE(fs::exists(work("inlined.cpp")));
-  EXPECT_EQ(readTextFile(output()), "previous submission\n");
+  EXPECT_EQ(readFile(output()), "previous submission\n");
 }
 
 TEST_F(RunCppInlinerTest, DirectoryAsInputFails) {
-  fs::create_directories(dir / "folder.cpp");
+  fs::create_directories(dir() / "folder.cpp");
 
   EXPECT_EQ(build({"folder.cpp"}), 1);
 }
 
 TEST_F(RunCppInlinerTest, CompilationErrorLeavesTheSubmissionUntouched) {
-  writeTextFile(dir / "main.cpp", "int main( {\n");
-  writeTextFile(output(), "previous submission\n");
+  writeFile(dir() / "main.cpp", "int main( {\n");
+  writeFile(output(), "previous submission\n");
 
   EXPECT_EQ(build({"main.cpp"}), 1);
 
   // Inlining only preprocesses; the parse of the inlined program finds the error.
-  EXPECT_EQ(readTextFile(work("concat.cpp")), "int main( {\n\n");
-  EXPECT_EQ(readTextFile(work("inlined.cpp")), "int main( {\n\n");
-  EXPECT_EQ(readTextFile(output()), "previous submission\n");
+  EXPECT_EQ(readFile(work("concat.cpp")), "int main( {\n\n");
+  EXPECT_EQ(readFile(work("inlined.cpp")), "int main( {\n\n");
+  EXPECT_EQ(readFile(output()), "previous submission\n");
 }
 
 TEST_F(RunCppInlinerTest, PreprocessorErrorStopsBeforeTheInlinedFile) {
-  writeTextFile(dir / "main.cpp", "#include \"nope.h\"\n");
-  writeTextFile(work("inlined.cpp"), "earlier work\n");
-  writeTextFile(output(), "previous submission\n");
+  writeFile(dir() / "main.cpp", "#include \"nope.h\"\n");
+  writeFile(work("inlined.cpp"), "earlier work\n");
+  writeFile(output(), "previous submission\n");
 
   EXPECT_EQ(build({"main.cpp"}), 1);
 
-  EXPECT_EQ(readTextFile(work("inlined.cpp")), "earlier work\n");
-  EXPECT_EQ(readTextFile(output()), "previous submission\n");
+  EXPECT_EQ(readFile(work("inlined.cpp")), "earlier work\n");
+  EXPECT_EQ(readFile(output()), "previous submission\n");
 }
 
 TEST_F(RunCppInlinerTest, UnwritableFilesFail) {
-  writeTextFile(dir / "a.cpp", "int a;\n");
-  std::vector<std::string> inputs{(dir / "a.cpp").string()};
+  writeFile(dir() / "a.cpp", "int a;\n");
+  std::vector<std::string> inputs{(dir() / "a.cpp").string()};
 
-  EXPECT_EQ(buildWith((dir / "missing").string(), inputs, output().string()), 1);
-  EXPECT_EQ(buildWith((dir / "work").string(), inputs, (dir / "missing/out.cpp").string()), 1);
+  EXPECT_EQ(buildWith((dir() / "missing").string(), inputs, output().string()), 1);
+  EXPECT_EQ(buildWith((dir() / "work").string(), inputs, (dir() / "missing/out.cpp").string()), 1);
 
-  fs::create_directories(dir / "taken");
-  EXPECT_EQ(buildWith((dir / "work").string(), inputs, (dir / "taken").string()), 1);
+  fs::create_directories(dir() / "taken");
+  EXPECT_EQ(buildWith((dir() / "work").string(), inputs, (dir() / "taken").string()), 1);
   // The temporary file of the failed replacement is gone.
   std::set<std::string> left;
-  for (const fs::directory_entry &entry : fs::directory_iterator(dir))
+  for (const fs::directory_entry &entry : fs::directory_iterator(dir()))
     left.insert(entry.path().filename().string());
   EXPECT_EQ(left, (std::set<std::string>{"a.cpp", "taken", "work"}));
 }
 
 TEST_F(RunCppInlinerTest, ReplacedSubmissionKeepsItsPermissions) {
-  writeTextFile(dir / "a.cpp", "static_assert(1);\n");
-  writeTextFile(output(), "previous submission\n");
+  writeFile(dir() / "a.cpp", "static_assert(1);\n");
+  writeFile(output(), "previous submission\n");
   fs::permissions(output(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
   ASSERT_EQ(build({"a.cpp"}), 0);
 
-  EXPECT_EQ(readTextFile(output()), "static_assert(1);\n\n");
+  EXPECT_EQ(readFile(output()), "static_assert(1);\n\n");
   EXPECT_EQ(fs::status(output()).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }

@@ -13,27 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "inliner/test_files.h"
+#include "support/shell.h"
+#include "support/temp_dir.h"
 
 namespace velmo {
 namespace {
 
-using velmo::testing::readTextFile;
+using velmo::test_support::commandOutput;
+using velmo::test_support::readFile;
+using velmo::test_support::shellQuote;
 namespace fs = std::filesystem;
 
 const fs::path fixturesRoot = fs::path(VELMO_FIXTURES_DIR) / "inliner";
-
-std::string commandOutput(const std::string &command) {
-  std::string output;
-  FILE *pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return output;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    output.append(buffer, n);
-  ::pclose(pipe);
-  return output;
-}
 
 // The include directories g++ reports, in its order, as a workspace made
 // with system headers lists them.
@@ -66,13 +57,6 @@ std::vector<std::string> systemHeaderOptions(const fs::path &libraryDir) {
   return options;
 }
 
-std::string quoted(const fs::path &path) {
-  std::string text = "'";
-  text += path.string();
-  text += '\'';
-  return text;
-}
-
 std::vector<std::string> fixtureNames() {
   std::vector<std::string> names;
   for (const fs::directory_entry &entry : fs::directory_iterator(fixturesRoot))
@@ -82,7 +66,7 @@ std::vector<std::string> fixtureNames() {
   return names;
 }
 
-class SubmissionFixtureTest : public velmo::testing::TempDirTest,
+class SubmissionFixtureTest : public velmo::test_support::TempDirTest,
                               public ::testing::WithParamInterface<std::string> {
 protected:
   fs::path fixture() const { return fixturesRoot / GetParam(); }
@@ -95,31 +79,32 @@ protected:
     const char *macros[] = {"_WIN32", "_WIN64", "_MSC_VER", "__GNUC__", "__cplusplus"};
     std::string input = (fixture() / "main.cpp").string();
     const char *inputs[] = {input.c_str()};
-    return run_cpp_inliner(dir.c_str(), optionPointers.data(),
+    return run_cpp_inliner(dir().c_str(), optionPointers.data(),
                            static_cast<int>(optionPointers.size()), macros, 5, 2, inputs, 1,
-                           (dir / "submission.cpp").c_str());
+                           (dir() / "submission.cpp").c_str());
   }
 
   // Compiles source with g++ and runs it on the fixture's input.
   std::string compileAndRun(const fs::path &source, const std::string &name,
                             const std::string &extraOptions) {
-    fs::path binary = dir / name;
+    fs::path binary = dir() / name;
     std::string compile = "g++ -std=gnu++17 -DONLINE_JUDGE " + extraOptions + " -o " +
-                          quoted(binary) + " " + quoted(source) + " 2>&1";
+                          shellQuote(binary.string()) + " " + shellQuote(source.string()) + " 2>&1";
     std::string diagnostics = commandOutput(compile + "; echo status=$?");
     EXPECT_NE(diagnostics.find("status=0"), std::string::npos) << diagnostics;
-    return commandOutput(quoted(binary) + " < " + quoted(fixture() / "input.txt"));
+    return commandOutput(shellQuote(binary.string()) + " < " +
+                         shellQuote((fixture() / "input.txt").string()));
   }
 };
 
 TEST_P(SubmissionFixtureTest, MatchesExpectedAndBehavesLikeTheOriginal) {
   ASSERT_EQ(buildSubmission(), 0);
-  std::string submission = readTextFile(dir / "submission.cpp");
-  EXPECT_EQ(submission, readTextFile(fixture() / "expected.cpp"));
+  std::string submission = readFile(dir() / "submission.cpp");
+  EXPECT_EQ(submission, readFile(fixture() / "expected.cpp"));
 
-  std::string original =
-      compileAndRun(fixture() / "main.cpp", "original", "-I " + quoted(fixture() / "lib"));
-  std::string built = compileAndRun(dir / "submission.cpp", "submission", "");
+  std::string original = compileAndRun(fixture() / "main.cpp", "original",
+                                       "-I " + shellQuote((fixture() / "lib").string()));
+  std::string built = compileAndRun(dir() / "submission.cpp", "submission", "");
   EXPECT_FALSE(original.empty());
   EXPECT_EQ(built, original);
 }

@@ -10,7 +10,7 @@
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
 
-namespace velmo::testsupport {
+namespace velmo::test_support {
 
 class ProblemsFixture : public WorkspaceFixture {
  protected:
@@ -38,4 +38,4 @@ class ProblemsFixture : public WorkspaceFixture {
   RecordingFeatures features_{{"alpha", "beta"}};
 };
 
-}  // namespace velmo::testsupport
+}  // namespace velmo::test_support

@@ -9,7 +9,7 @@
 #include "velmo/config/config_error.h"
 #include "velmo/import/feature_registry.h"
 
-namespace velmo::testsupport {
+namespace velmo::test_support {
 
 class RecordingFeatures {
  public:
@@ -45,6 +45,6 @@ class RecordingFeatures {
 
   std::vector<std::string> names_;
   std::vector<import::FeatureEntry> entries_;
-};
+  };  // namespace velmo::test_support
 
-}  // namespace velmo::testsupport
+  }  // namespace velmo::test_support

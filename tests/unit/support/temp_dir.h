@@ -1,45 +1,21 @@
 // A fresh temporary directory per test: removed after a passing test, kept
-// and printed after a failing one so that its files can be inspected. With
-// the whole-file reads and writes the tests check files with.
+// and printed after a failing one so that its files can be inspected.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
 
-namespace velmo::testing {
+#include "support/files.h"
 
-/// The file's bytes; "" when it cannot be read.
-inline std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-/// Writes the bytes to the file, creating its missing parent directories, and
-/// gives the path back.
-inline std::filesystem::path writeFile(const std::filesystem::path& path, std::string_view bytes) {
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
-
-/// The permission bits (with set-ID and sticky) of the file, links followed;
-/// fails the test when the file cannot be examined.
-inline mode_t modeOf(const std::filesystem::path& path) {
-  struct stat status {};
-  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-  return status.st_mode & 07777;
-}
+namespace velmo::test_support {
 
 /// A fresh directory made by the constructor; the destructor removes it with
 /// everything below, unless the running test has failed: then it is kept and
@@ -94,4 +70,4 @@ class TempDirTest : public ::testing::Test {
   std::optional<TempDir> dir_;
 };
 
-}  // namespace velmo::testing
+}  // namespace velmo::test_support

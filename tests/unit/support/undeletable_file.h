@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-namespace velmo::testsupport {
+namespace velmo::test_support {
 
 class UndeletableFile {
  public:
@@ -58,4 +58,4 @@ class UndeletableFile {
   bool active_ = false;
 };
 
-}  // namespace velmo::testsupport
+}  // namespace velmo::test_support

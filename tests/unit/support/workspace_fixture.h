@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "support/temp_dir.h"
 #include "velmo/config/context.h"
 
-namespace velmo::testsupport {
+namespace velmo::test_support {
 
-class WorkspaceFixture : public velmo::testing::TempDirTest {
+class WorkspaceFixture : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
@@ -33,15 +32,13 @@ class WorkspaceFixture : public velmo::testing::TempDirTest {
 
   std::filesystem::path dir(const std::string& id = "p") const { return root_ / id; }
 
-  /// Unlike writeFile, the file's folder must exist: a missing one means no file.
+  /// writeFile and readFile with whole paths (the fixture's own folders are below root_).
   static void write(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
+    writeFile(path, text);
   }
-  static std::string read(const std::filesystem::path& path) {
-    return velmo::testing::readFile(path);
-  }
+  static std::string read(const std::filesystem::path& path) { return readFile(path); }
 
   std::filesystem::path root_;
 };
 
-}  // namespace velmo::testsupport
+}  // namespace velmo::test_support

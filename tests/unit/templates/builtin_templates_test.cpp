@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "templates/test_support.h"
+#include "support/files.h"
 
 namespace velmo::templates {
 namespace {
@@ -46,8 +46,8 @@ TEST(BuiltinTemplatesTest, EachNameFindsItsOwnEntryOnly) {
 // a template file reaches the executable.
 TEST(BuiltinTemplatesTest, TextsAreTheTemplateFilesByteForByte) {
   for (const BuiltinTemplate& entry : builtinTemplates()) {
-    std::string file = velmo::testing::readFile(std::string(VELMO_SOURCE_DIR) +
-                                                "/resources/templates/" + std::string(entry.name));
+    std::string file = velmo::test_support::readFile(
+        std::string(VELMO_SOURCE_DIR) + "/resources/templates/" + std::string(entry.name));
     EXPECT_EQ(entry.text, file) << entry.name;
   }
 }

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "templates/test_support.h"
+#include "support/shell.h"
+#include "support/temp_dir.h"
 #include "velmo/resources/embedded_resources.h"
 #include "velmo/util/io_error.h"
 #include "velmo/util/zip_archive.h"
@@ -17,11 +18,11 @@ namespace velmo::templates {
 namespace {
 
 namespace fs = std::filesystem;
-using velmo::testing::appendQuoted;
-using velmo::testing::readFile;
-using velmo::testing::runCommand;
-using velmo::testing::shellQuote;
-using velmo::testing::writeFile;
+using velmo::test_support::appendQuoted;
+using velmo::test_support::readFile;
+using velmo::test_support::runCommand;
+using velmo::test_support::shellQuote;
+using velmo::test_support::writeFile;
 
 std::string sampleFile(const char* name) {
   return readFile(fs::path(VELMO_SOURCE_DIR) / "resources" / "cpplib" / name);
@@ -138,7 +139,7 @@ TEST_F(ExtractedArchiveTest, ClangParsesTheStandardLibraryWithTheDefaultMinGWOpt
   fs::remove(diagnostics);
 }
 
-class ExtractIntoWorkspaceTest : public velmo::testing::TempDirTest {};
+class ExtractIntoWorkspaceTest : public velmo::test_support::TempDirTest {};
 
 TEST_F(ExtractIntoWorkspaceTest, ReplacesTheSampleFilesAndLeavesTheUsersOwn) {
   writeFile(dir() / "cpplib/README.txt", "the user's notes");

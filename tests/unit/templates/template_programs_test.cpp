@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "templates/test_support.h"
+#include "support/shell.h"
+#include "support/temp_dir.h"
 #include "velmo/csharp/csharp_tester_text.h"
 #include "velmo/templates/builtin_templates.h"
 #include "velmo/types/problem_type_text.h"
@@ -16,11 +17,11 @@ namespace velmo::templates {
 namespace {
 
 namespace fs = std::filesystem;
-using velmo::testing::appendQuoted;
-using velmo::testing::readFile;
-using velmo::testing::runCommand;
-using velmo::testing::shellQuote;
-using velmo::testing::writeFile;
+using velmo::test_support::appendQuoted;
+using velmo::test_support::readFile;
+using velmo::test_support::runCommand;
+using velmo::test_support::shellQuote;
+using velmo::test_support::writeFile;
 
 std::string templateText(std::string_view name) {
   return std::string(findBuiltinTemplate(name)->text);
@@ -71,7 +72,7 @@ std::string topcoderSolution(const std::string& returnType,
          "int) {\n    Sample sol;\n    return sol.count(" + arguments + ");\n}\n";
 }
 
-class TemplateProgramTest : public velmo::testing::TempDirTest {
+class TemplateProgramTest : public velmo::test_support::TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "templates/test_support.h"
+#include "support/temp_dir.h"
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
 #include "velmo/templates/builtin_templates.h"
@@ -18,8 +18,8 @@ namespace velmo::templates {
 namespace {
 
 namespace fs = std::filesystem;
-using velmo::testing::readFile;
-using velmo::testing::writeFile;
+using velmo::test_support::readFile;
+using velmo::test_support::writeFile;
 
 constexpr std::string_view kName = "main_template.cpp";
 
@@ -79,7 +79,7 @@ void expectCopy(const fs::path& path, Copy copy) {
   }
 }
 
-class TemplateStoreTest : public velmo::testing::TempDirTest {
+class TemplateStoreTest : public velmo::test_support::TempDirTest {
  protected:
   fs::path userCopy(std::string_view name = kName) const { return dir() / "templates" / name; }
   fs::path pristineCopy(std::string_view name = kName) const {

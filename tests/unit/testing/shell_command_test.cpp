@@ -9,6 +9,8 @@
 namespace velmo::testing {
 namespace {
 
+using test_support::TempDir;
+
 TEST(RunShellCommandTest, GivesTheExitStatusOrTheNegatedSignal) {
   TempDir dir;
   struct {

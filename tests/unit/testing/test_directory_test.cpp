@@ -10,6 +10,10 @@
 namespace velmo::testing {
 namespace {
 
+using test_support::readFile;
+using test_support::TempDirTest;
+using test_support::writeFile;
+
 namespace fs = std::filesystem;
 
 class TestDirectoryTest : public TempDirTest {

@@ -7,12 +7,15 @@
 #include <string>
 
 #include "printers.h"
+#include "support/stdout_capture.h"
 #include "support/temp_dir.h"
 #include "velmo/config/config_error.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::testing {
 namespace {
+
+using test_support::TempDir;
 
 const types::ProblemType kStream = types::Stream{types::StdIn{}, types::StdOut{}};
 
@@ -45,14 +48,14 @@ TEST_P(EvaluateTestDirectoryTest, WritesReportPrintsSummaryAndFails) {
   const Scenario& s = GetParam();
   TempDir dir;
   for (const auto& [name, text] : s.files) dir.write(name, text);
-  ::testing::internal::CaptureStdout();
   std::string failure;
-  try {
-    evaluateTestDirectory(dir.path(), {1e-6, s.type});
-  } catch (const config::CommandError& error) {
-    failure = error.error().text;
-  }
-  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string out = test_support::capturedStdout([&] {
+    try {
+      evaluateTestDirectory(dir.path(), {1e-6, s.type});
+    } catch (const config::CommandError& error) {
+      failure = error.error().text;
+    }
+  });
   EXPECT_EQ(out, summary(s.table));
   EXPECT_EQ(failure, s.failure);
   EXPECT_EQ(dir.read("report.txt"), s.report);

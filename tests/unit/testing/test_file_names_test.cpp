@@ -10,6 +10,8 @@
 namespace velmo::testing {
 namespace {
 
+using test_support::TempDirTest;
+
 namespace fs = std::filesystem;
 
 TEST(SplitFileNameTest, LeadingDotsNeverStartAnExtension) {

@@ -10,6 +10,8 @@
 namespace velmo::testing {
 namespace {
 
+using test_support::TempDir;
+
 TEST(TestListTest, WritesOneLinePerTest) {
   EXPECT_EQ(showTestListLine("case1", TestState::Skip), "case1 Skip\n");
   EXPECT_EQ(serializeTestList({}), "");

@@ -8,6 +8,8 @@
 namespace velmo::testing {
 namespace {
 
+using test_support::TempDir;
+
 using R = ComparisonResult;
 
 TEST(TestReportTest, WritesStatusTexts) {

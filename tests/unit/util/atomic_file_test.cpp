@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AtomicFileTest : public velmo::testing::TempDirTest {
+class AtomicFileTest : public velmo::test_support::TempDirTest {
  protected:
   std::vector<std::string> names() const {
     std::vector<std::string> found;
@@ -27,26 +27,26 @@ class AtomicFileTest : public velmo::testing::TempDirTest {
 
 TEST_F(AtomicFileTest, TheTargetChangesOnlyOnCommit) {
   const fs::path target = dir() / "main.cpp";
-  velmo::testing::writeFile(target, "old");
+  velmo::test_support::writeFile(target, "old");
   {
     AtomicFile file(target);
     file.write("half of the new");
-    EXPECT_EQ(velmo::testing::readFile(target), "old");
+    EXPECT_EQ(velmo::test_support::readFile(target), "old");
   }
   // Abandoned: the target stays and the temporary file is gone.
-  EXPECT_EQ(velmo::testing::readFile(target), "old");
+  EXPECT_EQ(velmo::test_support::readFile(target), "old");
   EXPECT_EQ(names(), std::vector<std::string>{"main.cpp"});
 
   AtomicFile file(target);
   file.write("new");
   file.commit();
-  EXPECT_EQ(velmo::testing::readFile(target), "new");
+  EXPECT_EQ(velmo::test_support::readFile(target), "new");
   EXPECT_EQ(names(), std::vector<std::string>{"main.cpp"});
 }
 
 TEST_F(AtomicFileTest, ReplaceWithSymlinkPutsTheLinkInPlaceOfAFile) {
   const fs::path target = dir() / "link";
-  velmo::testing::writeFile(target, "a file");
+  velmo::test_support::writeFile(target, "a file");
   replaceWithSymlink(target, "../elsewhere");
   EXPECT_EQ(fs::read_symlink(target), "../elsewhere");
   EXPECT_EQ(names(), std::vector<std::string>{"link"});

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using FileDescriptorTest = testing::TempDirTest;
+using FileDescriptorTest = test_support::TempDirTest;
 
 bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 

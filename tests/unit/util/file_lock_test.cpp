@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/lock_probe.h"
 #include "support/temp_dir.h"
 #include "velmo/util/io_error.h"
 
@@ -18,19 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileLockTest : public velmo::testing::TempDirTest {
+class FileLockTest : public velmo::test_support::TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
     lockPath_ = dir() / "lock";
   }
 
-  /// Exit status of flock(1) trying the lock without waiting from another process.
-  int otherProcessTries() const {
-    std::string command = "flock --nonblock --conflict-exit-code 7 '" + lockPath_.string() + "' true";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int otherProcessTries() const { return test_support::otherProcessTries(lockPath_); }
 
   fs::path lockPath_;
 };
@@ -86,9 +82,9 @@ TEST_F(FileLockTest, CreatesAnEmptyFileAndKeepsExistingContent) {
   ASSERT_TRUE(fs::is_regular_file(lockPath_));
   EXPECT_EQ(fs::file_size(lockPath_), 0u);
 
-  std::ofstream(lockPath_) << "someone's text";
+  test_support::writeFile(lockPath_, "someone's text");
   FileLock::tryLock(lockPath_);
-  EXPECT_EQ(velmo::testing::readFile(lockPath_), "someone's text");
+  EXPECT_EQ(velmo::test_support::readFile(lockPath_), "someone's text");
 }
 
 TEST_F(FileLockTest, IsNotInheritedByAChildProgram) {

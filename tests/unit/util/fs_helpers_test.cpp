@@ -17,10 +17,10 @@ namespace velmo::util {
 namespace {
 
 namespace fs = std::filesystem;
-using velmo::testing::modeOf;
-using velmo::testing::readFile;
+using velmo::test_support::modeOf;
+using velmo::test_support::readFile;
 
-class FsHelpersTest : public velmo::testing::TempDirTest {
+class FsHelpersTest : public velmo::test_support::TempDirTest {
  protected:
   void TearDown() override {
     if (!HasFailure()) fs::permissions(dir(), fs::perms::owner_all, fs::perm_options::add);

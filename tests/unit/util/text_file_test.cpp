@@ -15,10 +15,10 @@ namespace velmo::util {
 namespace {
 
 namespace fs = std::filesystem;
-using velmo::testing::modeOf;
-using velmo::testing::readFile;
+using velmo::test_support::modeOf;
+using velmo::test_support::readFile;
 
-class TextFileTest : public velmo::testing::TempDirTest {
+class TextFileTest : public velmo::test_support::TempDirTest {
  protected:
   std::vector<std::string> entries() const {
     std::vector<std::string> names;

@@ -19,8 +19,8 @@ namespace velmo::util {
 namespace {
 
 namespace fs = std::filesystem;
-using velmo::testing::modeOf;
-using velmo::testing::readFile;
+using velmo::test_support::modeOf;
+using velmo::test_support::readFile;
 
 // One entry of an archive that the tests assemble byte by byte, so that each
 // test can break exactly one field.
@@ -142,7 +142,7 @@ std::time_t localTime(int year, int month, int day, int hour, int minute, int se
   return std::mktime(&local);
 }
 
-class ZipArchiveExtractTest : public velmo::testing::TempDirTest {};
+class ZipArchiveExtractTest : public velmo::test_support::TempDirTest {};
 
 TEST(ZipArchiveTest, ParsesEntriesInArchiveOrderAndReadsTheirData) {
   std::string big(5000, 'x');
@@ -297,8 +297,8 @@ TEST_F(ZipArchiveExtractTest, WritesFilesWithModesAndTimesWhateverTheUmask) {
 
 TEST_F(ZipArchiveExtractTest, ReplacesExistingFilesAndLeavesOthersAlone) {
   fs::create_directories(dir() / "cpplib");
-  std::ofstream(dir() / "cpplib/README.txt") << "old text that is longer than the new one";
-  std::ofstream(dir() / "cpplib/mine.h") << "user header";
+  test_support::writeFile(dir() / "cpplib/README.txt", "old text that is longer than the new one");
+  test_support::writeFile(dir() / "cpplib/mine.h", "user header");
   fs::permissions(dir() / "cpplib/README.txt", fs::perms::owner_read);
 
   std::string bytes = buildZip({{.name = "cpplib/README.txt", .data = "new"}});
@@ -313,7 +313,7 @@ TEST_F(ZipArchiveExtractTest, ReplacesExistingFilesAndLeavesOthersAlone) {
 TEST_F(ZipArchiveExtractTest, ReplacesASymbolicLinkInsteadOfFollowingIt) {
   fs::create_directories(dir() / "outside");
   fs::create_directories(dir() / "root/cpplib");
-  std::ofstream(dir() / "outside/target") << "must stay";
+  test_support::writeFile(dir() / "outside/target", "must stay");
   fs::create_symlink(dir() / "outside/target", dir() / "root/cpplib/example.h");
   fs::create_symlink(dir() / "outside/missing", dir() / "root/cpplib/dangling.h");
 
@@ -333,7 +333,7 @@ TEST_F(ZipArchiveExtractTest, ReplacesASymbolicLinkInsteadOfFollowingIt) {
 }
 
 TEST_F(ZipArchiveExtractTest, StopsAtTheFirstEntryThatCannotBeWritten) {
-  std::ofstream(dir() / "include") << "a file where a directory belongs";
+  test_support::writeFile(dir() / "include", "a file where a directory belongs");
   fs::create_directories(dir() / "cpplib/README.txt");
 
   std::string bytes = buildZip({

@@ -21,16 +21,7 @@ extern "C" {
 extern const velmo::resources::EmbeddedFile velmo_resource_archive;
 
 /// The built-in template files, named after their file names.
-extern const velmo::resources::EmbeddedFile velmo_codelite_project_template;
-extern const velmo::resources::EmbeddedFile velmo_codelite_workspace_template;
-extern const velmo::resources::EmbeddedFile velmo_main_template_cs;
-extern const velmo::resources::EmbeddedFile velmo_solution_template_cpp;
-extern const velmo::resources::EmbeddedFile velmo_solution_template_cs;
-extern const velmo::resources::EmbeddedFile velmo_test_template_cs;
-extern const velmo::resources::EmbeddedFile velmo_topcoder_serialize_h;
-extern const velmo::resources::EmbeddedFile velmo_topcoder_solution_template_cpp;
-extern const velmo::resources::EmbeddedFile velmo_topcoder_solution_template_cs;
-extern const velmo::resources::EmbeddedFile velmo_vs_common_props;
-extern const velmo::resources::EmbeddedFile velmo_main_template_cpp;
-extern const velmo::resources::EmbeddedFile velmo_test_template_cpp;
+#define VELMO_BUILTIN_TEMPLATE(symbol, file) extern const velmo::resources::EmbeddedFile symbol;
+#include "velmo/resources/builtin_template_list.inc"
+#undef VELMO_BUILTIN_TEMPLATE
 }

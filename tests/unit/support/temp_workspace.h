@@ -12,9 +12,9 @@
 #include "support/temp_dir.h"
 #include "velmo/config/config_error.h"
 
-namespace velmo::config::testing {
+namespace velmo::test_support {
 
-class TempWorkspace : public velmo::testing::TempDirTest {
+class TempWorkspace : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
@@ -26,10 +26,10 @@ class TempWorkspace : public velmo::testing::TempDirTest {
 };
 
 /// The error the step stops the command with; fails the test when it does not stop.
-inline ConfigError commandErrorOf(const std::function<void()>& step) {
+inline config::ConfigError commandErrorOf(const std::function<void()>& step) {
   try {
     step();
-  } catch (const CommandError& error) {
+  } catch (const config::CommandError& error) {
     return error.error();
   }
   ADD_FAILURE() << "the step did not stop the command";
@@ -38,8 +38,7 @@ inline ConfigError commandErrorOf(const std::function<void()>& step) {
 
 /// The message of an OtherProblem error, or a description of any other error.
 inline std::string messageOf(const std::function<void()>& step) {
-  ConfigError error = commandErrorOf(step);
-  return describeError(error);
+  return config::describeError(commandErrorOf(step));
 }
 
-}  // namespace velmo::config::testing
+}  // namespace velmo::test_support

@@ -1,7 +1,6 @@
-#include <gtest/gtest.h>
-
-#include "velmo/cpp/topcoder_harness_text.h"
 #include "velmo/cpp/topcoder_solution_text.h"
+
+#include <gtest/gtest.h>
 
 namespace velmo::cpp {
 namespace {
@@ -60,31 +59,6 @@ TEST(TopcoderSolutionTextTest, OnlyScalarNumbersStartAtZero) {
     EXPECT_NE(topcoderSolutionText(descriptor, "").find(c.resultLine), std::string::npos)
         << c.resultLine;
   }
-}
-
-TEST(TopcoderHarnessTextTest, MacroHeadDescribesTheSignature) {
-  const TopcoderProblemDescriptor descriptor{
-      "Words",
-      {"f", TopcoderType::TCInt, 0},
-      {{"words", TopcoderType::TCString, 1}, {"k", TopcoderType::TCLong, 0}}};
-  EXPECT_EQ(topcoderHarnessText(descriptor, "BODY\n"),
-            "#define VELMO_TOPCODER 1\n"
-            "#define VELMO_TC_RETURN_TYPE int\n"
-            "#define VELMO_TC_PARAM_LIST \\\n"
-            "    VELMO_TC_PARAM(vector<string>, words)\\\n"
-            "    VELMO_TC_PARAM(long long, k)\\\n"
-            "\n"
-            "BODY\n\n");
-}
-
-TEST(TopcoderHarnessTextTest, NoParametersDefineAnEmptyList) {
-  const TopcoderProblemDescriptor descriptor{"C", {"f", TopcoderType::TCInt, 2}, {}};
-  EXPECT_EQ(topcoderHarnessText(descriptor, ""),
-            "#define VELMO_TOPCODER 1\n"
-            "#define VELMO_TC_RETURN_TYPE vector<vector<int> >\n"
-            "#define VELMO_TC_PARAM_LIST \\\n"
-            "\n"
-            "\n");
 }
 
 }  // namespace
