@@ -4,8 +4,8 @@
 #include "velmo/config/context.h"
 #include "velmo/config/problem_files.h"
 #include "velmo/import/language_registry.h"
-#include "velmo/testing/test_directory.h"
-#include "velmo/testing/with_problem.h"
+#include "velmo/sample_tests/test_directory.h"
+#include "velmo/sample_tests/with_problem.h"
 
 namespace velmo::commands {
 
@@ -19,8 +19,8 @@ void prepareSubmission(config::Context& context, const std::string& problemId,
 }
 
 void makeCommand(config::Context& context, const CommandArguments&) {
-  testing::withProblem(context, testing::updateTests);
-  testing::withProblem(context, prepareSubmission);
+  sample_tests::withProblem(context, sample_tests::updateTests);
+  sample_tests::withProblem(context, prepareSubmission);
 }
 
 }  // namespace velmo::commands

@@ -1,12 +1,12 @@
 #include "velmo/commands/update_tests_command.h"
 
-#include "velmo/testing/test_directory.h"
-#include "velmo/testing/with_problem.h"
+#include "velmo/sample_tests/test_directory.h"
+#include "velmo/sample_tests/with_problem.h"
 
 namespace velmo::commands {
 
 void updateTestsCommand(config::Context& context, const CommandArguments&) {
-  testing::withProblem(context, testing::updateTests);
+  sample_tests::withProblem(context, sample_tests::updateTests);
 }
 
 }  // namespace velmo::commands

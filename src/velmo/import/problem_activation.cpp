@@ -13,8 +13,8 @@
 #include "velmo/config/workspace_lock.h"
 #include "velmo/config/workspace_state.h"
 #include "velmo/import/scaffold_step.h"
-#include "velmo/testing/test_directory.h"
-#include "velmo/testing/with_problem.h"
+#include "velmo/sample_tests/test_directory.h"
+#include "velmo/sample_tests/with_problem.h"
 #include "velmo/types/unicode.h"
 #include "velmo/util/console.h"
 #include "velmo/util/fs_helpers.h"
@@ -45,7 +45,7 @@ void activateNewProblem(config::Context& context, const types::Problem& problem,
     config::setActiveProblem(context, problem.problemId);
     config::createProblemFiles(context, problem);
     const std::string language = config::getDefaultLanguage(context);
-    testing::withProblem(context, testing::updateTests);
+    sample_tests::withProblem(context, sample_tests::updateTests);
     switchLanguage(context, language, features);
   });
 }

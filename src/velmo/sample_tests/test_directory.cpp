@@ -1,0 +1,83 @@
+#include "velmo/sample_tests/test_directory.h"
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "velmo/sample_tests/test_file_names.h"
+#include "velmo/sample_tests/test_list.h"
+#include "velmo/sample_tests/test_report.h"
+#include "velmo/util/fs_helpers.h"
+#include "velmo/util/text_file.h"
+
+namespace velmo::sample_tests {
+
+namespace {
+
+std::vector<std::filesystem::path> listDirectory(const std::filesystem::path& directory) {
+  std::vector<std::filesystem::path> entries;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(directory))
+    entries.push_back(entry.path());
+  return entries;
+}
+
+// The report only orders the list: a test counts as failed when its first
+// report line says Failed or Error (corrupted lines read as Error).
+std::map<std::string, bool, std::less<>> failedTests(const TestReport& report) {
+  std::map<std::string, bool, std::less<>> failed;
+  for (const TestReportEntry& entry : report) {
+    bool isFailed = entry.result.kind == ComparisonResult::Kind::Failed ||
+                    entry.result.kind == ComparisonResult::Kind::Error;
+    failed.emplace(entry.name, isFailed);
+  }
+  return failed;
+}
+
+}  // namespace
+
+void refreshTestDirectory(const std::filesystem::path& problemDir) {
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe");
+  const std::filesystem::path testDir = problemDir / ".velmoproblem" / "test";
+  std::filesystem::create_directories(testDir);
+  cleanTestDir(listDirectory(testDir));
+
+  const std::vector<std::filesystem::path> problemEntries = listDirectory(problemDir);
+  for (const std::filesystem::path& entry : problemEntries) {
+    if (hasLastExtension(entry.filename().string(), "in")) util::copyFileToDir(entry, testDir);
+  }
+  for (const std::filesystem::path& entry : problemEntries) {
+    std::string fileName = entry.filename().string();
+    if (hasLastExtension(fileName, "out"))
+      util::copyFile(entry, testDir / expectedOutputName(fileName));
+  }
+
+  const auto failed = failedTests(readTestReport(testDir / "report.txt"));
+  auto isFailed = [&](const std::string& name) {
+    auto found = failed.find(name);
+    return found != failed.end() && found->second;
+  };
+
+  const std::vector<std::filesystem::path> entries = listDirectory(problemDir);
+  const std::vector<std::string> skipNames = listSkipMarkers(entries);
+  TestList tests;
+  for (std::string& name : listTestInputs(entries)) {
+    bool skip = std::find(skipNames.begin(), skipNames.end(), name) != skipNames.end();
+    tests.emplace_back(std::move(name), skip ? TestState::Skip : TestState::Run);
+  }
+  // Stable: one name listed twice keeps the order of the directory listing.
+  std::stable_sort(tests.begin(), tests.end(), [&](const TestListEntry& a, const TestListEntry& b) {
+    bool aFailed = isFailed(a.name());
+    bool bFailed = isFailed(b.name());
+    if (aFailed != bFailed) return aFailed;
+    return a.name() < b.name();
+  });
+  writeTestList(testDir / "testList.txt", tests);
+  util::writeTextFile(testDir / "velmoExe.txt", executablePathText(executable));
+}
+
+void updateTests(config::Context&, const std::string&, const std::filesystem::path& problemDir) {
+  refreshTestDirectory(problemDir);
+}
+
+}  // namespace velmo::sample_tests
