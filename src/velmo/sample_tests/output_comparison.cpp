@@ -6,48 +6,12 @@
 #include <string>
 
 #include "velmo/sample_tests/decimal_number.h"
+#include "velmo/sample_tests/text_lines.h"
 #include "velmo/sample_tests/white_space_scan.h"
 
 namespace velmo::sample_tests {
 
 namespace {
-
-// Hands out the lines of a stripped text one by one without copying.
-class LineCursor {
- public:
-  explicit LineCursor(std::string_view text) : text_(detail::stripWhiteSpace(text)) {
-    done_ = text_.empty();
-  }
-
-  bool next(std::string_view& line) {
-    if (done_) return false;
-    std::size_t end = text_.find('\n', pos_);
-    if (end == std::string_view::npos) {
-      line = text_.substr(pos_);
-      done_ = true;
-    } else {
-      line = text_.substr(pos_, end - pos_);
-      pos_ = end + 1;
-    }
-    return true;
-  }
-
-  /// How many lines next() would still hand out.
-  std::size_t remaining() const {
-    if (done_) return 0;
-    std::size_t count = 1;
-    for (std::size_t pos = text_.find('\n', pos_); pos != std::string_view::npos;
-         pos = text_.find('\n', pos + 1)) {
-      ++count;
-    }
-    return count;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  bool done_ = false;
-};
 
 // Hands out the tokens of a line one by one without copying.
 class TokenCursor {
@@ -108,7 +72,7 @@ std::optional<std::string> tokenMismatch(double tolerance, std::string_view expe
 // "<label> n: <its mismatch>"; sequences of different lengths give
 // "Expected n <unit>(s)" with the expected sequence's length.
 template <typename Cursor, typename Mismatch>
-std::optional<std::string> firstMismatch(Cursor expected, Cursor actual, std::string_view label,
+std::optional<std::string> firstMismatch(Cursor& expected, Cursor& actual, std::string_view label,
                                          std::string_view unit, Mismatch mismatch) {
   std::size_t number = 0;
   std::string_view e;
@@ -132,9 +96,20 @@ std::optional<std::string> firstMismatch(Cursor expected, Cursor actual, std::st
 
 std::optional<std::string> lineMismatch(double tolerance, std::string_view expected,
                                         std::string_view actual) {
+  TokenCursor expectedTokens(expected);
+  TokenCursor actualTokens(actual);
   return firstMismatch(
-      TokenCursor(expected), TokenCursor(actual), "Token", "token",
+      expectedTokens, actualTokens, "Token", "token",
       [&](std::string_view e, std::string_view a) { return tokenMismatch(tolerance, e, a); });
+}
+
+template <typename RawLines>
+std::optional<std::string> outputMismatch(double tolerance,
+                                          detail::StrippedLines<RawLines>& expected,
+                                          detail::StrippedLines<RawLines>& actual) {
+  return firstMismatch(
+      expected, actual, "Line", "line",
+      [&](std::string_view e, std::string_view a) { return lineMismatch(tolerance, e, a); });
 }
 
 ComparisonResult fromMismatch(std::optional<std::string> message) {
@@ -154,9 +129,25 @@ ComparisonResult compareLine(double tolerance, std::string_view expected, std::s
 
 ComparisonResult compareTestOutput(double tolerance, std::string_view expected,
                                    std::string_view actual) {
-  return fromMismatch(firstMismatch(
-      LineCursor(expected), LineCursor(actual), "Line", "line",
-      [&](std::string_view e, std::string_view a) { return lineMismatch(tolerance, e, a); }));
+  detail::StrippedLines<detail::MemoryLines> expectedLines{detail::MemoryLines(expected)};
+  detail::StrippedLines<detail::MemoryLines> actualLines{detail::MemoryLines(actual)};
+  return fromMismatch(outputMismatch(tolerance, expectedLines, actualLines));
+}
+
+ComparisonResult compareTestOutputFiles(double tolerance, const std::filesystem::path& expected,
+                                        const std::filesystem::path& actual) {
+  detail::StrippedLines<detail::FileLines> expectedLines{detail::FileLines(expected)};
+  detail::StrippedLines<detail::FileLines> actualLines{detail::FileLines(actual)};
+  std::optional<std::string> mismatch = outputMismatch(tolerance, expectedLines, actualLines);
+  // A difference found early says nothing about the bytes after it: both files
+  // are read to their ends, so that text that does not decode is always found.
+  expectedLines.raw().drain();
+  actualLines.raw().drain();
+  if (const auto& error = expectedLines.raw().decodeError())
+    return ComparisonResult::error("Expected output is not valid UTF-8: " + *error);
+  if (const auto& error = actualLines.raw().decodeError())
+    return ComparisonResult::error("Output is not valid UTF-8: " + *error);
+  return fromMismatch(std::move(mismatch));
 }
 
 }  // namespace velmo::sample_tests

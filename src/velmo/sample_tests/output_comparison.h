@@ -2,6 +2,7 @@
 // line, token by token, numbers within an absolute tolerance.
 #pragma once
 
+#include <filesystem>
 #include <string_view>
 
 #include "velmo/sample_tests/comparison_result.h"
@@ -14,6 +15,15 @@ namespace velmo::sample_tests {
 /// a line. Linear in the size of the texts.
 ComparisonResult compareTestOutput(double tolerance, std::string_view expected,
                                    std::string_view actual);
+
+/// compareTestOutput of the two files' texts, read a piece at a time so that
+/// memory stays bounded whatever their sizes (a single line is held whole).
+/// A file that is not UTF-8 gives Error "Expected output is not valid UTF-8:
+/// byte 0xNN at offset N" (or "Output is not valid UTF-8: ..."), the expected
+/// file first. A file that cannot be opened or read, or that is not a regular
+/// file, throws util::IoError.
+ComparisonResult compareTestOutputFiles(double tolerance, const std::filesystem::path& expected,
+                                        const std::filesystem::path& actual);
 
 /// Success, or Error "Token n: ..." or "Expected n token(s)".
 ComparisonResult compareLine(double tolerance, std::string_view expected, std::string_view actual);

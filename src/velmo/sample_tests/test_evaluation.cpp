@@ -8,6 +8,7 @@
 #include "velmo/sample_tests/output_comparison.h"
 #include "velmo/sample_tests/test_dir_file.h"
 #include "velmo/sample_tests/test_list.h"
+#include "velmo/sample_tests/text_lines.h"
 #include "velmo/sample_tests/topcoder_comparison.h"
 #include "velmo/util/console.h"
 #include "velmo/util/text_file.h"
@@ -24,14 +25,26 @@ std::string_view reportKey(std::string_view name) {
   return name.substr(0, name.find('.', start));
 }
 
-ComparisonResult compareOutputs(const ComparisonSettings& settings, const std::string& expected,
-                                const std::string& actual) {
-  if (const auto* topcoder = std::get_if<types::Topcoder>(&settings.problemType)) {
-    std::optional<std::string> mismatch =
-        compareTopcoderValues(topcoder->descriptor.tcMethod, settings.precision, expected, actual);
-    return mismatch ? ComparisonResult::error(std::move(*mismatch)) : ComparisonResult::success();
-  }
-  return compareTestOutput(settings.precision, expected, actual);
+// A Topcoder value is one line of modest size, read whole; text that does not
+// decode is the test's error, like any other wrong output.
+Result<std::string> readValueText(const std::filesystem::path& path, std::string_view what) {
+  Result<std::string> text = detail::readDecodedText(path);
+  if (!text) return unexpected(std::string(what) + " is not valid UTF-8: " + text.error());
+  return text;
+}
+
+ComparisonResult compareOutputs(const ComparisonSettings& settings,
+                                const std::filesystem::path& etalon,
+                                const std::filesystem::path& output) {
+  const auto* topcoder = std::get_if<types::Topcoder>(&settings.problemType);
+  if (topcoder == nullptr) return compareTestOutputFiles(settings.precision, etalon, output);
+  Result<std::string> expected = readValueText(etalon, "Expected output");
+  if (!expected) return ComparisonResult::error(expected.error());
+  Result<std::string> actual = readValueText(output, "Output");
+  if (!actual) return ComparisonResult::error(actual.error());
+  std::optional<std::string> mismatch =
+      compareTopcoderValues(topcoder->descriptor.tcMethod, settings.precision, *expected, *actual);
+  return mismatch ? ComparisonResult::error(std::move(*mismatch)) : ComparisonResult::success();
 }
 
 ComparisonResult evaluateReported(const std::string& name, const ComparisonResult* reported,
@@ -45,9 +58,7 @@ ComparisonResult evaluateReported(const std::string& name, const ComparisonResul
   bool haveOutput = detail::isExistingFile(output);
   if (!haveOutput) return ComparisonResult::error("Output file is missing");
   if (!haveEtalon) return ComparisonResult::etalonUnknown();
-  std::string expected = detail::readWholeText(etalon);
-  std::string actual = detail::readWholeText(output);
-  return compareOutputs(settings, expected, actual);
+  return compareOutputs(settings, etalon, output);
 }
 
 }  // namespace
@@ -91,10 +102,16 @@ void printResultsSummary(const TestReport& report) {
   util::putTextLn(text);
 }
 
+bool failsTheRun(const ComparisonResult& result) {
+  // A test the solution threw in, or whose answer a checker rejected, is as
+  // wrong as one that differs: passing it on would let a wrong answer through.
+  return result.isError() || result.kind == ComparisonResult::Kind::Failed;
+}
+
 std::string failedTestsMessage(const TestReport& report) {
   std::string message;
   for (const TestReportEntry& entry : report) {
-    if (!entry.result.isError()) continue;
+    if (!failsTheRun(entry.result)) continue;
     message += entry.name;
     message += ": ";
     message += describeResult(entry.result);
@@ -120,9 +137,8 @@ void evaluateTestDirectory(const std::filesystem::path& testDir,
   }
   writeTestReport(testDir, report);
   printResultsSummary(report);
-  bool anyError = false;
-  for (const TestReportEntry& entry : report) anyError = anyError || entry.result.isError();
-  if (anyError) config::throwMessage(failedTestsMessage(report));
+  std::string failures = failedTestsMessage(report);
+  if (!failures.empty()) config::throwMessage(failures);
 }
 
 }  // namespace velmo::sample_tests

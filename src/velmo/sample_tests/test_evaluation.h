@@ -36,14 +36,17 @@ void writeTestReport(const std::filesystem::path& testDir, const TestReport& rep
 std::string resultsSummaryText(const TestReport& report);
 void printResultsSummary(const TestReport& report);
 
-/// "name: description\n" for every Error result in report order; empty when
-/// there is none.
+/// Whether the outcome fails eval_tests: Error and Failed.
+bool failsTheRun(const ComparisonResult& result);
+
+/// "name: description\n" (describeResult) for every result that fails the run,
+/// in report order; empty when there is none.
 std::string failedTestsMessage(const TestReport& report);
 
 /// The work of eval_tests on one test directory: evaluates every test of
 /// testList.txt against the old report.txt, rewrites the report, prints the
 /// summary, and stops the command (CommandError) with failedTestsMessage when
-/// a test ended in Error. A corrupted test list and I/O failures throw other
+/// a test ended in Error or Failed. A corrupted test list and I/O failures throw other
 /// exceptions before anything is written.
 void evaluateTestDirectory(const std::filesystem::path& testDir,
                            const ComparisonSettings& settings);
