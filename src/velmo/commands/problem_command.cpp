@@ -28,8 +28,12 @@ void saveOrThrow(config::Context& context, Result<types::ParsedProblem> parsed,
 
 void createEmptyProblem(config::Context& context, const std::string& id,
                         const std::string& typeText, import::FeatureTable features) {
-  std::optional<types::ProblemType> type = types::parseProblemType(typeText);
-  if (!type) config::throwMessage("Incorrect problem type: " + typeText);
+  Result<types::ProblemType> type = types::readProblemType(typeText);
+  if (!type) {
+    const std::string& reason = type.error();
+    config::throwMessage("Incorrect problem type: " + typeText +
+                         (reason.empty() ? "" : " (" + reason + ")"));
+  }
   if (!isValidProblemId(id)) {
     config::throwMessage(id +
                          " is not recognized as a supported URL. To create an empty problem, "
