@@ -186,6 +186,15 @@ def test_topcoder_names_that_cannot_compile_are_refused(workspace, signature, re
     expect_no_file(workspace / "tc")
 
 
+def test_make_refuses_a_library_source_that_is_a_named_pipe(workspace):
+    new_problem(workspace, "p")
+    (workspace / "cpplib").mkdir(exist_ok=True)
+    os.mkfifo(workspace / "cpplib" / "x.cpp")
+    run = velmo("make", cwd=workspace, timeout=60)
+    expect_status(run, FAILURE)
+    expect_stdout(run, f"Library source {workspace}/cpplib/x.cpp is not a regular file\n")
+
+
 def test_new_problem_with_lang_and_an_unknown_lang(workspace):
     problem = new_problem(workspace, "p", "--lang", "SimpleCpp")
     expect_file(problem / ".velmoproblem" / "config", "[problem]\nlanguage: simplec++\n\n")

@@ -1,6 +1,11 @@
 #include "velmo/sample_tests/test_directory.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <optional>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -8,6 +13,7 @@
 #include "velmo/sample_tests/test_file_names.h"
 #include "velmo/sample_tests/test_list.h"
 #include "velmo/sample_tests/test_report.h"
+#include "velmo/util/escaped_text.h"
 #include "velmo/util/fs_helpers.h"
 #include "velmo/util/text_file.h"
 
@@ -20,6 +26,34 @@ std::vector<std::filesystem::path> listDirectory(const std::filesystem::path& di
   for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(directory))
     entries.push_back(entry.path());
   return entries;
+}
+
+std::size_t fileNameLimit(const std::filesystem::path& directory) {
+  long limit = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
+enum class Warn { Yes, No };
+
+// The listing without the inputs and expected outputs whose names cannot
+// become tests: names the test list could not carry or the test directory
+// could not hold. Each is named in one warning line on standard error. (An
+// entry that is no regular file is refused by the copy, which names it.)
+std::vector<std::filesystem::path> usableEntries(const std::vector<std::filesystem::path>& entries,
+                                                 std::size_t nameLimit, Warn warn) {
+  std::vector<std::filesystem::path> usable;
+  for (const std::filesystem::path& entry : entries) {
+    const std::string fileName = entry.filename().string();
+    std::optional<std::string> reason = unusableTestFileName(fileName, nameLimit);
+    if (!reason) {
+      usable.push_back(entry);
+    } else if (warn == Warn::Yes) {
+      std::string line = "Warning: leaving out test file " + util::quoteText(fileName) + ": " +
+                         *reason + "\n";
+      std::fputs(line.c_str(), stderr);
+    }
+  }
+  return usable;
 }
 
 // The report only orders the list: a test counts as failed when its first
@@ -42,7 +76,9 @@ void refreshTestDirectory(const std::filesystem::path& problemDir) {
   std::filesystem::create_directories(testDir);
   cleanTestDir(listDirectory(testDir));
 
-  const std::vector<std::filesystem::path> problemEntries = listDirectory(problemDir);
+  const std::size_t nameLimit = fileNameLimit(testDir);
+  const std::vector<std::filesystem::path> problemEntries =
+      usableEntries(listDirectory(problemDir), nameLimit, Warn::Yes);
   for (const std::filesystem::path& entry : problemEntries) {
     if (hasLastExtension(entry.filename().string(), "in")) util::copyFileToDir(entry, testDir);
   }
@@ -58,7 +94,8 @@ void refreshTestDirectory(const std::filesystem::path& problemDir) {
     return found != failed.end() && found->second;
   };
 
-  const std::vector<std::filesystem::path> entries = listDirectory(problemDir);
+  const std::vector<std::filesystem::path> entries =
+      usableEntries(listDirectory(problemDir), nameLimit, Warn::No);
   const std::vector<std::string> skipNames = listSkipMarkers(entries);
   TestList tests;
   for (std::string& name : listTestInputs(entries)) {

@@ -16,8 +16,10 @@ namespace velmo::sample_tests {
 /// report.txt and velmoExe.txt, copies every *.in of the problem folder and
 /// every *.out as *.etalon, rewrites testList.txt (tests that failed in
 /// report.txt first, then by name; "Skip" for tests with a *.skip marker) and
-/// writes the running executable's path to velmoExe.txt. File-system failures
-/// escape as exceptions; what was done before them stays done.
+/// writes the running executable's path to velmoExe.txt. Inputs and outputs
+/// that unusableTestFileName refuses are left out, each with a warning line on
+/// standard error. File-system failures (an input that is not a regular file
+/// among them) escape as util::IoError; what was done before them stays done.
 void refreshTestDirectory(const std::filesystem::path& problemDir);
 
 /// The refresh as a step over the active problem (see withProblem); the

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "velmo/sample_tests/white_space_scan.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::sample_tests {
@@ -56,6 +57,14 @@ std::size_t validSequenceLength(std::string_view text) {
   return length;
 }
 
+// Whether a white-space character of the tool's set occurs anywhere in the name.
+bool hasWhiteSpace(std::string_view name) {
+  for (std::size_t pos = 0; pos < name.size(); pos += detail::characterLengthAt(name, pos)) {
+    if (detail::whiteSpaceLengthAt(name, pos) != 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 FileNameParts splitFileName(std::string_view fileName) {
@@ -94,6 +103,27 @@ std::string expectedOutputName(std::string_view fileName) {
   std::string name = parts.baseName;
   for (const std::string& extension : parts.extensions) name += "." + extension;
   return name;
+}
+
+std::optional<std::string> unusableTestFileName(std::string_view fileName,
+                                                std::size_t fileNameLimit) {
+  const bool isInput = hasLastExtension(fileName, "in");
+  if (!isInput && !hasLastExtension(fileName, "out")) return std::nullopt;
+  for (std::string_view rest = fileName; !rest.empty();) {
+    std::size_t length = validSequenceLength(rest);
+    if (length == 0) return "its name is not valid UTF-8";
+    rest.remove_prefix(length);
+  }
+  if (isInput) {
+    const std::string testName = splitFileName(fileName).baseName;
+    if (hasWhiteSpace(testName)) return "its test name holds white space";
+    if (testName.size() + std::string_view(".etalon").size() > fileNameLimit) {
+      return "the names of its test's files would be too long";
+    }
+  } else if (expectedOutputName(fileName).size() > fileNameLimit) {
+    return "the name of its copy as expected output would be too long";
+  }
+  return std::nullopt;
 }
 
 void cleanTestDir(const std::vector<std::filesystem::path>& entries) {

@@ -3,7 +3,9 @@
 // refresh keeps and what velmoExe.txt holds.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,15 @@ std::vector<std::string> listSkipMarkers(const std::vector<std::filesystem::path
 
 /// The name with its last extension replaced by "etalon": a.b.out gives a.b.etalon.
 std::string expectedOutputName(std::string_view fileName);
+
+/// Why a file of the problem folder of kind "in" or "out" cannot be carried
+/// into the test directory, judged by its name alone; nothing when it can or
+/// is of neither kind. A name that is not UTF-8, or a test name holding white
+/// space, could not be written to testList.txt and read back; a test whose
+/// <name>.etalon (for an input) or whose expected-output name (for an output)
+/// would pass the file-name limit could not be copied.
+std::optional<std::string> unusableTestFileName(std::string_view fileName,
+                                                std::size_t fileNameLimit);
 
 /// Removes every entry but testList.txt, report.txt and velmoExe.txt. A
 /// subdirectory or an undeletable file stops the cleaning there with

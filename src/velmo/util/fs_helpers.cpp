@@ -146,12 +146,15 @@ std::vector<bool> mapIsDirectory(const std::vector<fs::path>& paths) {
 
 void copyFile(const fs::path& source, const fs::path& target) {
   // The source is opened first so that a missing source leaves the target alone.
-  FileDescriptor in(openRetrying(source, O_RDONLY | O_CLOEXEC | O_NOCTTY, 0));
+  // O_NONBLOCK: a named pipe must not keep the open waiting for a writer.
+  FileDescriptor in(openRetrying(source, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0));
   if (in.get() < 0) throwLastError(source, "open");
   struct stat sourceStatus;
   if (::fstat(in.get(), &sourceStatus) != 0) throwLastError(source, "stat");
-  // A directory opens for reading on Linux; refuse it before the target is touched.
+  // A directory opens for reading on Linux; refuse it, and anything else that
+  // is no regular file, before the target is touched.
   if (S_ISDIR(sourceStatus.st_mode)) throwIoError(pathToText(source), "copy", EISDIR);
+  if (!S_ISREG(sourceStatus.st_mode)) throw IoError(pathToText(source) + ": copy: not a regular file");
 
   // Opened without truncation: the target may be the source itself (the same
   // path, a hard link, a link to it), and truncating it would lose the data.

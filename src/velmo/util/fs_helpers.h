@@ -40,7 +40,8 @@ std::vector<T> selectFlagged(const std::vector<T>& values, const std::vector<boo
 /// Opens the source first (a missing source leaves the target alone), then
 /// creates the target or truncates it, copies every byte unchanged and applies
 /// the source's permission bits without set-user-ID and set-group-ID (a failure
-/// to copy the bits is ignored). A directory is not copied, and a copy onto the
+/// to copy the bits is ignored). Only a regular file is copied (a named pipe is
+/// refused without waiting for a writer), and a copy onto the
 /// source itself (the same path, a hard link, a link to it) is refused before
 /// anything is truncated. Throws IoError.
 void copyFile(const std::filesystem::path& source, const std::filesystem::path& target);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "support/temp_dir.h"
@@ -124,9 +126,53 @@ TEST_F(TestDirectoryTest, CopiesKeepThePermissionBits) {
   EXPECT_EQ(fs::status(testDir() / "run.etalon").permissions(), fs::perms(0604));
 }
 
-TEST_F(TestDirectoryTest, DirectoryNamedLikeAnInputFailsTheRefresh) {
-  fs::create_directory(problem() / "x.in");
-  EXPECT_THROW(refreshTestDirectory(problem()), util::IoError);
+TEST_F(TestDirectoryTest, EntriesThatAreNoRegularFilesFailTheRefreshWithoutWaiting) {
+  for (const char* name : {"x.in", "y.out"}) {
+    SCOPED_TRACE(name);
+    const fs::path entry = problem() / name;
+    fs::create_directory(entry);
+    EXPECT_THROW(refreshTestDirectory(problem()), util::IoError);
+    fs::remove(entry);
+    // A named pipe: opening it for reading would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0);
+    try {
+      refreshTestDirectory(problem());
+      ADD_FAILURE() << "the refresh copied a named pipe";
+    } catch (const util::IoError& error) {
+      EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
+    }
+    fs::remove(entry);
+  }
+}
+
+// Names the test list could not carry, or whose copies the file system could
+// not hold, are left out with a warning each; the other tests go on.
+TEST_F(TestDirectoryTest, UnusableNamesAreLeftOutWithAWarningEach) {
+  // Both fit the 255-byte limit; their copies, <name>.etalon, would not.
+  const std::string longInput = std::string(252, 'i') + ".in";
+  const std::string longOutput = std::string(251, 'o') + ".out";
+  for (const std::string& name : {std::string("caf\xE9.in"), std::string("caf\xE9.out"),
+                                  std::string("a b.in"), std::string("a\u3000b.in"),
+                                  longInput, longOutput}) {
+    writeFile(problem() / name, "1");
+  }
+  writeFile(problem() / "ok.in", "1");
+  writeFile(problem() / "ok.out", "2");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(refreshedList(), "ok Run\n");
+  std::string warnings = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testDirNames(),
+            (std::vector<std::string>{"ok.etalon", "ok.in", "testList.txt", "velmoExe.txt"}));
+  for (const std::string& line :
+       {std::string("Warning: leaving out test file \"caf\\233.in\": its name is not valid UTF-8\n"),
+        std::string("Warning: leaving out test file \"a b.in\": its test name holds white space\n"),
+        "Warning: leaving out test file \"" + longInput +
+            "\": the names of its test's files would be too long\n",
+        "Warning: leaving out test file \"" + longOutput +
+            "\": the name of its copy as expected output would be too long\n"}) {
+    EXPECT_NE(warnings.find(line), std::string::npos) << line << "\nin\n" << warnings;
+  }
+  EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 6) << warnings;
 }
 
 TEST_F(TestDirectoryTest, SubdirectoryInTheTestDirectoryFailsEveryRefresh) {
