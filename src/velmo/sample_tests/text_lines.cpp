@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 
 #include "velmo/types/unicode.h"
 #include "velmo/util/io_error.h"
@@ -42,8 +42,13 @@ std::optional<std::size_t> firstInvalidByte(std::string_view text) {
   return std::nullopt;
 }
 
+struct OpenFile {
+  util::FileDescriptor fd;
+  std::size_t size = 0;
+};
+
 // Opens without blocking on a named pipe and refuses anything but a regular file.
-util::FileDescriptor openRegularFile(const std::filesystem::path& path) {
+OpenFile openRegularFile(const std::filesystem::path& path) {
   util::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) util::throwIoError(util::pathToText(path), "open", errno);
   struct stat status {};
@@ -52,7 +57,7 @@ util::FileDescriptor openRegularFile(const std::filesystem::path& path) {
   if (!S_ISREG(status.st_mode)) {
     throw util::IoError(util::pathToText(path) + ": read: not a regular file");
   }
-  return fd;
+  return {std::move(fd), static_cast<std::size_t>(status.st_size)};
 }
 
 // Appends up to `room` bytes; 0 at the end of the file.
@@ -73,12 +78,14 @@ std::string describeInvalidByte(unsigned char byte, std::size_t offset) {
 }  // namespace
 
 Result<std::string> readDecodedText(const std::filesystem::path& path) {
-  util::FileDescriptor fd = openRegularFile(path);
+  OpenFile file = openRegularFile(path);
   std::string text;
+  // One byte more than the size, so that the end shows without a second read.
+  text.resize(file.size + 1);
   std::size_t used = 0;
   for (;;) {
-    if (used == text.size()) text.resize(std::max<std::size_t>(4096, text.size() * 2));
-    std::size_t got = readSome(fd.get(), text.data() + used, text.size() - used, path);
+    if (used == text.size()) text.resize(text.size() * 2);
+    std::size_t got = readSome(file.fd.get(), text.data() + used, text.size() - used, path);
     if (got == 0) break;
     used += got;
   }
@@ -98,9 +105,11 @@ bool MemoryLines::next(std::string_view& line) {
   return true;
 }
 
-FileLines::FileLines(const std::filesystem::path& path)
-    : path_(path), fd_(openRegularFile(path)) {
-  buffer_.resize(kPieceSize);
+FileLines::FileLines(const std::filesystem::path& path) : path_(path) {
+  OpenFile file = openRegularFile(path);
+  fd_ = std::move(file.fd);
+  // Small files, the common case of many tests, get a buffer of their size.
+  buffer_.resize(std::min(file.size + 1, kPieceSize));
 }
 
 // Keeps the unfinished line and reads more after it; false at the end of the file.
