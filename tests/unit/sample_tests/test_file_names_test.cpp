@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "support/temp_dir.h"
 #include "velmo/util/io_error.h"
@@ -50,6 +51,27 @@ TEST(TestNameSelectionTest, ExpectedOutputKeepsEveryEarlierExtension) {
   EXPECT_EQ(expectedOutputName("case1.out"), "case1.etalon");
   EXPECT_EQ(expectedOutputName("a.b.out"), "a.b.etalon");
   EXPECT_EQ(expectedOutputName(".x.out"), ".x.etalon");
+}
+
+TEST(UnusableTestFileNameTest, OnlyInputsAndOutputsTheListAndTheDirectoryCanHold) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"case1.in", std::nullopt},
+      {"caf\xC3\xA9.in", std::nullopt},
+      {"notes t\xE9.txt", std::nullopt},  // neither kind: not judged
+      {"a b.skip", std::nullopt},
+      {"a b.c.out", std::nullopt},  // an output's base name is never listed
+      {"caf\xE9.in", "its name is not valid UTF-8"},
+      {"x.\xE9.out", "its name is not valid UTF-8"},
+      {"a b.in", "its test name holds white space"},
+      {"a\tb.c.in", "its test name holds white space"},
+      {"a\xC2\xA0" "b.in", "its test name holds white space"},
+      {"a.b\xC2\xA0" "c.in", std::nullopt},  // the test is called a
+      {std::string(13, 'n') + ".in", std::nullopt},
+      {std::string(14, 'n') + ".in", "the names of its test's files would be too long"},
+      {std::string(13, 'n') + ".out", std::nullopt},
+      {std::string(14, 'n') + ".out", "the name of its copy as expected output would be too long"},
+  };
+  for (const auto& [name, reason] : cases) EXPECT_EQ(unusableTestFileName(name, 20), reason) << name;
 }
 
 TEST(ExecutablePathTextTest, UndecodableBytesBecomeReplacementCharacters) {
