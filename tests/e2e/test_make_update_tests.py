@@ -81,3 +81,45 @@ def test_refresh_failure_is_unexpected_and_stops_make(workspace):
     assert result.status == 1
     assert result.stderr.startswith("velmo: ")
     assert not (problem / "submission.cpp").exists()
+
+
+# A named pipe is never opened as a file: every command that would read it
+# ends at once, naming it.
+@pytest.mark.parametrize("command, fifo, status, message", [
+    ("update_tests", "p/case9.in", 1, "case9.in: copy: not a regular file"),
+    ("make", "p/case9.out", 1, "case9.out: copy: not a regular file"),
+    ("eval_tests", "p/.velmoproblem/test/a.out", 1, "a.out: read: not a regular file"),
+])
+def test_named_pipes_are_refused_without_waiting(workspace, command, fifo, status, message):
+    problem = make_p(workspace)
+    write(problem / "p.cpp", "int solution;")
+    write(problem / "problem.ini", "[problem]\nname: p\ntype: file,stdin,stdout\n"
+                                   "double_precision: 0.000001\n")
+    tests = problem / ".velmoproblem" / "test"
+    write(tests / "testList.txt", "a Run\n")
+    write(tests / "report.txt", "a ran\n")
+    write(tests / "a.etalon", "1\n")
+    (workspace / fifo).parent.mkdir(parents=True, exist_ok=True)
+    os.mkfifo(workspace / fifo)
+
+    result = velmo(command, cwd=workspace)
+
+    assert result.status == status, result
+    assert message in result.stderr, result
+
+
+def test_update_tests_leaves_out_names_it_could_not_read_back(workspace):
+    problem = make_p(workspace)
+    with open(os.fsencode(problem) + b"/caf\xe9.in", "wb") as raw_name:
+        raw_name.write(b"1")
+    write(problem / "two words.in", "1")
+    write(problem / "ok.in", "1")
+
+    # Nothing the refresh writes keeps a later run from reading it.
+    for _ in range(2):
+        result = velmo("update_tests", cwd=workspace)
+        assert result.status == 0, result
+        assert sorted(result.stderr.splitlines()) == [
+            'Warning: leaving out test file "caf\\233.in": its name is not valid UTF-8',
+            'Warning: leaving out test file "two words.in": its test name holds white space']
+        assert (problem / ".velmoproblem" / "test" / "testList.txt").read_text() == "ok Run\n"

@@ -139,6 +139,60 @@ def test_topcoder_problem_gets_exact_signatures_and_a_harness_that_compiles(work
     assert build.returncode == 0, build.stderr
 
 
+def compile_topcoder_scaffold(problem, problem_id):
+    build = subprocess.run(["g++", "-std=c++14", "-o", "t.bin", f"{problem_id}.cpp",
+                            f"{problem_id}_test.cpp"], cwd=problem, capture_output=True, text=True)
+    assert build.returncode == 0, build.stderr
+
+
+# Names the generated solution declares give way to the signature's names.
+@pytest.mark.parametrize("signature", [
+    "topcoder,A,m:int,result:int,sol:vString",
+    "topcoder,result,sol:vint,result1:int,sol1:String,main:long,count:double,final:int",
+])
+def test_topcoder_names_like_the_generated_locals_compile(workspace, signature):
+    problem = new_problem(workspace, "tc", "--type", signature)
+    compile_topcoder_scaffold(problem, "tc")
+
+
+# Every name the generated test program declares or calls where the
+# parameters live, and names no language reads as a name, are refused
+# before anything is written.
+@pytest.mark.parametrize("signature, reason", [
+    *[(f"topcoder,A,m:int,{name}:int", f'parameter name "{name}" is used by the generated test program')
+      for name in ["input", "userOutput", "judgeOutput", "errorMessage", "userResult",
+                   "judgeResult", "solve", "tcread", "tcwrite"]],
+    *[(f"topcoder,A,m:int,{name}:int", f'parameter name "{name}" is reserved for velmo')
+      for name in ["velmo_char", "velmo_result", "VELMO_TC_PARAM"]],
+    *[(f"topcoder,A,m:int,{name}:int", f'parameter name "{name}" is a type name of the generated code')
+      for name in ["vector", "std"]],
+    # Keywords of C#, where they can no more be names than in C++.
+    *[(f"topcoder,A,m:int,{name}:int", f'parameter name "{name}" is a keyword')
+      for name in ["in", "out", "string", "int"]],
+    ("topcoder,A,m:int,a:int,a:long", 'parameter name "a" is given twice'),
+    ("topcoder,A,m:int,A:int", 'parameter name "A" is the class name'),
+    ("topcoder,A,A:int", 'method name "A" is the class name'),
+    ("topcoder,solve,m:int", 'class name "solve" is used by the generated code'),
+    ("topcoder,A,m:int,NULL:int", 'parameter name "NULL" is a standard library macro'),
+    ('topcoder,A{};int evil(){return 1;}struct B,m:int,x"y:int',
+     'class name "A{};int evil(){return 1;}struct B" is not an identifier'),
+])
+def test_topcoder_names_that_cannot_compile_are_refused(workspace, signature, reason):
+    run = velmo("problem", "tc", "--type", signature, cwd=workspace)
+    expect_status(run, FAILURE)
+    expect_stdout(run, f"Incorrect problem type: {signature} ({reason})\n")
+    expect_no_file(workspace / "tc")
+
+
+def test_make_refuses_a_library_source_that_is_a_named_pipe(workspace):
+    new_problem(workspace, "p")
+    (workspace / "cpplib").mkdir(exist_ok=True)
+    os.mkfifo(workspace / "cpplib" / "x.cpp")
+    run = velmo("make", cwd=workspace, timeout=60)
+    expect_status(run, FAILURE)
+    expect_stdout(run, f"Library source {workspace}/cpplib/x.cpp is not a regular file\n")
+
+
 def test_new_problem_with_lang_and_an_unknown_lang(workspace):
     problem = new_problem(workspace, "p", "--lang", "SimpleCpp")
     expect_file(problem / ".velmoproblem" / "config", "[problem]\nlanguage: simplec++\n\n")

@@ -73,9 +73,31 @@ def test_eval_tests_outcomes_of_a_run(ws):
     expect(velmo("eval_tests", cwd=ws.root), FAILURE,
            summary(("Error", 1), ("EtalonUnknown", 1), ("Failed", 1), ("Skipped", 1),
                    ("Success", 1))
-           + "case4: Output file is missing\n\n")
+           + "case4: Output file is missing\ncase5: failed: by checker\n\n")
     assert ws.report() == ("case1 OK\ncase2 skipped\ncase3 unknown\n"
                            "case4 error Output file is missing\ncase5 failed by checker\n")
+
+
+def test_failed_results_fail_test_like_errors(ws):
+    # The solution threw in a, a checker rejected c: `velmo test && submit`
+    # must not submit.
+    ws.test_files({"testList.txt": "a Run\nb Run\nc Run\n",
+                   "report.txt": "a failed threw\nb OK\nc failed\n"})
+    expect(velmo("test", cwd=ws.root), FAILURE,
+           "No builder configured. Continuing in assumption that tests have been run by an "
+           "external tool\n" + summary(("Failed", 2), ("Success", 1))
+           + "a: failed: threw\nc: failed: \n\n")
+    assert ws.report() == "a failed threw\nb OK\nc failed \n"
+
+
+def test_undecodable_output_is_that_tests_error(ws):
+    ws.test_files({"testList.txt": "a Run\nb Run\n", "report.txt": "a ran\nb ran\n",
+                   "a.etalon": "1\n", "b.etalon": "2\n", "b.out": "2\n"})
+    (ws.tests / "a.out").write_bytes(b"1\n\xff\n")
+    expect(velmo("eval_tests", cwd=ws.root), FAILURE,
+           summary(("Error", 1), ("Success", 1))
+           + "a: Output is not valid UTF-8: byte 0xFF at offset 2\n\n")
+    assert ws.report() == "a error Output is not valid UTF-8: byte 0xFF at offset 2\nb OK\n"
 
 
 def test_eval_tests_succeeds_without_errors(ws):

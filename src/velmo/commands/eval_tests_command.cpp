@@ -3,7 +3,7 @@
 #include "velmo/config/context.h"
 #include "velmo/config/problem_files.h"
 #include "velmo/config/workspace_state.h"
-#include "velmo/testing/test_evaluation.h"
+#include "velmo/sample_tests/test_evaluation.h"
 #include "velmo/types/problem_type_text.h"
 
 namespace velmo::commands {
@@ -12,10 +12,10 @@ void evalTests(config::Context& context) {
   std::string problemId = config::getActiveProblem(context);
   config::ConfigFileHandle problemConfig = config::readProblemConfig(context, problemId);
   // Both settings are read before any file of the test directory is touched.
-  testing::ComparisonSettings settings{
+  sample_tests::ComparisonSettings settings{
       context.getProp<double>(problemConfig, "problem", "double_precision"),
       context.getProp<types::ProblemType>(problemConfig, "problem", "type")};
-  testing::evaluateTestDirectory(context.root() / problemId / ".velmoproblem" / "test", settings);
+  sample_tests::evaluateTestDirectory(context.root() / problemId / ".velmoproblem" / "test", settings);
 }
 
 void evalTestsCommand(config::Context& context, const CommandArguments&) { evalTests(context); }

@@ -4,7 +4,7 @@
 #include "velmo/config/context.h"
 #include "velmo/config/problem_files.h"
 #include "velmo/import/language_registry.h"
-#include "velmo/testing/test_directory.h"
+#include "velmo/sample_tests/test_directory.h"
 
 namespace velmo::commands {
 
@@ -18,7 +18,7 @@ void prepareSubmission(config::Context& context, const std::string& problemId,
 }
 
 void makeCommand(config::Context& context, const CommandArguments&) {
-  config::withProblem(context, testing::updateTests);
+  config::withProblem(context, sample_tests::updateTests);
   config::withProblem(context, prepareSubmission);
 }
 

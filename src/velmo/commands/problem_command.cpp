@@ -29,8 +29,12 @@ void saveOrThrow(config::Context& context, Result<types::ParsedProblem> parsed,
 
 void createEmptyProblem(config::Context& context, const std::string& id,
                         const std::string& typeText, import::FeatureTable features) {
-  std::optional<types::ProblemType> type = types::parseProblemType(typeText);
-  if (!type) config::throwMessage("Incorrect problem type: " + typeText);
+  Result<types::ProblemType> type = types::readProblemType(typeText);
+  if (!type) {
+    const std::string& reason = type.error();
+    config::throwMessage("Incorrect problem type: " + typeText +
+                         (reason.empty() ? "" : " (" + reason + ")"));
+  }
   if (config::isReservedProblemId(id)) config::throwMessage(config::reservedProblemIdMessage(id));
   if (!config::isNewProblemIdFromCommandLine(id)) {
     config::throwMessage(id +

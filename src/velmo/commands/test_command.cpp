@@ -11,7 +11,7 @@
 #include "velmo/config/workspace_config.h"
 #include "velmo/config/workspace_state.h"
 #include "velmo/import/language_registry.h"
-#include "velmo/testing/builders.h"
+#include "velmo/sample_tests/builders.h"
 
 namespace velmo::commands {
 
@@ -29,17 +29,17 @@ std::vector<std::string> builderSections(std::string_view language) {
 
 }  // namespace
 
-void runTests(config::Context& context, const testing::ShellRunner& runShell) {
+void runTests(config::Context& context, const sample_tests::ShellRunner& runShell) {
   std::string problemId = config::getActiveProblem(context);
   config::ConfigFileHandle problemState = config::readProblemState(context, problemId);
   std::string language = context.getProp<std::string>(problemState, "problem", "language");
   config::ConfigFileHandle velmoConfig = config::readVelmoConfig(context);
   std::optional<std::string> section =
-      testing::findBuilderSection(context, velmoConfig, builderSections(language));
+      sample_tests::findBuilderSection(context, velmoConfig, builderSections(language));
   types::BuilderResult result =
-      section ? testing::customBuilder(context, velmoConfig, *section, context.root() / problemId,
+      section ? sample_tests::customBuilder(context, velmoConfig, *section, context.root() / problemId,
                                        runShell)
-              : testing::noneBuilder();
+              : sample_tests::noneBuilder();
   switch (result) {
     case types::BuilderResult::BuildFailed:
       config::throwMessage("Build failed");
@@ -54,7 +54,7 @@ void runTests(config::Context& context, const testing::ShellRunner& runShell) {
 }
 
 void testCommand(config::Context& context, const CommandArguments&) {
-  runTests(context, testing::runShellCommand);
+  runTests(context, sample_tests::runShellCommand);
 }
 
 }  // namespace velmo::commands

@@ -3,7 +3,7 @@
 // judged them itself.
 #pragma once
 
-#include "velmo/testing/shell_command.h"
+#include "velmo/sample_tests/shell_command.h"
 
 namespace velmo::config {
 class Context;
@@ -17,7 +17,7 @@ struct CommandArguments;
 /// section of one of the language's names (in the language's order), else the
 /// none builder. "Build failed" and "Tests failed" stop the command; a builder
 /// that leaves evaluation to the tool is followed by eval_tests' work.
-void runTests(config::Context& context, const testing::ShellRunner& runShell);
+void runTests(config::Context& context, const sample_tests::ShellRunner& runShell);
 
 /// runTests with the system shell. Takes no arguments.
 void testCommand(config::Context& context, const CommandArguments& arguments);

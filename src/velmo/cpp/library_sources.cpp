@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "velmo/config/config_error.h"
 #include "velmo/util/fs_helpers.h"
+#include "velmo/util/text_file.h"
 
 namespace velmo::cpp {
 namespace {
@@ -60,7 +62,15 @@ std::vector<fs::path> collectLibrarySources(const fs::path& root) {
   if (!util::isDirectory(folder)) return {};
   std::vector<fs::path> sources;
   for (fs::path& file : listFilesRecursively(folder)) {
-    if (hasCppExtension(file)) sources.push_back(std::move(file));
+    if (!hasCppExtension(file)) continue;
+    // The builder reads every source whole: a named pipe would keep it
+    // waiting for a writer that never comes, and a device has no end.
+    struct stat status;
+    if (::stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+      config::throwMessage("Library source " + util::pathToText(file) +
+                           " is not a regular file");
+    }
+    sources.push_back(std::move(file));
   }
   return sources;
 }

@@ -20,7 +20,9 @@ bool hasCppExtension(const std::filesystem::path& path);
 std::vector<std::filesystem::path> listFilesRecursively(const std::filesystem::path& directory);
 
 /// The .cpp files of listFilesRecursively(<root>/cpplib); empty, silently,
-/// when <root>/cpplib is not a directory (links followed).
+/// when <root>/cpplib is not a directory (links followed). A .cpp entry that
+/// is not a regular file (a named pipe, a device) stops the command
+/// (CommandError "Library source <path> is not a regular file").
 std::vector<std::filesystem::path> collectLibrarySources(const std::filesystem::path& root);
 
 }  // namespace velmo::cpp

@@ -12,12 +12,13 @@ namespace {
 // File names reach this source from judge pages and browser extensions, so they
 // are written as a literal that denotes exactly the name: a quote or a newline
 // in a name cannot end the literal and add code, and a backslash stays a
-// backslash instead of starting an escape. Plain names come out unchanged.
+// backslash instead of starting an escape. A question mark is escaped too: under
+// -std=c++14, "??/" is a trigraph for a backslash. Plain names come out unchanged.
 std::string stringLiteral(std::string_view text) {
   std::string literal = "\"";
   for (char c : text) {
     unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    if (c == '"' || c == '\\' || c == '?') {
       literal += '\\';
       literal += c;
     } else if (byte < 0x20 || byte == 0x7f) {

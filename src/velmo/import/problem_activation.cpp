@@ -16,7 +16,8 @@
 #include "velmo/config/workspace_lock.h"
 #include "velmo/config/workspace_state.h"
 #include "velmo/import/scaffold_step.h"
-#include "velmo/testing/test_directory.h"
+#include "velmo/sample_tests/test_directory.h"
+#include "velmo/types/unicode.h"
 #include "velmo/util/console.h"
 #include "velmo/util/fs_helpers.h"
 #include "velmo/util/io_error.h"
@@ -55,7 +56,7 @@ void activateNewProblem(config::Context& context, const types::Problem& problem,
     config::setActiveProblem(context, problem.problemId);
     config::createProblemFiles(context, problem);
     const std::string language = config::getDefaultLanguage(context);
-    config::withProblem(context, testing::updateTests);
+    config::withProblem(context, sample_tests::updateTests);
     switchLanguage(context, language, features);
   });
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "velmo/types/topcoder_signature.h"
 #include "velmo/types/topcoder_text.h"
 #include "velmo/types/unicode.h"
 
@@ -21,21 +22,26 @@ std::vector<std::string_view> splitAtCommas(std::string_view text) {
   }
 }
 
-std::optional<ProblemType> parseTopcoder(std::string_view text) {
+Result<ProblemType> readTopcoder(std::string_view text) {
   const std::vector<std::string_view> parts = splitAtCommas(text);
-  if (parts.size() < 3) return std::nullopt;
+  if (parts.size() < 3) return unexpected(std::string());
   TopcoderProblemDescriptor descriptor;
   descriptor.tcClassName = std::string(parts[1]);
   for (std::size_t i = 2; i < parts.size(); ++i) {
     std::optional<TopcoderValue> value = parseTopcoderValue(parts[i]);
-    if (!value) return std::nullopt;
+    if (!value) return unexpected(std::string());
     if (i == 2) {
       descriptor.tcMethod = std::move(*value);
     } else {
       descriptor.tcMethodParameters.push_back(std::move(*value));
     }
   }
-  return Topcoder{std::move(descriptor)};
+  // The names go into generated code as they are: a signature whose names
+  // could change what that code says is no signature at all.
+  if (std::optional<std::string> error = topcoderSignatureError(descriptor)) {
+    return unexpected(std::move(*error));
+  }
+  return ProblemType(Topcoder{std::move(descriptor)});
 }
 
 /// A file name that problem.ini could not give back whole: a control
@@ -60,9 +66,17 @@ std::optional<ProblemType> parseStream(std::string_view text) {
 
 }  // namespace
 
+Result<ProblemType> readProblemType(std::string_view text) {
+  if (text.starts_with(kTopcoderPrefix)) return readTopcoder(text);
+  std::optional<ProblemType> stream = parseStream(text);
+  if (!stream) return unexpected(std::string());
+  return std::move(*stream);
+}
+
 std::optional<ProblemType> parseProblemType(std::string_view text) {
-  if (text.starts_with(kTopcoderPrefix)) return parseTopcoder(text);
-  return parseStream(text);
+  Result<ProblemType> type = readProblemType(text);
+  if (!type) return std::nullopt;
+  return std::move(type).value();
 }
 
 std::string normalizeFileNameText(std::string_view text) {

@@ -191,7 +191,8 @@ void copyFile(const fs::path& source, const fs::path& target, LinkText links) {
       openRetrying(source, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0));
   if (in.get() < 0) throwLastError(source, "open");
   if (::fstat(in.get(), &sourceStatus) != 0) throwLastError(source, "stat");
-  // A directory opens for reading on Linux; refuse it before the target is touched.
+  // A directory opens for reading on Linux; refuse it, and anything else that
+  // is no regular file, before the target is touched.
   if (S_ISDIR(sourceStatus.st_mode)) throwIoError(pathToText(source), "copy", EISDIR);
   if (!S_ISREG(sourceStatus.st_mode)) {
     throw IoError(pathToText(source) + ": copy: not a regular file");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "velmo/config/config_error.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::cpp {
@@ -93,18 +94,32 @@ TEST_F(LibrarySourcesTest, CollectsEveryKindOfNonDirectoryWithTheCppExtension) {
   touch(library() / "example.h");
   touch(library() / "dummy.cpp");
   touch(library() / ".git" / "hooks.cpp");
-  ASSERT_EQ(::mkfifo((library() / "pipe.cpp").c_str(), 0644), 0);
   touch(dir() / "elsewhere" / "shared.cpp");
   fs::create_directory_symlink(dir() / "elsewhere", library() / "linked");
   fs::create_symlink(dir() / "elsewhere" / "shared.cpp", library() / "alias.cpp");
   fs::create_symlink(dir() / "missing.cpp", library() / "dangling.cpp");
 
   std::vector<fs::path> expected =
-      inEnumerationOrder(library(), {"dummy.cpp", "pipe.cpp", "alias.cpp"});
+      inEnumerationOrder(library(), {"dummy.cpp", "alias.cpp"});
   for (const fs::path& folder : inEnumerationOrder(library(), {".git", "linked"})) {
     append(expected, {folder / (folder.filename() == ".git" ? "hooks.cpp" : "shared.cpp")});
   }
   EXPECT_EQ(collectLibrarySources(dir()), expected);
+}
+
+// The builder would wait on a named pipe for ever: the command stops, naming it.
+TEST_F(LibrarySourcesTest, ASourceThatIsNoRegularFileStopsTheCommand) {
+  touch(library() / "dummy.cpp");
+  const fs::path pipe = library() / "sub" / "pipe.cpp";
+  fs::create_directories(pipe.parent_path());
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  EXPECT_EQ(listFilesRecursively(library()).size(), 2u);
+  try {
+    collectLibrarySources(dir());
+    ADD_FAILURE() << "a named pipe was taken for a source";
+  } catch (const config::CommandError& error) {
+    EXPECT_EQ(error.error().text, "Library source " + pipe.string() + " is not a regular file");
+  }
 }
 
 TEST_F(LibrarySourcesTest, ALinkBackToAnAncestorIsNotWalkedAgain) {

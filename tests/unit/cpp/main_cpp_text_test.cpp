@@ -39,6 +39,9 @@ TEST(MainCppTextTest, FileNameIsAnExactStringLiteral) {
             "const char* VELMO_IN_FILE = \"a\\\\b\\\".txt\";\n#define VELMO_STDOUT 1\n\n");
   EXPECT_EQ(mainCppText(StdIn{}, FileOutput{"x\n#include <evil>"}, ""),
             "#define VELMO_STDIN 1\nconst char* VELMO_OUT_FILE = \"x\\012#include <evil>\";\n\n");
+  // "??/" is a trigraph for a backslash under -std=c++14.
+  EXPECT_EQ(mainCppText(FileInput{"a?" "?/\"b?"}, StdOut{}, ""),
+            "const char* VELMO_IN_FILE = \"a\\?\\?/\\\"b\\?\";\n#define VELMO_STDOUT 1\n\n");
   EXPECT_EQ(mainCppText(FileInput{"ввод.txt"}, StdOut{}, ""),
             "const char* VELMO_IN_FILE = \"ввод.txt\";\n#define VELMO_STDOUT 1\n\n");
 }

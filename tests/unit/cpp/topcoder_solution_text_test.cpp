@@ -31,6 +31,23 @@ TEST(TopcoderSolutionTextTest, TemplateThenClassThenBridge) {
             "}\n");
 }
 
+// A parameter may be called like a local the skeleton declares; the local
+// then takes the first free numbered name.
+TEST(TopcoderSolutionTextTest, LocalsGiveWayToTheSignaturesNames) {
+  TopcoderProblemDescriptor clashing;
+  clashing.tcClassName = "Sample";
+  clashing.tcMethod.tcValueName = "sol";
+  clashing.tcMethodParameters.resize(2);
+  clashing.tcMethodParameters[0].tcValueName = "result";
+  clashing.tcMethodParameters[1].tcValueName = "result1";
+  const std::string text = topcoderSolutionText(clashing, "");
+  EXPECT_NE(text.find("        int result2 = 0;\n        return result2;\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("    Sample sol1;\n    return sol1.sol(result, result1);\n"),
+            std::string::npos)
+      << text;
+}
+
 TEST(TopcoderSolutionTextTest, NoParametersLeaveOnlyTheBridgeInt) {
   const TopcoderProblemDescriptor empty{"C", {"count", TopcoderType::TCInt, 0}, {}};
   const std::string text = topcoderSolutionText(empty, "");

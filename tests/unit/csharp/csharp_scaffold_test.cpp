@@ -167,19 +167,19 @@ TEST_F(CSharpProgramTest, StreamScaffoldCompilesWithMainAndItsTestProgramRuns) {
 
 // Parameters named like C# keywords and like what the harness declares
 // itself: the scaffold compiles and every value reaches the method.
-TEST_F(CSharpProgramTest, TopcoderNamesThatClashWithCSharpOrTheHarnessStillCompile) {
+TEST_F(CSharpProgramTest, TopcoderNamesThatClashWithTheHarnessStillCompile) {
+  // Keywords and the names of the shared test program are refused with the
+  // problem type; what is left may still be a name the C# harness declares.
   makeProblem("p",
-              "topcoder,object,out:long,in:long,result:long,input:vlong,output:String,"
-              "reader:double,writer:vvint,c:int,Velmo:int,CustomCheck:int,string:String,"
-              "result_:int");
+              "topcoder,Obj,run:long,result:long,output:String,reader:double,writer:vvint,"
+              "c:int,Velmo:int,CustomCheck:int,result_:int");
   config::Context context(root_);
   generateCSharpScaffold(context, "p");
   solve("default(long)",
-        "@in + 10 * result + 100 * input.Length + 1000 * output.Length + (long)(reader * 4) + "
-        "writer[0][1] + c + Velmo + CustomCheck + @string.Length + result_");
-  runTestProgram("{3, 4, {1,2,3}, \"ab\", 1.25, {{0, 500000}}, 7, 8000, 90000, \"xyz\", 600000}");
-  EXPECT_EQ(output(),
-            std::to_string(3 + 40 + 300 + 2000 + 5 + 500000 + 7 + 8000 + 90000 + 3 + 600000));
+        "result + 10 * output.Length + (long)(reader * 4) + writer[0][1] + c + Velmo + "
+        "CustomCheck + result_");
+  runTestProgram("{3, \"ab\", 1.25, {{0, 500000}}, 7, 8000, 90000, 600000}");
+  EXPECT_EQ(output(), std::to_string(3 + 20 + 5 + 500000 + 7 + 8000 + 90000 + 600000));
 }
 
 // The test program names the library's classes it uses; classes of the

@@ -57,8 +57,6 @@ TEST(ProblemTypeTextTest, Reading) {
       {"topcoder,Solver,solve:int", "class[Solver] [solve]0/0", ""},
       {"topcoder,Solver,count:long,a:vint,g:vvdouble",
        "class[Solver] [count]1/0 [a]0/1 [g]2/2", ""},
-      {"topcoder,,solve:int", "class[] [solve]0/0", ""},
-      {"topcoder, Solver, solve:int", "class[ Solver] [ solve]0/0", ""},
       {"topcoder,S,f:string,s:vvstring", "class[S] [f]3/0 [s]3/2",
        "topcoder,S,f:String,s:vvString"},
   };
@@ -81,6 +79,25 @@ TEST(ProblemTypeTextTest, Reading) {
         "file,in\nx.txt,stdout", "file,stdin,out\x01.txt", "file,a\x7f,stdout",
         "file,caf\xe9.txt,stdout"}) {
     EXPECT_EQ(describe(parseProblemType(absent)), "absent") << absent;
+    EXPECT_EQ(readProblemType(absent).error(), "") << absent;
+  }
+}
+
+// The names are written into generated code: one that is no plain identifier
+// makes the whole type unreadable, with the reason naming it.
+TEST(ProblemTypeTextTest, RefusesSignaturesWhoseNamesAreNoIdentifiers) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"topcoder,,solve:int", "class name \"\" is not an identifier"},
+      {"topcoder, Solver, solve:int", "class name \" Solver\" is not an identifier"},
+      {"topcoder,A{};int evil(){return 1;}struct B,m:int,x\"y:int",
+       "class name \"A{};int evil(){return 1;}struct B\" is not an identifier"},
+      {"topcoder,A,m:int,x\"y:int", "parameter name \"x\\\"y\" is not an identifier"},
+      {"topcoder,A,class:int", "method name \"class\" is a keyword"},
+  };
+  for (const auto& [text, reason] : cases) {
+    EXPECT_EQ(describe(parseProblemType(text)), "absent") << text;
+    EXPECT_EQ(describe(Option<ProblemType>::fromString(text)), "absent") << text;
+    EXPECT_EQ(readProblemType(text).error(), reason) << text;
   }
 }
 

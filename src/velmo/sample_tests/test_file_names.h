@@ -1,0 +1,55 @@
+// The file-name rules of a problem's test directory: which entries are test
+// inputs, expected outputs and skip markers, what a test is called, what a
+// refresh keeps and what velmoExe.txt holds.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmo::sample_tests {
+
+/// A file name cut at its dots. Leading dots belong to the base name and never
+/// start an extension; empty pieces count (a..b has the extensions "", "b").
+struct FileNameParts {
+  std::string baseName;
+  std::vector<std::string> extensions;
+};
+
+FileNameParts splitFileName(std::string_view fileName);
+
+/// True when the name has extensions and the last one is exactly `extension`.
+bool hasLastExtension(std::string_view fileName, std::string_view extension);
+
+/// The base names of the entries whose last extension is "in", in entry order,
+/// duplicates kept (a.in and a.b.in both give the test a).
+std::vector<std::string> listTestInputs(const std::vector<std::filesystem::path>& entries);
+
+/// The base names of the entries whose last extension is "skip", in entry order.
+std::vector<std::string> listSkipMarkers(const std::vector<std::filesystem::path>& entries);
+
+/// The name with its last extension replaced by "etalon": a.b.out gives a.b.etalon.
+std::string expectedOutputName(std::string_view fileName);
+
+/// Why a file of the problem folder of kind "in" or "out" cannot be carried
+/// into the test directory, judged by its name alone; nothing when it can or
+/// is of neither kind. A name that is not UTF-8, or a test name holding white
+/// space, could not be written to testList.txt and read back; a test whose
+/// <name>.etalon (for an input) or whose expected-output name (for an output)
+/// would pass the file-name limit could not be copied.
+std::optional<std::string> unusableTestFileName(std::string_view fileName,
+                                                std::size_t fileNameLimit);
+
+/// Removes every entry but testList.txt, report.txt and velmoExe.txt. A
+/// subdirectory or an undeletable file stops the cleaning there with
+/// util::IoError; the entries before it are gone.
+void cleanTestDir(const std::vector<std::filesystem::path>& entries);
+
+/// The path as UTF-8 text with every byte that does not decode replaced by
+/// U+FFFD, and nothing after it.
+std::string executablePathText(const std::filesystem::path& executable);
+
+}  // namespace velmo::sample_tests
