@@ -9,13 +9,13 @@
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
 #include "velmo/config/problem_files.h"
+#include "velmo/config/problem_identifier.h"
 #include "velmo/config/workspace_config.h"
 #include "velmo/config/workspace_lock.h"
 #include "velmo/config/workspace_state.h"
 #include "velmo/import/scaffold_step.h"
 #include "velmo/testing/test_directory.h"
 #include "velmo/testing/with_problem.h"
-#include "velmo/types/unicode.h"
 #include "velmo/util/console.h"
 #include "velmo/util/fs_helpers.h"
 #include "velmo/util/io_error.h"
@@ -25,8 +25,6 @@ namespace velmo::import {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool isControl(char32_t c) { return c < 0x20 || c == 0x7F; }
 
 }  // namespace
 
@@ -50,24 +48,10 @@ void activateNewProblem(config::Context& context, const types::Problem& problem,
   });
 }
 
-bool isSavableProblemId(std::string_view problemId) {
-  if (!config::isPlainProblemId(problemId)) return false;
-  if (problemId.find_first_of("\\%") != std::string_view::npos) return false;
-  types::DecodedChar first = types::decodeUtf8At(problemId, 0);
-  if (types::isWhiteSpace(first.codePoint)) return false;
-  for (std::size_t pos = 0; pos < problemId.size();) {
-    types::DecodedChar c = types::decodeUtf8At(problemId, pos);
-    if (c.valid && isControl(c.codePoint)) return false;
-    pos += c.length;
-    if (pos == problemId.size() && c.valid && types::isWhiteSpace(c.codePoint)) return false;
-  }
-  return true;
-}
-
 void saveParsedProblem(config::Context& context, const types::Problem& problem,
                        const std::vector<types::TestCase>& tests, FeatureTable features) {
   const std::string& problemId = problem.problemId;
-  if (!isSavableProblemId(problemId)) {
+  if (!config::isValidPageProblemId(problemId)) {
     config::throwMessage("Problem ID can't name a problem folder: " + problemId);
   }
   const fs::path directory = context.root() / problemId;

@@ -27,12 +27,7 @@ void makeProblemDirectory(const std::filesystem::path& directory);
 void activateNewProblem(config::Context& context, const types::Problem& problem,
                         FeatureTable features = featureRegistry());
 
-/// Whether a parsed problem's identifier can name its folder: one component
-/// directly below the root (not empty, not "." or ".."), with no "/", "\",
-/// control character or "%" and no white space at either end.
-bool isSavableProblemId(std::string_view problemId);
-
-/// Creates <root>/<id> (refusing an identifier that fails isSavableProblemId
+/// Creates <root>/<id> (refusing an identifier that fails config::isValidPageProblemId
 /// and "Problem directory already exists: <path>"), writes the tests as
 /// case<N>.in/.out unchanged, activates the problem and prints "Problem
 /// successfully parsed into folder <id>". A file at the folder's path and

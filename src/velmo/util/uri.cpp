@@ -188,6 +188,7 @@ std::optional<Uri> parseAbsoluteUri(std::string_view text) {
   // path-absolute, path-rootless or empty, which "//" cannot begin (handled
   // above), so one check of the characters serves every form.
   if (!isPath(rest)) return std::nullopt;
+  uri.path = std::string(rest);
   return uri;
 }
 

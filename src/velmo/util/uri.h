@@ -15,6 +15,9 @@ struct Uri {
   /// or a bracketed IP literal), without user information and port; absent
   /// when the URI has no authority ("mailto:x").
   std::optional<std::string> host;
+  /// The path as written, after the authority ("" or beginning with "/"
+  /// when there is one).
+  std::string path;
 };
 
 /// The URI when the whole text is one absolute URI (scheme ":" hier-part

@@ -86,21 +86,6 @@ TEST_F(ActivateNewProblemTest, LockHeldElsewhereCreatesNothing) {
   EXPECT_FALSE(fs::exists(dir() / "problem.ini"));
 }
 
-TEST(IsSavableProblemIdTest, NamesOneFolderThatSurvivesTheConfigurationFiles) {
-  struct Case {
-    std::string id;
-    bool savable;
-  };
-  const Case cases[] = {
-      {"A", true},        {"a b", true},        {"a.b", true},       {"Задача", true},
-      {"...", true},      {"", false},          {".", false},        {"..", false},
-      {"a/b", false},     {"a\\b", false},      {"a\tb", false},     {"a\x7f", false},
-      {" a", false},      {"a ", false},        {"a\u00a0", false},  {"a%b", false},
-      {std::string("a\0b", 3), false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(isSavableProblemId(c.id), c.savable) << c.id;
-}
-
 class SaveParsedProblemTest : public testsupport::ProblemsFixture {
  protected:
   std::string save(const types::Problem& problem, const std::vector<types::TestCase>& tests) {

@@ -62,10 +62,13 @@ TEST(UriTest, GivesTheHostOfACompleteAbsoluteUri) {
   for (const Case& c : cases) EXPECT_EQ(hostOf(c.text), c.host) << c.text;
 }
 
-TEST(UriTest, KeepsTheScheme) {
-  std::optional<Uri> uri = parseAbsoluteUri("HTTPS://h/");
+TEST(UriTest, KeepsSchemeAndPathAsWritten) {
+  std::optional<Uri> uri = parseAbsoluteUri("HTTPS://u@h:1/codejam/contest/%41?q#f");
   ASSERT_TRUE(uri);
   EXPECT_EQ(uri->scheme, "HTTPS");
+  EXPECT_EQ(uri->path, "/codejam/contest/%41");
+  EXPECT_EQ(parseAbsoluteUri("http://h?q")->path, "");
+  EXPECT_EQ(parseAbsoluteUri("urn:a:b")->path, "a:b");
 }
 
 }  // namespace
