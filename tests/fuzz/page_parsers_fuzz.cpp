@@ -1,10 +1,12 @@
-// Every judge's page parser gives a problem or an error text for any page.
+// Every judge's page parser and contest page walk gives its result or an
+// error text for any page.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "velmo/parsers/codechef_parser.h"
 #include "velmo/parsers/codeforces_parser.h"
+#include "velmo/parsers/contest_pages.h"
 #include "velmo/parsers/gcj_parser.h"
 #include "velmo/parsers/hackerrank_parser.h"
 #include "velmo/parsers/poj_parser.h"
@@ -21,5 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       velmo::parsers::parsePojProblem,        velmo::parsers::parseRccProblem,
       velmo::parsers::parseHackerRankProblem, velmo::parsers::parseYandexProblem};
   for (Parse parse : parsers) (void)parse(page);
+  (void)velmo::parsers::codeforcesProblemUrls(page);
+  (void)velmo::parsers::codeChefProblemUrls(page);
+  (void)velmo::parsers::rccContestProblems(page);
   return 0;
 }

@@ -89,6 +89,17 @@ std::vector<std::string> sampleBlocks(TagSpan statement, std::string_view patter
   return blocks;
 }
 
+// The standard stream when the page names it (in any letter case), else the
+// file it names; a file name from the page becomes a path in the problem's
+// folder, so only a plain name is taken.
+template <typename Kind, typename Standard, typename File>
+std::optional<Kind> streamKind(std::string text, std::string_view english, std::string_view russian) {
+  const std::string lower = types::toLowerSimple(text);
+  if (lower == english || lower == russian) return Kind(Standard{});
+  if (config::isValidPageFileName(text)) return Kind(File{std::move(text)});
+  return std::nullopt;
+}
+
 std::optional<std::string> contestNumber(TagSpan page) {
   const TagSpan sidebar = fromFirst(page, matchingExactly("<div id=sidebar>"));
   const TagSpan tableOn = fromFirst(sidebar, matching("<table class=rtable>"));
@@ -147,26 +158,14 @@ Result<types::ParsedProblem> parseCodeforcesProblem(std::string_view page) {
   const std::string letter = firstCharacter(*name);
   std::string id = contest ? "cf" + *contest + letter : "cfproblem" + letter;
 
-  // A file name from the page becomes a path in the problem's folder.
-  const std::string input = fileText(statement, "<div class=input-file");
-  const std::string output = fileText(statement, "<div class=output-file");
-  const std::string inputLower = types::toLowerSimple(input);
-  const std::string outputLower = types::toLowerSimple(output);
-  types::Stream stream;
-  if (inputLower == "standard input" || inputLower == "стандартный ввод") {
-    stream.input = types::StdIn{};
-  } else if (config::isValidPageFileName(input)) {
-    stream.input = types::FileInput{input};
-  } else {
-    return unexpected(std::string(kError));
-  }
-  if (outputLower == "standard output" || outputLower == "стандартный вывод") {
-    stream.output = types::StdOut{};
-  } else if (config::isValidPageFileName(output)) {
-    stream.output = types::FileOutput{output};
-  } else {
-    return unexpected(std::string(kError));
-  }
+  std::optional<types::InputSource> input =
+      streamKind<types::InputSource, types::StdIn, types::FileInput>(
+          fileText(statement, "<div class=input-file"), "standard input", "стандартный ввод");
+  std::optional<types::OutputTarget> output =
+      streamKind<types::OutputTarget, types::StdOut, types::FileOutput>(
+          fileText(statement, "<div class=output-file"), "standard output", "стандартный вывод");
+  if (!input || !output) return unexpected(std::string(kError));
+  types::Stream stream{std::move(*input), std::move(*output)};
 
   const std::vector<std::string> inputs = sampleBlocks(statement, "<div class=input>");
   const std::vector<std::string> outputs = sampleBlocks(statement, "<div class=output>");
