@@ -126,7 +126,7 @@ def test_samples_keep_carriage_returns_and_are_utf8_whatever_the_locale(workspac
     ("https://acm.timus.ru/problem.aspx?num=1001", "not_a_problem.html",
      "Encountered a problem while parsing:\nCouldn't parse problem\n\n"),
     ("https://acm.timus.ru/problem.aspx?num=1000", "timus_broken_title.html",
-     "Problem ID can't name a problem folder: timus1000\n\n"),
+     "Problem ID can't name a problem folder: \"timus1000\\n\"\n"),
 ])
 def test_refused_pages_change_nothing(workspace, url, page, message):
     before = snapshot(workspace)

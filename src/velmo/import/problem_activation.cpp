@@ -17,6 +17,7 @@
 #include "velmo/testing/test_directory.h"
 #include "velmo/testing/with_problem.h"
 #include "velmo/util/console.h"
+#include "velmo/util/escaped_text.h"
 #include "velmo/util/fs_helpers.h"
 #include "velmo/util/io_error.h"
 #include "velmo/util/text_file.h"
@@ -52,7 +53,7 @@ void saveParsedProblem(config::Context& context, const types::Problem& problem,
                        const std::vector<types::TestCase>& tests, FeatureTable features) {
   const std::string& problemId = problem.problemId;
   if (!config::isValidPageProblemId(problemId)) {
-    config::throwMessage("Problem ID can't name a problem folder: " + problemId);
+    config::throwMessage("Problem ID can't name a problem folder: " + util::quoteText(problemId));
   }
   const fs::path directory = context.root() / problemId;
   if (util::isDirectory(directory)) {

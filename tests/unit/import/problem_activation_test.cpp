@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <string>
+#include <utility>
+
 #include "support/problems_fixture.h"
 #include "velmo/types/problem_type_text.h"
 #include "velmo/util/file_lock.h"
@@ -121,9 +124,12 @@ TEST_F(SaveParsedProblemTest, RefusesTakenAndUnsafeNamesBeforeWriting) {
             "Problem directory already exists: " + dir("A").string());
   EXPECT_FALSE(fs::exists(dir("A") / "case1.in"));
 
-  for (const char* id : {"..", "a/b", ""}) {
+  // The identifier is shown quoted, so that a line break or an outer blank shows.
+  const std::pair<const char*, const char*> refused[] = {
+      {"..", "\"..\""}, {"a/b", "\"a/b\""}, {"", "\"\""}, {"timus1\n", "\"timus1\\n\""}, {"A ", "\"A \""}};
+  for (const auto& [id, shown] : refused) {
     EXPECT_EQ(save(problemOf(id, "file,stdin,stdout"), {{"1", "2"}}),
-              std::string("Problem ID can't name a problem folder: ") + id);
+              std::string("Problem ID can't name a problem folder: ") + shown);
   }
   EXPECT_EQ(activeOnDisk(), "[core]\nproblem: \n");
 }
