@@ -1,5 +1,6 @@
-// The tokenizer reads any bytes; every item it gives is one the matchers and
-// the printers can take.
+// The tokenizer reads any bytes; every item it gives is one the matchers can
+// take, and the case-blind matcher agrees with its definition (the exact
+// comparison of match forms, for patterns that are their own match form).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,16 +13,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view page(reinterpret_cast<const char*>(data), size);
   const velmo::html::Tags tags = velmo::html::tokenize(page);
   static const velmo::html::TagPattern patterns[] = {
-      velmo::html::TagPattern("<div class='a b'>"), velmo::html::TagPattern("</pre>"),
-      velmo::html::TagPattern("text"), velmo::html::TagPattern("<p x>")};
+      velmo::html::TagPattern("<div class=a id=b>"), velmo::html::TagPattern("</pre>"),
+      velmo::html::TagPattern("text"), velmo::html::TagPattern("<a>"),
+      velmo::html::TagPattern("<p class=\u00e9>")};
   for (const velmo::html::Tag& tag : tags) {
     // Texts are never empty and no item is of a kind the tokenizer never makes.
     if (tag.kind == velmo::html::TagKind::Text && tag.text.empty()) std::abort();
     if (tag.kind == velmo::html::TagKind::Warning || tag.kind == velmo::html::TagKind::Position) {
       std::abort();
     }
+    const velmo::html::Tag form = velmo::html::toMatchForm(tag);
     for (const velmo::html::TagPattern& pattern : patterns) {
-      (void)pattern.matches(tag);
+      if (pattern.matches(tag) != pattern.matchesExactly(form)) std::abort();
       (void)pattern.matchesExactly(tag);
     }
   }

@@ -47,6 +47,16 @@ bool sameForm(const Tag& pattern, const Tag& tag) {
   return false;
 }
 
+// Whether the word is one of the value's runs of characters other than U+0020.
+bool hasWord(std::string_view value, std::string_view word) {
+  for (std::size_t pos = value.find(word); pos != std::string_view::npos;
+       pos = value.find(word, pos + 1)) {
+    const std::size_t end = pos + word.size();
+    if ((pos == 0 || value[pos - 1] == ' ') && (end == value.size() || value[end] == ' ')) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Tag toMatchForm(const Tag& tag) {
@@ -73,10 +83,32 @@ Tag toMatchForm(const Tag& tag) {
 TagPattern::TagPattern(std::string_view pattern)
     : exact_(readPattern(pattern)), matchForm_(toMatchForm(exact_)) {}
 
+// The same answer as comparing the match forms, without building the tag's
+// form: pages have many tags and most fail on the name.
 bool TagPattern::matches(const Tag& tag) const {
-  // Kinds and names are cheap to compare first; most tags of a page fail there.
-  if (tag.kind != matchForm_.kind) return false;
-  return sameForm(matchForm_, toMatchForm(tag));
+  const Tag& pattern = matchForm_;
+  if (tag.kind != pattern.kind) return false;
+  switch (tag.kind) {
+    case TagKind::Open:
+      if (!pattern.name.empty() && types::toLowerSimple(tag.name) != pattern.name) return false;
+      return std::all_of(pattern.attributes.begin(), pattern.attributes.end(), [&](const Attribute& pair) {
+        return std::any_of(tag.attributes.begin(), tag.attributes.end(), [&](const Attribute& attribute) {
+          if (!pair.name.empty() && types::toLowerSimple(attribute.name) != pair.name) return false;
+          const std::string value = types::toLowerSimple(attribute.value);
+          if (pair.value.empty()) return value.find_first_not_of(' ') != std::string::npos;
+          return hasWord(value, pair.value);
+        });
+      });
+    case TagKind::Close:
+      return pattern.name.empty() || types::toLowerSimple(tag.name) == pattern.name;
+    case TagKind::Text:
+    case TagKind::Comment:
+    case TagKind::Warning:
+      return pattern.text.empty() || types::toLowerSimple(tag.text) == pattern.text;
+    case TagKind::Position:
+      return sameForm(pattern, tag);
+  }
+  return false;
 }
 
 bool TagPattern::matchesExactly(const Tag& tag) const { return sameForm(exact_, tag); }
