@@ -40,13 +40,9 @@ Result<std::vector<std::string>> codeforcesProblemUrls(std::string_view page) {
   const TagTest indexCell = matching("<td class=id>");
   const TagTest link = matchingExactly("<a>");
   std::vector<std::string> urls;
-  std::size_t start = findTag(region, row);
-  while (start < region.size()) {
-    const std::size_t end = findTag(region, row, start + 1);
-    const TagSpan cells = region.subspan(start, end - start);
+  for (TagSpan cells : sectionsStartingAt(region, row)) {
     const std::size_t anchor = findTag(cells, link, findTag(cells, indexCell));
     if (anchor < cells.size()) urls.push_back(linkUrl("https://codeforces.com", cells[anchor]));
-    start = end;
   }
   return urls;
 }
@@ -76,13 +72,9 @@ Result<std::vector<types::ParsedProblem>> rccContestProblems(std::string_view pa
   const html::Tags tags = html::tokenize(page);
   const TagTest section = matching("<div class=hTask>");
   std::vector<types::ParsedProblem> problems;
-  std::size_t start = findTag(tags, section);
-  while (start < tags.size()) {
-    const std::size_t end = findTag(tags, section, start + 1);
-    Result<types::ParsedProblem> problem =
-        parseRccProblemTags(TagSpan(tags).subspan(start, end - start));
+  for (TagSpan part : sectionsStartingAt(tags, section)) {
+    Result<types::ParsedProblem> problem = parseRccProblemTags(part);
     if (problem) problems.push_back(std::move(problem).value());
-    start = end;
   }
   if (problems.empty()) return unexpected(std::string("Couldn't find RCC problems at this URL"));
   return problems;

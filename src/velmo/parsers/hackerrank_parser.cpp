@@ -34,14 +34,7 @@ std::vector<std::string> sectionTexts(TagSpan tags) {
   const TagTest output = matching("<div class=challenge_sample_output_body>");
   const auto isSampleStart = [&](const Tag& tag) { return input(tag) || output(tag); };
   std::vector<std::string> texts;
-  std::size_t start = 0;
-  while (start < tags.size() && !isSampleStart(tags[start])) ++start;
-  while (start < tags.size()) {
-    std::size_t end = start + 1;
-    while (end < tags.size() && !isSampleStart(tags[end])) ++end;
-    texts.push_back(sectionText(tags.subspan(start, end - start)));
-    start = end;
-  }
+  for (TagSpan section : sectionsStartingAt(tags, isSampleStart)) texts.push_back(sectionText(section));
   return texts;
 }
 

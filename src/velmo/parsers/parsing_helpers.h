@@ -44,6 +44,23 @@ std::size_t findTag(TagSpan tags, const TagTest& test, std::size_t from = 0);
 /// The tags from the first that passes the test to the end (empty without one).
 TagSpan fromFirst(TagSpan tags, const TagTest& test);
 
+/// The tags cut where a tag passes the test: each section begins with such a
+/// tag and runs up to the next one (the last to the end); the tags before the
+/// first are dropped.
+template <typename Test>
+std::vector<TagSpan> sectionsStartingAt(TagSpan tags, const Test& isStart) {
+  std::vector<TagSpan> sections;
+  std::size_t start = 0;
+  while (start < tags.size() && !isStart(tags[start])) ++start;
+  while (start < tags.size()) {
+    std::size_t end = start + 1;
+    while (end < tags.size() && !isStart(tags[end])) ++end;
+    sections.push_back(tags.subspan(start, end - start));
+    start = end;
+  }
+  return sections;
+}
+
 /// The text of the item right after tags[pos], when pos is a position and
 /// that item is a text.
 std::optional<std::string> textAfter(TagSpan tags, std::size_t pos);

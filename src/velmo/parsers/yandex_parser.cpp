@@ -17,13 +17,8 @@ std::vector<types::TestCase> sampleTests(TagSpan tags) {
   const TagTest table = matching("<table class=sample-tests>");
   const TagTest pre = matching("<pre>");
   std::vector<types::TestCase> tests;
-  std::size_t start = findTag(tags, table);
-  while (start < tags.size()) {
-    const std::size_t end = findTag(tags, table, start + 1);
-    for (types::TestCase& test : pairSamples(samplesAfter(tags.subspan(start, end - start), pre))) {
-      tests.push_back(std::move(test));
-    }
-    start = end;
+  for (TagSpan group : sectionsStartingAt(tags, table)) {
+    for (types::TestCase& test : pairSamples(samplesAfter(group, pre))) tests.push_back(std::move(test));
   }
   return tests;
 }
