@@ -99,14 +99,6 @@ def test_refused_problem_creates_nothing(workspace, name, options, message):
     assert state(workspace) == "[core]\nproblem: \n\n"
 
 
-def test_no_judge_page_parser_yet(workspace):
-    page = write_file(workspace / "page.html", "<html></html>")
-    run = velmo("problem", "https://codeforces.com/contest/1/problem/A", "--from-file", page,
-                cwd=workspace)
-    expect_status(run, FAILURE)
-    expect_stdout(run, "File parser for URL https://codeforces.com/contest/1/problem/A not found\n")
-
-
 def test_topcoder_problem_gets_exact_signatures_and_a_harness_that_compiles(workspace):
     problem = new_problem(workspace, "tc", "--type", TOPCODER_TYPE)
 

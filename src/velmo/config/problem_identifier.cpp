@@ -25,6 +25,18 @@ bool hasDotComponent(std::string_view id) {
   return false;
 }
 
+// No control character and no white space at either end.
+bool isCleanText(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const types::DecodedChar c = types::decodeUtf8At(text, pos);
+    if (c.valid && isControl(c.codePoint)) return false;
+    const bool atEnd = pos == 0 || pos + c.length == text.size();
+    if (atEnd && c.valid && types::isWhiteSpace(c.codePoint)) return false;
+    pos += c.length;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool isProblemIdFromStateFile(std::string_view problemId) {
@@ -43,17 +55,8 @@ std::string reservedProblemIdMessage(std::string_view problemId) {
 }
 
 bool isProblemIdFromPage(std::string_view problemId) {
-  if (!isProblemIdFromStateFile(problemId) || isReservedProblemId(problemId)) return false;
-  if (problemId.find_first_of("\\%") != std::string_view::npos) return false;
-  types::DecodedChar first = types::decodeUtf8At(problemId, 0);
-  if (types::isWhiteSpace(first.codePoint)) return false;
-  for (std::size_t pos = 0; pos < problemId.size();) {
-    types::DecodedChar c = types::decodeUtf8At(problemId, pos);
-    if (c.valid && isControl(c.codePoint)) return false;
-    pos += c.length;
-    if (pos == problemId.size() && c.valid && types::isWhiteSpace(c.codePoint)) return false;
-  }
-  return true;
+  return isProblemIdFromStateFile(problemId) && !isReservedProblemId(problemId) &&
+         problemId.find_first_of("\\%") == std::string_view::npos && isCleanText(problemId);
 }
 
 bool isProblemIdFromRequest(std::string_view problemId) { return isProblemIdFromPage(problemId); }
@@ -93,6 +96,15 @@ std::optional<fs::path> findProblemFromCommandLine(const fs::path& root,
     return std::nullopt;
   }
   return directory;
+}
+
+bool isFileNameFromPage(std::string_view fileName) {
+  return !fileName.empty() && fileName != "." &&
+         fileName.find_first_of("/\\,") == std::string_view::npos &&
+         fileName.find("..") == std::string_view::npos && isCleanText(fileName);
+}
+
+bool isFileNameFromRequest(std::string_view fileName) { return isFileNameFromPage(fileName);
 }
 
 }  // namespace velmo::config

@@ -49,4 +49,13 @@ std::string trimProblemIdFromCommandLine(std::string_view argument);
 std::optional<std::filesystem::path> findProblemFromCommandLine(
     const std::filesystem::path& root, std::string_view problemId);
 
+/// An input or output file name that a judge's page gave: a plain name in the
+/// problem's folder: not empty, not ".", no "/", "\", "," or "..", no control
+/// character and no white space at either end.
+bool isFileNameFromPage(std::string_view fileName);
+
+/// An input or output file name that a browser extension's request gave: the
+/// page rule.
+bool isFileNameFromRequest(std::string_view fileName);
+
 }  // namespace velmo::config

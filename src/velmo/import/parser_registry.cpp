@@ -1,10 +1,43 @@
 #include "velmo/import/parser_registry.h"
 
+#include <vector>
+
+#include "velmo/import/page_download.h"
+#include "velmo/parsers/codechef_parser.h"
+#include "velmo/parsers/codeforces_parser.h"
+#include "velmo/parsers/gcj_parser.h"
+#include "velmo/parsers/hackerrank_parser.h"
+#include "velmo/parsers/parsing_helpers.h"
+#include "velmo/parsers/poj_parser.h"
+#include "velmo/parsers/rcc_parser.h"
+#include "velmo/parsers/timus_parser.h"
+#include "velmo/parsers/yandex_parser.h"
+
 namespace velmo::import {
 
-// No judge is built yet: every table is empty, so every URL is unknown.
-HtmlParserTable htmlParsers() { return {}; }
-ProblemParserTable problemParsers() { return {}; }
+HtmlParserTable htmlParsers() {
+  static const std::vector<types::HtmlParser> table = {
+      parsers::codeforcesParser(), parsers::codeChefParser(), parsers::timusParser(),
+      parsers::gcjParser(),        parsers::pojParser(),      parsers::rccParser(),
+      parsers::hackerRankParser(), parsers::yandexParser(),
+  };
+  return table;
+}
+
+ProblemParserTable problemParsers() {
+  static const std::vector<types::ProblemParser> table = [] {
+    std::vector<types::ProblemParser> fetching;
+    for (const types::HtmlParser& parser :
+         {parsers::codeforcesParser(), parsers::codeChefParser(), parsers::timusParser(),
+          parsers::pojParser(), parsers::rccParser()}) {
+      fetching.push_back(parsers::htmlParserToProblemParser(parser, downloadPage));
+    }
+    return fetching;
+  }();
+  return table;
+}
+
+// The contest pages are not read yet.
 ContestParserTable contestParsers() { return {}; }
 
 std::optional<types::ProblemParser> findProblemParser(std::string_view url,

@@ -19,6 +19,7 @@
 #include "velmo/sample_tests/test_directory.h"
 #include "velmo/types/unicode.h"
 #include "velmo/util/console.h"
+#include "velmo/util/escaped_text.h"
 #include "velmo/util/fs_helpers.h"
 #include "velmo/util/io_error.h"
 #include "velmo/util/text_file.h"
@@ -97,7 +98,7 @@ void saveParsedProblem(config::Context& context, const types::Problem& problem,
     config::throwMessage(config::reservedProblemIdMessage(problemId));
   }
   if (!config::isProblemIdFromPage(problemId)) {
-    config::throwMessage("Problem ID can't name a problem folder: " + util::nameToText(problemId));
+    config::throwMessage("Problem ID can't name a problem folder: " + util::quoteText(problemId));
   }
   createProblemFolder(context, problemId, [&](const fs::path& directory) {
     for (std::size_t i = 0; i < tests.size(); ++i) {

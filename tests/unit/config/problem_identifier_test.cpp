@@ -34,7 +34,8 @@ TEST(ProblemIdFromPageTest, NamesOneFolderThatSurvivesTheConfigurationFiles) {
       {"a/b", false},     {"a\\b", false},      {"a\tb", false},     {"a\x7f", false},
       {" a", false},      {"a ", false},        {"a\u00a0", false},  {"a%b", false},
       {std::string("a\0b", 3), false}, {"caf\xe9", false}, {"main", false},
-      {"submission", false}, {"submission2", true},
+      {"submission", false}, {"submission2", true}, {"gcjA. Sum", true},
+      {"timus1000\n", false}, {"\u3000a", false},
   };
   for (const IdCase& c : cases) {
     EXPECT_EQ(isProblemIdFromPage(c.id), c.accepted) << c.id;
@@ -96,6 +97,25 @@ TEST_F(FindProblemFromCommandLineTest, AcceptsOnlyProblemsInsideTheWorkspace) {
   };
   for (const IdCase& c : cases) {
     EXPECT_EQ(findProblemFromCommandLine(root_, c.id).has_value(), c.accepted) << c.id;
+  }
+}
+
+struct Case {
+  std::string text;
+  bool valid;
+};
+
+TEST(FileNameFromPageTest, IsAPlainNameInTheProblemFolder) {
+  const Case cases[] = {
+      {"input.txt", true}, {"Input.TXT", true},  {"a b.txt", true},  {"вход.txt", true},
+      {"in", true},        {"", false},          {".", false},       {"..", false},
+      {"../in", false},    {"a..b", false},      {"/etc/passwd", false}, {"a\\b", false},
+      {"a,b", false},      {" input.txt", false}, {"input.txt\n", false}, {"a\tb", false},
+      {std::string("a\0b", 3), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isFileNameFromPage(c.text), c.valid) << c.text;
+    EXPECT_EQ(isFileNameFromRequest(c.text), c.valid) << c.text;
   }
 }
 

@@ -64,5 +64,54 @@ TEST(ParserRegistryTest, NameLookupIsExact) {
   EXPECT_TRUE(tables.asked.empty());
 }
 
+TEST(ParserRegistryTest, EveryJudgeIsFoundByItsNameInTableOrder) {
+  std::vector<std::string> names;
+  for (const types::HtmlParser& parser : htmlParsers()) {
+    names.push_back(parser.chelperId);
+    EXPECT_EQ(parserName(findHtmlParserByName(parser.chelperId)), parser.chelperId);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"codeforces", "codechef", "timus", "gcj", "poj", "rcc",
+                                             "hackerrank", "yandex"}));
+}
+
+TEST(ParserRegistryTest, JudgeUrlsByTheirHostsExactly) {
+  struct Case {
+    std::string_view url;
+    std::string pageParser;  // "none" when no page parser accepts it
+    bool fetched;            // whether a problem parser accepts it too
+  };
+  const Case cases[] = {
+      {"https://codeforces.com/contest/4/problem/A", "codeforces", true},
+      {"http://www.codeforces.com", "codeforces", true},
+      {"ftp://user@codeforces.ru:21/x?y#z", "codeforces", true},
+      {"https://www.codeforces.ru/", "codeforces", true},
+      {"https://m1.codeforces.com/", "none", false},
+      {"https://CODEFORCES.COM/", "none", false},
+      {"codeforces.com/contest/4", "none", false},
+      {"https://codeforces.com/a b", "none", false},
+      {"https://www.codechef.com/problems/X", "codechef", true},
+      {"https://codechef.com", "codechef", true},
+      {"https://acm.timus.ru/problem.aspx?num=1000", "timus", true},
+      {"https://www.acm.timus.ru/", "none", false},
+      {"https://code.google.com/codejam/contest/1/dashboard", "gcj", false},
+      {"http://poj.org/problem?id=1000", "poj", true},
+      {"http://www.poj.org/", "poj", true},
+      {"http://russiancodecup.ru/", "rcc", true},
+      {"http://www.russiancodecup.ru/x", "rcc", true},
+      {"https://www.hackerrank.com/challenges/x", "hackerrank", false},
+      {"https://hackerrank.com", "hackerrank", false},
+      {"https://contest.yandex.ru/contest/1/problems/", "yandex", false},
+      {"https://contest.yandex.com/", "yandex", false},
+      {"https://official.contest.yandex.ru/", "yandex", false},
+      {"https://official.contest.yandex.com/", "yandex", false},
+      {"https://www.contest.yandex.ru/", "none", false},
+      {"https://example.com/", "none", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parserName(findHtmlParserForUrl(c.url)), c.pageParser) << c.url;
+    EXPECT_EQ(findProblemParser(c.url).has_value(), c.fetched) << c.url;
+  }
+}
+
 }  // namespace
 }  // namespace velmo::import

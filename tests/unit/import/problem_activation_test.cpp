@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <string>
+#include <utility>
+
 #include "support/problems_fixture.h"
 #include "support/stdout_capture.h"
 #include "velmo/types/problem_type_text.h"
@@ -123,9 +126,12 @@ TEST_F(SaveParsedProblemTest, RefusesTakenAndUnsafeNamesBeforeWriting) {
             "Problem directory already exists: " + dir("A").string());
   EXPECT_FALSE(fs::exists(dir("A") / "case1.in"));
 
-  for (const char* id : {"..", "a/b", ""}) {
+  // The identifier is shown quoted, so that a line break or an outer blank shows.
+  const std::pair<const char*, const char*> refused[] = {
+      {"..", "\"..\""}, {"a/b", "\"a/b\""}, {"", "\"\""}, {"timus1\n", "\"timus1\\n\""}, {"A ", "\"A \""}};
+  for (const auto& [id, shown] : refused) {
     EXPECT_EQ(save(problemOf(id, "file,stdin,stdout"), {{"1", "2"}}),
-              std::string("Problem ID can't name a problem folder: ") + id);
+              std::string("Problem ID can't name a problem folder: ") + shown);
   }
   EXPECT_EQ(save(problemOf("main", "file,stdin,stdout"), {{"1", "2"}}),
             "Problem ID main is reserved: velmo writes its own main.cpp");

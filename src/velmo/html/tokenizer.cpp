@@ -1,0 +1,288 @@
+#include "velmo/html/tokenizer.h"
+
+#include <cstddef>
+#include <optional>
+
+#include "velmo/html/entity_table.h"
+#include "velmo/types/unicode.h"
+
+namespace velmo::html {
+namespace {
+
+bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiAlnum(char c) { return isAsciiAlpha(c) || isAsciiDigit(c); }
+bool isHexDigit(char c) {
+  return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+// What the code points 0x80..0x9F of a numeric reference stand for: the
+// characters of windows-1252, as browsers read them (0 keeps the code point).
+constexpr char32_t kWindows1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char32_t numericReferenceValue(char32_t value) {
+  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0xFFFD;
+  if (value >= 0x80 && value <= 0x9F && kWindows1252[value - 0x80] != 0) {
+    return kWindows1252[value - 0x80];
+  }
+  return value;
+}
+
+// Decodes the reference at text[pos] == '&' into out and gives the length it
+// took, or 0 when nothing there is a reference.
+std::size_t decodeReferenceAt(std::string_view text, std::size_t pos, bool inAttribute,
+                              std::string& out) {
+  std::size_t i = pos + 1;
+  if (i < text.size() && text[i] == '#') {
+    ++i;
+    const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+    if (hex) ++i;
+    const std::size_t digitsStart = i;
+    char32_t value = 0;
+    for (; i < text.size() && (hex ? isHexDigit(text[i]) : isAsciiDigit(text[i])); ++i) {
+      const char c = text[i];
+      const unsigned digit = isAsciiDigit(c) ? c - '0' : asciiLower(c) - 'a' + 10;
+      // Saturate: every value past U+10FFFF reads as one invalid value.
+      if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + digit;
+    }
+    if (i == digitsStart) return 0;
+    if (i < text.size() && text[i] == ';') ++i;
+    types::appendUtf8(out, numericReferenceValue(value));
+    return i - pos;
+  }
+
+  std::size_t end = i;
+  while (end < text.size() && end - i < kLongestEntityName && isAsciiAlnum(text[end])) ++end;
+  if (end == i) return 0;
+  if (end < text.size() && text[end] == ';') {
+    if (std::optional<std::string_view> value = findEntity(text.substr(i, end + 1 - i))) {
+      out += *value;
+      return end + 1 - pos;
+    }
+  }
+  // A legacy reference without ";": the longest name that is one.
+  for (std::size_t length = end - i; length > 0; --length) {
+    std::optional<std::string_view> value = findEntity(text.substr(i, length));
+    if (!value) continue;
+    const std::size_t next = i + length;
+    if (inAttribute && next < text.size() && (isAsciiAlnum(text[next]) || text[next] == '=')) {
+      return 0;
+    }
+    out += *value;
+    return next - pos;
+  }
+  return 0;
+}
+
+class Tokenizer {
+ public:
+  explicit Tokenizer(std::string_view page) : page_(page) {}
+
+  Tags run() {
+    while (pos_ < page_.size()) {
+      if (page_[pos_] == '<' && readMarkup()) continue;
+      // Text up to the next "<": a "<" that starts no markup stays in it.
+      std::size_t next = page_.find('<', pos_ + 1);
+      if (next == std::string_view::npos) next = page_.size();
+      text_ += page_.substr(pos_, next - pos_);
+      pos_ = next;
+    }
+    flushText();
+    return std::move(tags_);
+  }
+
+ private:
+  bool at(std::size_t i, char c) const { return i < page_.size() && page_[i] == c; }
+
+  void flushText() {
+    if (text_.empty()) return;
+    tags_.push_back(Tag::textItem(decodeCharacterReferences(text_)));
+    text_.clear();
+  }
+
+  void emit(Tag tag) {
+    flushText();
+    tags_.push_back(std::move(tag));
+  }
+
+  // The markup starting at the "<" at pos_, or false when it starts none.
+  bool readMarkup() {
+    const std::size_t next = pos_ + 1;
+    if (next >= page_.size()) return false;
+    const char c = page_[next];
+    if (page_.substr(pos_).starts_with("<!--")) {
+      readDelimited(4, "-->");
+    } else if (c == '!' || c == '?') {
+      readDelimited(2, ">");
+    } else if (c == '/' && next + 1 < page_.size() && isAsciiAlpha(page_[next + 1])) {
+      readCloseTag();
+    } else if (isAsciiAlpha(c)) {
+      readOpenTag();
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // A comment: what stands between the opening delimiter and `close`, or to
+  // the end of the page.
+  void readDelimited(std::size_t openLength, std::string_view close) {
+    const std::size_t start = pos_ + openLength;
+    std::size_t end = page_.find(close, start);
+    const std::size_t after = end == std::string_view::npos ? page_.size() : end + close.size();
+    if (end == std::string_view::npos) end = page_.size();
+    emit(Tag::comment(std::string(page_.substr(start, end - start))));
+    pos_ = after;
+  }
+
+  std::string readName() {
+    const std::size_t start = pos_;
+    while (pos_ < page_.size() && !isSpace(page_[pos_]) && page_[pos_] != '/' &&
+           page_[pos_] != '>') {
+      ++pos_;
+    }
+    return std::string(page_.substr(start, pos_ - start));
+  }
+
+  void skipSpace() {
+    while (pos_ < page_.size() && isSpace(page_[pos_])) ++pos_;
+  }
+
+  void readCloseTag() {
+    pos_ += 2;
+    std::string name = readName();
+    const std::size_t end = page_.find('>', pos_);
+    pos_ = end == std::string_view::npos ? page_.size() : end + 1;
+    emit(Tag::close(std::move(name)));
+  }
+
+  void readOpenTag() {
+    ++pos_;
+    Tag tag = Tag::open(readName());
+    bool selfClosing = false;
+    for (;;) {
+      skipSpace();
+      if (pos_ >= page_.size()) break;
+      if (page_[pos_] == '>') {
+        ++pos_;
+        break;
+      }
+      if (page_[pos_] == '/') {
+        ++pos_;
+        if (at(pos_, '>')) {
+          ++pos_;
+          selfClosing = true;
+          break;
+        }
+        continue;
+      }
+      tag.attributes.push_back(readAttribute());
+    }
+    const std::string name = tag.name;
+    emit(std::move(tag));
+    if (selfClosing) {
+      emit(Tag::close(name));
+    } else if (equalsIgnoringAsciiCase(name, "script") || equalsIgnoringAsciiCase(name, "style")) {
+      readRawText(name);
+    }
+  }
+
+  Attribute readAttribute() {
+    // The first character may be "=", as browsers read "<a =x>".
+    const std::size_t start = pos_++;
+    while (pos_ < page_.size() && !isSpace(page_[pos_]) && page_[pos_] != '/' &&
+           page_[pos_] != '>' && page_[pos_] != '=') {
+      ++pos_;
+    }
+    Attribute attribute{std::string(page_.substr(start, pos_ - start)), {}};
+    const std::size_t afterName = pos_;
+    skipSpace();
+    if (!at(pos_, '=')) {
+      pos_ = afterName;
+      return attribute;
+    }
+    ++pos_;
+    skipSpace();
+    std::string_view raw;
+    if (at(pos_, '"') || at(pos_, '\'')) {
+      const char quote = page_[pos_++];
+      std::size_t end = page_.find(quote, pos_);
+      if (end == std::string_view::npos) end = page_.size();
+      raw = page_.substr(pos_, end - pos_);
+      pos_ = end < page_.size() ? end + 1 : end;
+    } else {
+      const std::size_t valueStart = pos_;
+      while (pos_ < page_.size() && !isSpace(page_[pos_]) && page_[pos_] != '>') ++pos_;
+      raw = page_.substr(valueStart, pos_ - valueStart);
+    }
+    attribute.value = decodeCharacterReferences(raw, true);
+    return attribute;
+  }
+
+  // The content of a script or style element is one text, markup and
+  // references included, up to its close tag (any letter case).
+  void readRawText(const std::string& name) {
+    std::size_t search = pos_;
+    std::size_t end = page_.size();
+    while ((search = page_.find("</", search)) != std::string_view::npos) {
+      const std::size_t nameEnd = search + 2 + name.size();
+      if (nameEnd <= page_.size() &&
+          equalsIgnoringAsciiCase(page_.substr(search + 2, name.size()), name) &&
+          (nameEnd == page_.size() || isSpace(page_[nameEnd]) || page_[nameEnd] == '>' ||
+           page_[nameEnd] == '/')) {
+        end = search;
+        break;
+      }
+      search += 2;
+    }
+    if (end > pos_) tags_.push_back(Tag::textItem(std::string(page_.substr(pos_, end - pos_))));
+    pos_ = end;
+  }
+
+  std::string_view page_;
+  std::size_t pos_ = 0;
+  std::string text_;
+  Tags tags_;
+};
+
+}  // namespace
+
+std::string decodeCharacterReferences(std::string_view text, bool inAttribute) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t amp = text.find('&', pos);
+    if (amp == std::string_view::npos) {
+      out += text.substr(pos);
+      break;
+    }
+    out += text.substr(pos, amp - pos);
+    const std::size_t taken = decodeReferenceAt(text, amp, inAttribute, out);
+    if (taken == 0) {
+      out += '&';
+      pos = amp + 1;
+    } else {
+      pos = amp + taken;
+    }
+  }
+  return out;
+}
+
+Tags tokenize(std::string_view page) { return Tokenizer(page).run(); }
+
+}  // namespace velmo::html

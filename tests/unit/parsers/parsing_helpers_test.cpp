@@ -1,0 +1,93 @@
+#include "velmo/parsers/parsing_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "html/tag_printer.h"
+#include "velmo/html/tokenizer.h"
+
+namespace velmo::parsers {
+namespace {
+
+using html::Tag;
+
+TEST(ParsingHelpersTest, ReplaceBrTags) {
+  struct Case {
+    html::Tags tags;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{Tag::open("br"), Tag::close("br"), Tag::textItem("x")}, "\"\n\"\n\"x\"\n"},
+      {{Tag::close("br"), Tag::open("br")}, "\"\n\"\n\"\n\"\n"},
+      {{Tag::open("br"), Tag::open("br"), Tag::close("br")}, "\"\n\"\n\"\n\"\n"},
+      {{Tag::open("br", {{"class", "x"}})}, "\"\n\"\n"},
+      {{Tag::open("BR"), Tag::textItem("a")}, "<BR>\n\"a\"\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(html::describe(replaceBrTags(c.tags)), c.expected);
+}
+
+TEST(ParsingHelpersTest, MergeTextTags) {
+  EXPECT_TRUE(mergeTextTags({}).empty());
+  const html::Tags noText = {Tag::open("a"), Tag::close("a")};
+  EXPECT_EQ(mergeTextTags(noText), noText);
+  const html::Tags tags = {Tag::textItem("a"), Tag::textItem(""), Tag::textItem("b"),
+                           Tag::open("p"), Tag::textItem("c")};
+  EXPECT_EQ(html::describe(mergeTextTags(tags)), "\"ab\"\n<p>\n\"c\"\n");
+}
+
+TEST(ParsingHelpersTest, NormalizeText) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"  a\r\nb\r\n", "a\nb"},
+      {"\r\n\r\n", ""},
+      {"a\rb", "a\rb"},
+      {"a\r\r\nb", "a\r\nb"},
+      {"\u00a0\u3000x", "x"},
+      {"x\u2028", "x\u2028"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(normalizeText(c.text), c.expected) << c.text;
+}
+
+TEST(ParsingHelpersTest, SamplesAfterTakeOnlyATextRightAfterTheBlock) {
+  const html::Tags tags =
+      html::tokenize("<pre class=s> 1 </pre><pre class=s></pre><pre class=s><b>2</b></pre>"
+                     "<PRE CLASS='S x'>3\r\n4</pre><pre class=s>");
+  const std::vector<std::string> samples = samplesAfter(tags, matching("<pre class=s>"));
+  EXPECT_EQ(samples, (std::vector<std::string>{"1", "3\n4"}));
+  const std::vector<types::TestCase> tests = pairSamples({"a", "b", "c"});
+  ASSERT_EQ(tests.size(), 1u);
+  EXPECT_EQ(tests[0].testCaseInput, "a");
+  EXPECT_EQ(tests[0].testCaseOutput, "b");
+}
+
+TEST(ParsingHelpersTest, ProblemParserAcceptsTheSameUrlsAndParsesTheDownload) {
+  std::vector<std::string> downloads;
+  types::HtmlParser page{"p", [](std::string_view url) { return url.starts_with("http://p/"); },
+                         [](std::string_view text) -> Result<types::ParsedProblem> {
+                           if (text == "bad") return unexpected(std::string("parse error"));
+                           return standardStreamProblem(std::string(text), "id", {});
+                         }};
+  types::ProblemParser fetching =
+      htmlParserToProblemParser(page, [&](std::string_view url) -> Result<std::string> {
+        downloads.emplace_back(url);
+        if (url == "http://p/down") return unexpected(std::string("timed out"));
+        return std::string(url.substr(9));
+      });
+  EXPECT_TRUE(fetching.problemUrlMatches("http://p/x"));
+  EXPECT_FALSE(fetching.problemUrlMatches("http://q/x"));
+  EXPECT_TRUE(downloads.empty());
+  EXPECT_EQ(fetching.parseProblemFromUrl("http://p/down").error(), "timed out");
+  EXPECT_EQ(fetching.parseProblemFromUrl("http://p/bad").error(), "parse error");
+  EXPECT_EQ(fetching.parseProblemFromUrl("http://p/name")->problem.problemName, "name");
+  EXPECT_EQ(downloads, (std::vector<std::string>{"http://p/down", "http://p/bad", "http://p/name"}));
+}
+
+}  // namespace
+}  // namespace velmo::parsers
