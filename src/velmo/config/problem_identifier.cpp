@@ -33,4 +33,10 @@ bool isValidPageFileName(std::string_view fileName) {
          fileName.find("..") == std::string_view::npos && isCleanText(fileName);
 }
 
+bool isValidRequestProblemId(std::string_view problemId) {
+  return isValidPageProblemId(problemId);
+}
+
+bool isValidRequestFileName(std::string_view fileName) { return isValidPageFileName(fileName); }
+
 }  // namespace velmo::config

@@ -18,4 +18,12 @@ bool isValidPageProblemId(std::string_view problemId);
 /// control character and no white space at either end.
 bool isValidPageFileName(std::string_view fileName);
 
+/// Whether a problem identifier that a browser extension sent can name the
+/// problem's folder: the rule for pages (isValidPageProblemId).
+bool isValidRequestProblemId(std::string_view problemId);
+
+/// Whether an input or output file name that a browser extension sent is a
+/// plain name in the problem's folder: the rule for pages (isValidPageFileName).
+bool isValidRequestFileName(std::string_view fileName);
+
 }  // namespace velmo::config
