@@ -34,5 +34,12 @@ TEST(ProblemIdentifierTest, PageFileNameIsAPlainNameInTheProblemFolder) {
   for (const Case& c : cases) EXPECT_EQ(isValidPageFileName(c.text), c.valid) << c.text;
 }
 
+TEST(ProblemIdentifierTest, RequestNamesFollowThePageRules) {
+  for (const char* text : {"TaskA", "a b", "../x", "a/b", "a\\b", "a,b", "a%b", " a", "", "..", "in.txt"}) {
+    EXPECT_EQ(isValidRequestProblemId(text), isValidPageProblemId(text)) << text;
+    EXPECT_EQ(isValidRequestFileName(text), isValidPageFileName(text)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace velmo::config
