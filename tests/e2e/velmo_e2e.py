@@ -145,3 +145,64 @@ def scratch(request):
             if path.is_dir() and not path.is_symlink():
                 path.chmod(0o755)
         shutil.rmtree(directory, ignore_errors=True)
+
+
+class RunningVelmo:
+    """The binary running in the background (a server): its standard input is
+    a pipe, and its output lines are collected as they come."""
+
+    def __init__(self, *args, cwd, stdin=subprocess.PIPE, binary=None):
+        import queue
+        import threading
+        self.args = list(args)
+        self.cwd = Path(cwd)
+        self.process = subprocess.Popen([str(binary or VELMO_BIN), *map(str, args)], cwd=cwd,
+                                        stdin=stdin, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True,
+                                        errors="surrogateescape")
+        self.lines = queue.Queue()
+        self.stdout_lines = []
+        self.stderr_lines = []
+        for stream, kept in ((self.process.stdout, self.stdout_lines),
+                             (self.process.stderr, self.stderr_lines)):
+            threading.Thread(target=self._collect, args=(stream, kept), daemon=True).start()
+
+    def _collect(self, stream, kept):
+        for line in stream:
+            kept.append(line)
+            self.lines.put(line)
+
+    def wait_for_lines(self, count, timeout=30):
+        """The next count lines of either stream, in the order they came."""
+        import queue
+        lines = []
+        try:
+            while len(lines) < count:
+                lines.append(self.lines.get(timeout=timeout))
+        except queue.Empty:
+            raise AssertionError(f"waited for {count} lines, got {lines!r}\n{self.describe()}")
+        return lines
+
+    def no_more_lines(self, wait=0.3):
+        """Nothing printed within the wait."""
+        import time
+        time.sleep(wait)
+        assert self.lines.empty(), f"unexpected output\n{self.describe()}"
+
+    def stop(self, line="\n", timeout=30):
+        """Sends the line (None: closes standard input only) and waits for the end."""
+        if self.process.stdin:
+            if line is not None:
+                self.process.stdin.write(line)
+            self.process.stdin.close()
+        return self.process.wait(timeout=timeout)
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+    def describe(self):
+        return (f"velmo {' '.join(map(str, self.args))} in {self.cwd}: "
+                f"status {self.process.poll()}\n--- stdout ---\n{''.join(self.stdout_lines)}"
+                f"--- stderr ---\n{''.join(self.stderr_lines)}")

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "velmo/types/unicode.h"
+
 namespace velmo::server {
 namespace {
 
@@ -12,6 +14,26 @@ namespace {
 constexpr int kMaxJsonDepth = 64;
 
 struct TooDeep : std::exception {};
+
+// The decoder quotes the bytes it last read, which need not be UTF-8: those
+// that are not are shown as \xNN so that the reply and the console line are.
+std::string showInvalidBytes(std::string_view text) {
+  std::string shown;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const types::DecodedChar c = types::decodeUtf8At(text, pos);
+    if (c.valid) {
+      shown.append(text.substr(pos, c.length));
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      const auto byte = static_cast<unsigned char>(text[pos]);
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xF];
+    }
+    pos += c.length;
+  }
+  return shown;
+}
 
 template <typename Body>
 auto readJsonObject(std::string_view name, const Json& value, const JsonPath& path, Body&& body)
@@ -116,7 +138,7 @@ JsonResult<std::vector<types::ParsedProblem>> readCompanionBody(std::string_view
                                                     end != std::string_view::npos) {
       message.remove_prefix(end + 2);
     }
-    return unexpected(JsonReadError{{}, std::string(message)});
+    return unexpected(JsonReadError{{}, showInvalidBytes(message)});
   }
   return parseContestJson(root);
 }

@@ -91,7 +91,7 @@ TEST(CompanionJsonTest, ReadErrorsNameThePathAndTheFault) {
        "Error in $: values nested more than 64 levels deep"},
       {"{\"name\":\"\xff\"}",
        "Error in $: parse error at line 1, column 10: syntax error while parsing value - "
-       "invalid string: ill-formed UTF-8 byte; last read: '\"\xff'"},
+       "invalid string: ill-formed UTF-8 byte; last read: '\"\\xff'"},
   };
   for (const Case& c : cases) EXPECT_EQ(errorOf(c.body), c.error) << c.body;
   // The decoder's own wording follows the location.
