@@ -1,2 +1,2 @@
 # The shared helpers live in velmo_e2e; pytest finds fixtures and hooks here.
-from velmo_e2e import pytest_runtest_makereport, scratch  # noqa: F401
+from velmo_e2e import initialized, pytest_runtest_makereport, scratch, workspace  # noqa: F401

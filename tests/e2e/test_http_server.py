@@ -4,7 +4,6 @@ into the workspace; the real binary on free loopback ports, real clients."""
 
 import http.client
 import json
-import shutil
 import socket
 import threading
 import time
@@ -32,21 +31,6 @@ def set_ports(root, companion, chelper):
     assert "[core]\n" in text
     ini.write_text(text.replace("[core]\n", f"[core]\ncompanion_port: {companion}\n"
                                            f"chelper_port: {chelper}\n", 1))
-
-
-@pytest.fixture(scope="module")
-def initialized(tmp_path_factory):
-    """One workspace made by init, copied for every test (init is the slow part)."""
-    root = tmp_path_factory.mktemp("ws")
-    expect_status(velmo("init", cwd=root), 0)
-    return root
-
-
-@pytest.fixture
-def workspace(initialized, scratch):
-    root = scratch / "ws"
-    shutil.copytree(initialized, root, symlinks=True)
-    return root
 
 
 class Server:
@@ -116,8 +100,15 @@ def expect_problem(root, problem_id, name, type_text, samples):
     assert (folder / f"{problem_id}.cpp").is_file()
 
 
-def expect_active(root, problem_id):
-    expect_file(root / ".velmo" / "config", f"[core]\nproblem: {problem_id}\n\n")
+def expect_active(root, problem_id, wait=False):
+    """With wait, gives the server a moment: a CHelper request is answered by
+    nothing, and its save line comes before the state file is written."""
+    path = root / ".velmo" / "config"
+    expected = f"[core]\nproblem: {problem_id}\n\n".encode()
+    deadline = time.monotonic() + (10 if wait else 0)
+    while wait and path.read_bytes() != expected and time.monotonic() < deadline:
+        time.sleep(0.05)
+    expect_file(path, expected)
 
 
 @pytest.mark.parametrize("input_,output,type_text", [
@@ -292,7 +283,7 @@ def test_chelper_pages_and_refusals(server):
     assert server.lines(1) == [saved_line("cf4A")]
     expect_problem(server.root, "cf4A", "A. Watermelon", "file,stdin,stdout",
                    [("8\n1 2 <3> &\u00a0x\n\n", "YES\n"), ("3\n", "NO\n")])
-    expect_active(server.root, "cf4A")
+    expect_active(server.root, "cf4A", wait=True)
 
     server.send_chelper("h\n\n json \n{}")
     server.process.no_more_lines()

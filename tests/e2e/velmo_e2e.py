@@ -121,7 +121,7 @@ def make_problem(root, problem_id, config="[problem]\ndouble_precision: 0.000001
     return folder
 
 
-# pytest plumbing: the `scratch` fixture and the hook that tells it whether the
+# pytest plumbing: the `scratch`, `initialized` and `workspace` fixtures and the hook that tells it whether the
 # test failed. The e2e conftest.py imports both.
 
 @pytest.hookimpl(hookwrapper=True, tryfirst=True)
@@ -145,6 +145,22 @@ def scratch(request):
             if path.is_dir() and not path.is_symlink():
                 path.chmod(0o755)
         shutil.rmtree(directory, ignore_errors=True)
+
+
+@pytest.fixture(scope="module")
+def initialized(tmp_path_factory):
+    """One workspace made by init, copied for every test (init is the slow part)."""
+    root = tmp_path_factory.mktemp("ws")
+    expect_status(velmo("init", cwd=root), 0)
+    return root
+
+
+@pytest.fixture
+def workspace(initialized, scratch):
+    """A fresh copy of the workspace made by init."""
+    root = scratch / "ws"
+    shutil.copytree(initialized, root, symlinks=True)
+    return root
 
 
 class RunningVelmo:
