@@ -64,9 +64,15 @@ class Server:
 
 @pytest.fixture
 def server(workspace):
+    """A running server, stopped with Return after the test: it must end
+    cleanly, with nothing on standard error (where the sanitizers report)."""
     running = Server(workspace)
-    yield running
-    running.process.kill()
+    try:
+        yield running
+        assert running.process.stop() == 0, running.process.describe()
+        assert running.process.stderr_lines == [], running.process.describe()
+    finally:
+        running.process.kill()
 
 
 def problem(task_class, name="A. Sum", input_=None, output=None, tests=None):
@@ -405,3 +411,15 @@ def test_a_port_in_use_is_reported_and_left_out(workspace):
         run = velmo("httpServer", cwd=workspace)
         expect_status(run, 255)
         expect_stdout(run, "No extension server could be started\n")
+
+
+def test_a_save_that_fails_on_disk_is_reported_and_the_rest_saved(server):
+    write_file(server.root / "TaskA", "a file where the folder would go\n")
+
+    assert server.post({"result": [problem("TaskA"), problem("TaskB")]}) == (200, "OK")
+
+    lines = server.lines(2)
+    assert sorted(lines) == sorted([f"velmo: {server.root}/TaskA: mkdir: File exists\n",
+                                    saved_line("TaskB")]), lines
+    expect_active(server.root, "TaskB")
+    server.process.stderr_lines.clear()
