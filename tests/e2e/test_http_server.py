@@ -11,7 +11,7 @@ import time
 import pytest
 
 from velmo_e2e import (VELMO_SOURCE_DIR, RunningVelmo, expect_file, expect_no_file,
-                       expect_status, expect_stdout, velmo, write_file)
+                       expect_parsed_problem, expect_status, expect_stdout, velmo, write_file)
 
 PAGES = VELMO_SOURCE_DIR / "tests" / "fixtures" / "pages"
 ANNOUNCEMENT = ("Running HTTP server for CHelper and Competitive Companion extensions. "
@@ -95,17 +95,6 @@ def saved_line(problem_id):
     return f"Problem successfully parsed into folder {problem_id}\n"
 
 
-def expect_problem(root, problem_id, name, type_text, samples):
-    folder = root / problem_id
-    expect_file(folder / "problem.ini",
-                f"[problem]\ndouble_precision: 0.000001\nname: {name}\ntype: {type_text}\n\n")
-    for number, (given, expected) in enumerate(samples, start=1):
-        expect_file(folder / f"case{number}.in", given)
-        expect_file(folder / f"case{number}.out", expected)
-    expect_no_file(folder / f"case{len(samples) + 1}.in")
-    assert (folder / f"{problem_id}.cpp").is_file()
-
-
 def expect_active(root, problem_id, wait=False):
     """With wait, gives the server a moment: a CHelper request is answered by
     nothing, and its save line comes before the state file is written."""
@@ -130,7 +119,7 @@ def test_one_problem_is_saved_and_active(server, input_, output, type_text):
 
     assert (status, body) == (200, "OK")
     assert server.lines(1) == [saved_line("TaskA")]
-    expect_problem(server.root, "TaskA", "A. Sum", type_text, [("1 2\r\n", "3\n"), ("", "")])
+    expect_parsed_problem(server.root, "TaskA", "A. Sum", type_text, [("1 2\r\n", "3\n"), ("", "")])
     expect_active(server.root, "TaskA")
 
 
@@ -142,7 +131,7 @@ def test_contest_saves_every_problem_and_the_first_is_active(server):
     assert (status, body) == (200, "OK")
     assert server.lines(3) == [saved_line(name) for name in names]
     for name in names:
-        expect_problem(server.root, name, name, "file,stdin,stdout", [("1 2\n", "3\n")])
+        expect_parsed_problem(server.root, name, name, "file,stdin,stdout", [("1 2\n", "3\n")])
     expect_active(server.root, "TaskA")
 
 
@@ -287,7 +276,7 @@ def test_chelper_pages_and_refusals(server):
     page = (PAGES / "codeforces_lines.html").read_text()
     server.send_chelper("POST / HTTP/1.1\r\nHost: localhost\r\n\r\ncodeforces\n" + page)
     assert server.lines(1) == [saved_line("cf4A")]
-    expect_problem(server.root, "cf4A", "A. Watermelon", "file,stdin,stdout",
+    expect_parsed_problem(server.root, "cf4A", "A. Watermelon", "file,stdin,stdout",
                    [("8\n1 2 <3> &\u00a0x\n\n", "YES\n"), ("3\n", "NO\n")])
     expect_active(server.root, "cf4A", wait=True)
 

@@ -98,6 +98,19 @@ MINIMAL_VELMO_INI = "[core]\nfeatures: \nlanguage: cpp\n\n"
 EMPTY_VELMO_STATE = "[core]\nproblem: \n\n"
 
 
+def expect_parsed_problem(root, problem_id, name, type_text, samples):
+    """A problem saved from a page or a request: problem.ini with its name and
+    type, exactly the samples (input, expected output) and a C++ scaffold."""
+    folder = Path(root) / problem_id
+    expect_file(folder / "problem.ini",
+                f"[problem]\ndouble_precision: 0.000001\nname: {name}\ntype: {type_text}\n\n")
+    for number, (given, expected) in enumerate(samples, start=1):
+        expect_file(folder / f"case{number}.in", given)
+        expect_file(folder / f"case{number}.out", expected)
+    expect_no_file(folder / f"case{len(samples) + 1}.in")
+    assert (folder / f"{problem_id}.cpp").is_file()
+
+
 def make_workspace(directory, velmo_ini=MINIMAL_VELMO_INI, state=EMPTY_VELMO_STATE):
     """A workspace written by hand, for tests that do not exercise init."""
     directory = Path(directory)

@@ -1,10 +1,10 @@
 #include "velmo/server/extension_server.h"
 
-#include <cstdio>
 #include <exception>
 #include <optional>
 
 #include "velmo/server/companion_handler.h"
+#include "velmo/util/console.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::server {
@@ -14,8 +14,7 @@ std::optional<util::FileDescriptor> openOrReport(std::int64_t port, std::string_
   try {
     return openLoopbackListener(static_cast<std::uint16_t>(port), name);
   } catch (const util::IoError& failure) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "velmo: %s\n", failure.what());
+    util::putFailureLn(failure.what());
     return std::nullopt;
   }
 }

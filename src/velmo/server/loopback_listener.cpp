@@ -8,23 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 
+#include "velmo/util/console.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::server {
-namespace {
-
-void reportFailure(std::string_view text) {
-  std::string line = "velmo: ";
-  line += text;
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
-}  // namespace
 
 util::FileDescriptor openLoopbackListener(std::uint16_t port, std::string_view name) {
   const std::string subject = std::string(name) + " on 127.0.0.1:" + std::to_string(port);
@@ -82,7 +72,7 @@ void LoopbackListener::acceptLoop() {
     pollfd waits[2] = {{socket_.get(), POLLIN, 0}, {wakeRead_.get(), POLLIN, 0}};
     if (::poll(waits, 2, -1) < 0) {
       if (errno == EINTR) continue;
-      reportFailure("listener: poll: " + std::string(std::strerror(errno)));
+      util::putFailureLn("listener: poll: " + std::string(std::strerror(errno)));
       return;
     }
     if (waits[1].revents != 0) return;
@@ -104,9 +94,9 @@ void LoopbackListener::serve(int fd) {
   try {
     handler_(connection);
   } catch (const std::exception& failure) {
-    reportFailure(failure.what());
+    util::putFailureLn(failure.what());
   } catch (...) {
-    reportFailure("unknown failure");
+    util::putFailureLn("unknown failure");
   }
   // The descriptor is closed under the lock, so that stop() never shuts down
   // a number the system has handed out again; once the lock is released the

@@ -1,6 +1,5 @@
 #include "velmo/server/received_problems.h"
 
-#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -19,14 +18,6 @@ namespace {
 std::mutex& saveMutex() {
   static std::mutex mutex;
   return mutex;
-}
-
-void reportFailure(const std::exception& failure) {
-  std::fflush(stdout);
-  std::string line = "velmo: ";
-  line += failure.what();
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 void checkFileName(const char* which, const std::string& fileName) {
@@ -62,7 +53,7 @@ bool attempt(config::Context& context, Step&& step) {
     util::putTextLn(config::describeError(error.error()));
   } catch (const std::exception& failure) {
     context.restore(before);
-    reportFailure(failure);
+    util::putFailureLn(failure.what());
   }
   return false;
 }
@@ -93,7 +84,7 @@ void saveReceivedProblems(const std::filesystem::path& root,
       context.flushConfigFiles();
     });
   } catch (const std::exception& failure) {
-    reportFailure(failure);
+    util::putFailureLn(failure.what());
   }
 }
 

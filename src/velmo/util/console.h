@@ -8,4 +8,9 @@ namespace velmo::util {
 /// Writes the text and a line feed to standard output.
 void putTextLn(std::string_view text);
 
+/// Writes "velmo: <text>" and a line feed to standard error, after what
+/// standard output holds: how a failure outside the command's error channel
+/// is reported. Never throws.
+void putFailureLn(std::string_view text) noexcept;
+
 }  // namespace velmo::util
