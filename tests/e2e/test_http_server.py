@@ -58,8 +58,8 @@ class Server:
         with socket.create_connection(("127.0.0.1", self.chelper), timeout=30) as client:
             client.sendall(data.encode() if isinstance(data, str) else data)
 
-    def lines(self, count):
-        return self.process.wait_for_lines(count)
+    def lines(self, count, timeout=30):
+        return self.process.wait_for_lines(count, timeout)
 
 
 @pytest.fixture
@@ -412,3 +412,13 @@ def test_a_save_that_fails_on_disk_is_reported_and_the_rest_saved(server):
                                     saved_line("TaskB")]), lines
     expect_active(server.root, "TaskB")
     server.process.stderr_lines.clear()
+
+
+def test_stalled_requests_time_out(server):
+    # Both stall at once, so the test waits for the idle time-out (10 s) once.
+    with socket.create_connection(("127.0.0.1", server.companion), timeout=40) as http_client, \
+            socket.create_connection(("127.0.0.1", server.chelper), timeout=40) as chelper_client:
+        http_client.sendall(b"POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\n{")
+        chelper_client.sendall(b"header\n\ncodeforces\n")
+        assert http_client.recv(1000).startswith(b"HTTP/1.1 408 ")
+        assert server.lines(1, timeout=40) == ["Invalid request: the connection timed out\n"]
