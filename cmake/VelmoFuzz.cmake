@@ -7,9 +7,11 @@ set(VELMO_FUZZ_TIMEOUT 10 CACHE STRING "Seconds one input may take")
 add_custom_target(velmo_fuzz_targets)
 
 function(velmo_fuzz_target name)
-  cmake_parse_arguments(ARG "" "DICT" "DEPS;SEEDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DICT" "DEPS;SEEDS;SOURCES" ${ARGN})
   set(target fuzz_${name})
-  add_executable(${target} "${CMAKE_CURRENT_SOURCE_DIR}/${name}_fuzz.cpp")
+  # SOURCES: files of a library compiled into the target, for a reader whose
+  # library would pull in far more than the reader needs.
+  add_executable(${target} "${CMAKE_CURRENT_SOURCE_DIR}/${name}_fuzz.cpp" ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS})
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   add_dependencies(velmo_fuzz_targets ${target})

@@ -103,6 +103,19 @@ EMPTY_VELMO_STATE = "[core]\nproblem: \n\n"
 ACTIVE_P_STATE = "[core]\nproblem: p\n\n"
 
 
+def expect_parsed_problem(root, problem_id, name, type_text, samples):
+    """A problem saved from a page or a request: problem.ini with its name and
+    type, exactly the samples (input, expected output) and a C++ scaffold."""
+    folder = Path(root) / problem_id
+    expect_file(folder / "problem.ini",
+                f"[problem]\ndouble_precision: 0.000001\nname: {name}\ntype: {type_text}\n\n")
+    for number, (given, expected) in enumerate(samples, start=1):
+        expect_file(folder / f"case{number}.in", given)
+        expect_file(folder / f"case{number}.out", expected)
+    expect_no_file(folder / f"case{len(samples) + 1}.in")
+    assert (folder / f"{problem_id}.cpp").is_file()
+
+
 def make_workspace(directory, velmo_ini=MINIMAL_VELMO_INI, state=EMPTY_VELMO_STATE):
     """A workspace written by hand, for tests that do not exercise init."""
     directory = Path(directory)
@@ -170,8 +183,9 @@ def _velmo_under(tracer, args, cwd):
     return Run(list(args), Path(cwd), completed.returncode, completed.stdout, completed.stderr)
 
 
-# pytest plumbing: the `scratch` and `workspace` fixtures and the hook that
-# tells `scratch` whether the test failed. The e2e conftest.py imports them.
+# pytest plumbing: the `scratch`, `workspace`, `initialized` and
+# `init_workspace` fixtures and the hook that tells `scratch` whether the test
+# failed. The e2e conftest.py imports them.
 
 @pytest.hookimpl(hookwrapper=True, tryfirst=True)
 def pytest_runtest_makereport(item, call):
@@ -202,3 +216,80 @@ def workspace(scratch):
     is p (make_workspace's velmo.ini; the problem's folder is not made). A test
     file whose workspace is made another way (by init) defines its own."""
     return make_workspace(scratch, state=ACTIVE_P_STATE)
+
+
+@pytest.fixture(scope="module")
+def initialized(tmp_path_factory):
+    """One workspace made by init, copied for every test (init is the slow part)."""
+    root = tmp_path_factory.mktemp("ws")
+    expect_status(velmo("init", cwd=root), 0)
+    return root
+
+
+@pytest.fixture
+def init_workspace(initialized, scratch):
+    """A fresh copy of the workspace made by init."""
+    root = scratch / "ws"
+    shutil.copytree(initialized, root, symlinks=True)
+    return root
+
+
+class RunningVelmo:
+    """The binary running in the background (a server): its standard input is
+    a pipe, and its output lines are collected as they come."""
+
+    def __init__(self, *args, cwd, stdin=subprocess.PIPE, binary=None):
+        import queue
+        import threading
+        self.args = list(args)
+        self.cwd = Path(cwd)
+        self.process = subprocess.Popen([str(binary or VELMO_BIN), *map(str, args)], cwd=cwd,
+                                        stdin=stdin, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True,
+                                        errors="surrogateescape")
+        self.lines = queue.Queue()
+        self.stdout_lines = []
+        self.stderr_lines = []
+        for stream, kept in ((self.process.stdout, self.stdout_lines),
+                             (self.process.stderr, self.stderr_lines)):
+            threading.Thread(target=self._collect, args=(stream, kept), daemon=True).start()
+
+    def _collect(self, stream, kept):
+        for line in stream:
+            kept.append(line)
+            self.lines.put(line)
+
+    def wait_for_lines(self, count, timeout=30):
+        """The next count lines of either stream, in the order they came."""
+        import queue
+        lines = []
+        try:
+            while len(lines) < count:
+                lines.append(self.lines.get(timeout=timeout))
+        except queue.Empty:
+            raise AssertionError(f"waited for {count} lines, got {lines!r}\n{self.describe()}")
+        return lines
+
+    def no_more_lines(self, wait=0.3):
+        """Nothing printed within the wait."""
+        import time
+        time.sleep(wait)
+        assert self.lines.empty(), f"unexpected output\n{self.describe()}"
+
+    def stop(self, line="\n", timeout=30):
+        """Sends the line (None: closes standard input only) and waits for the end."""
+        if self.process.stdin:
+            if line is not None:
+                self.process.stdin.write(line)
+            self.process.stdin.close()
+        return self.process.wait(timeout=timeout)
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+    def describe(self):
+        return (f"velmo {' '.join(map(str, self.args))} in {self.cwd}: "
+                f"status {self.process.poll()}\n--- stdout ---\n{''.join(self.stdout_lines)}"
+                f"--- stderr ---\n{''.join(self.stderr_lines)}")

@@ -1,8 +1,11 @@
 #include "velmo/cli/command_table.h"
 
+#include <iostream>
+
 #include "velmo/commands/archive_command.h"
 #include "velmo/commands/checkout_command.h"
 #include "velmo/commands/eval_tests_command.h"
+#include "velmo/commands/http_server_command.h"
 #include "velmo/commands/init.h"
 #include "velmo/commands/lang_command.h"
 #include "velmo/commands/make_command.h"
@@ -20,8 +23,6 @@ using config::Context;
 
 // A row whose operation comes with a later part of the tool.
 constexpr CommandEntry pending{commands::notAvailableYet, nullptr};
-// The extension server takes the root itself and runs outside the runner.
-constexpr CommandEntry pendingServer{nullptr, commands::notAvailableYetDirect};
 
 // Each row binds the parsed values to its operation's own parameters, so the
 // option and argument names live in this file only.
@@ -30,6 +31,11 @@ constexpr CommandEntry initEntry{
       commands::initWorkspace(context, arguments.hasSwitch("cpp-use-system-headers"));
     },
     nullptr};
+// The extension server takes the root itself and runs outside the runner.
+constexpr CommandEntry httpServerEntry{
+    nullptr, [](const std::filesystem::path& root, const CommandArguments&) {
+      commands::runHttpServer(root, std::cin);
+    }};
 constexpr CommandEntry printRootEntry{
     [](Context& context, const CommandArguments&) { commands::printRoot(context); }, nullptr};
 constexpr CommandEntry getoptEntry{
@@ -137,7 +143,7 @@ constexpr CommandSpec kCommands[] = {
      checkoutEntry},
     {"lang", "Generate scaffold solution", kLangArguments, {}, langEntry},
     {"archive", "Move problem to the archive", kProblemIdArguments, {}, archiveEntry},
-    {"httpServer", "Run HTTP server for CHelper browser extension", {}, {}, pendingServer},
+    {"httpServer", "Run HTTP server for CHelper browser extension", {}, {}, httpServerEntry},
     {"getopt", "(Internal) print config option", kSectionKeyArguments, {}, getoptEntry},
     {"getstate", "(Internal) print velmo state", kSectionKeyArguments, {}, getstateEntry},
     {"probgetopt", "(Internal) print problem config option", kProblemSectionKeyArguments, {},

@@ -18,8 +18,4 @@ void notAvailableYet(config::Context&, const CommandArguments& arguments) {
   config::throwMessage(arguments.command + ": not available yet");
 }
 
-void notAvailableYetDirect(const std::filesystem::path&, const CommandArguments& arguments) {
-  config::throwMessage(arguments.command + ": not available yet");
-}
-
 }  // namespace velmo::commands

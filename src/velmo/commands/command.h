@@ -55,7 +55,5 @@ struct CommandEntry {
 /// The entry of a sub-command whose operation has not been built yet: it
 /// stops with "<command>: not available yet".
 void notAvailableYet(config::Context& context, const CommandArguments& arguments);
-/// The same for a direct command: no record is written for it either.
-void notAvailableYetDirect(const std::filesystem::path& root, const CommandArguments& arguments);
 
 }  // namespace velmo::commands

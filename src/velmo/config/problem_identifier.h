@@ -58,4 +58,12 @@ bool isFileNameFromPage(std::string_view fileName);
 /// page rule.
 bool isFileNameFromRequest(std::string_view fileName);
 
+/// Whether a problem identifier that a browser extension sent can name the
+/// problem's folder: the rule for pages (isProblemIdFromPage).
+bool isProblemIdFromRequest(std::string_view problemId);
+
+/// Whether an input or output file name that a browser extension sent is a
+/// plain name in the problem's folder: the rule for pages (isFileNameFromPage).
+bool isFileNameFromRequest(std::string_view fileName);
+
 }  // namespace velmo::config

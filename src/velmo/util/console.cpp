@@ -36,4 +36,18 @@ void putTextLn(std::string_view text) {
   flushStandardOutput();
 }
 
+void putFailureLn(std::string_view text) noexcept {
+  std::fflush(stdout);
+  std::string line;
+  try {
+    line.reserve(text.size() + 8);
+    line = "velmo: ";
+    line += text;
+    line += '\n';
+  } catch (...) {
+    return;
+  }
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 }  // namespace velmo::util

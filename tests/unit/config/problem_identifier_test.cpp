@@ -119,5 +119,12 @@ TEST(FileNameFromPageTest, IsAPlainNameInTheProblemFolder) {
   }
 }
 
+TEST(ProblemIdentifierTest, RequestNamesFollowThePageRules) {
+  for (const char* text : {"TaskA", "a b", "../x", "a/b", "a\\b", "a,b", "a%b", " a", "", "..", "in.txt"}) {
+    EXPECT_EQ(isProblemIdFromRequest(text), isProblemIdFromPage(text)) << text;
+    EXPECT_EQ(isFileNameFromRequest(text), isFileNameFromPage(text)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace velmo::config

@@ -1,0 +1,146 @@
+#include "velmo/server/companion_json.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "velmo/types/unicode.h"
+
+namespace velmo::server {
+namespace {
+
+// Deeper documents are refused before they are built: no description nests
+// further than a few levels, and a deep tree costs stack to take apart.
+constexpr int kMaxJsonDepth = 64;
+
+struct TooDeep : std::exception {};
+
+// The decoder quotes the bytes it last read, which need not be UTF-8: those
+// that are not are shown as \xNN so that the reply and the console line are.
+std::string showInvalidBytes(std::string_view text) {
+  std::string shown;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const types::DecodedChar c = types::decodeUtf8At(text, pos);
+    if (c.valid) {
+      shown.append(text.substr(pos, c.length));
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      const auto byte = static_cast<unsigned char>(text[pos]);
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xF];
+    }
+    pos += c.length;
+  }
+  return shown;
+}
+
+template <typename Body>
+auto readJsonObject(std::string_view name, const Json& value, const JsonPath& path, Body&& body)
+    -> decltype(body(value, path)) {
+  if (!value.is_object()) return unexpected(mismatchError(name, value, path));
+  return body(value, path);
+}
+
+// The input and output descriptions share their shape; File and Standard are
+// the two alternatives of the result.
+template <typename File, typename Standard, typename Result>
+JsonResult<Result> parseStreamJson(std::string_view name, const Json& value,
+                                   const JsonPath& path) {
+  return readJsonObject(name, value, path, [](const Json& object, const JsonPath& at) {
+    JsonResult<std::string> type = requireField(object, at, "type", readJsonString);
+    if (!type) return JsonResult<Result>(unexpected(std::move(type).error()));
+    if (*type != "file") return JsonResult<Result>(Result(Standard{}));
+    JsonResult<std::string> fileName = requireField(object, at, "fileName", readJsonText);
+    if (!fileName) return JsonResult<Result>(unexpected(std::move(fileName).error()));
+    return JsonResult<Result>(Result(File{std::move(fileName).value()}));
+  });
+}
+
+JsonResult<types::ParsedProblem> parseProblemObject(const Json& object, const JsonPath& path) {
+  auto input = requireField(object, path, "input", parseInputJson);
+  if (!input) return unexpected(std::move(input).error());
+  auto output = requireField(object, path, "output", parseOutputJson);
+  if (!output) return unexpected(std::move(output).error());
+  auto name = requireField(object, path, "name", readJsonText);
+  if (!name) return unexpected(std::move(name).error());
+  auto tests = requireField(object, path, "tests", [](const Json& value, const JsonPath& at) {
+    return readJsonList(value, at, parseTestCaseJson);
+  });
+  if (!tests) return unexpected(std::move(tests).error());
+  auto languages = requireField(object, path, "languages", readJsonMap);
+  if (!languages) return unexpected(std::move(languages).error());
+  auto java = requireField(**languages, path, "java", readJsonMap);
+  if (!java) return unexpected(std::move(java).error());
+  auto taskClass = requireField(**java, path, "taskClass", readJsonText);
+  if (!taskClass) return unexpected(std::move(taskClass).error());
+
+  types::Problem problem{std::move(name).value(), std::move(taskClass).value(),
+                         types::Stream{std::move(input).value(), std::move(output).value()}};
+  return types::ParsedProblem{std::move(problem), std::move(tests).value()};
+}
+
+}  // namespace
+
+JsonResult<types::InputSource> parseInputJson(const Json& value, const JsonPath& path) {
+  return parseStreamJson<types::FileInput, types::StdIn, types::InputSource>(
+      "input description", value, path);
+}
+
+JsonResult<types::OutputTarget> parseOutputJson(const Json& value, const JsonPath& path) {
+  return parseStreamJson<types::FileOutput, types::StdOut, types::OutputTarget>(
+      "output description", value, path);
+}
+
+JsonResult<types::TestCase> parseTestCaseJson(const Json& value, const JsonPath& path) {
+  return readJsonObject(
+      "test case", value, path, [](const Json& object, const JsonPath& at) {
+        JsonResult<std::string> input = requireField(object, at, "input", readJsonText);
+        if (!input) return JsonResult<types::TestCase>(unexpected(std::move(input).error()));
+        JsonResult<std::string> output = requireField(object, at, "output", readJsonText);
+        if (!output) return JsonResult<types::TestCase>(unexpected(std::move(output).error()));
+        return JsonResult<types::TestCase>(
+            types::TestCase{std::move(input).value(), std::move(output).value()});
+      });
+}
+
+JsonResult<types::ParsedProblem> parseProblemJson(const Json& value, const JsonPath& path) {
+  return readJsonObject("problem description", value, path, parseProblemObject);
+}
+
+JsonResult<std::vector<types::ParsedProblem>> parseContestJson(const Json& root) {
+  using Contest = std::vector<types::ParsedProblem>;
+  const JsonPath top;
+  if (!root.is_object()) return unexpected(mismatchError("a problem or a contest", root, top));
+  if (JsonResult<types::ParsedProblem> single = parseProblemObject(root, top)) {
+    return Contest{std::move(single).value()};
+  }
+  const auto result = root.find("result");
+  if (result == root.end()) return unexpected(JsonReadError{top, "key \"result\" not present"});
+  if (!result->is_array()) return unexpected(mismatchError("[a]", *result, top));
+  return readJsonList(*result, top, parseProblemJson);
+}
+
+JsonResult<std::vector<types::ParsedProblem>> readCompanionBody(std::string_view body) {
+  Json root;
+  try {
+    root = Json::parse(body, [](int depth, Json::parse_event_t, Json&) {
+      if (depth > kMaxJsonDepth) throw TooDeep{};
+      return true;
+    });
+  } catch (const TooDeep&) {
+    return unexpected(JsonReadError{{}, "values nested more than " +
+                                            std::to_string(kMaxJsonDepth) + " levels deep"});
+  } catch (const Json::exception& error) {
+    // Drop the library's "[json.exception.parse_error.101] " lead-in.
+    std::string_view message = error.what();
+    if (const std::size_t end = message.find("] "); !message.empty() && message[0] == '[' &&
+                                                    end != std::string_view::npos) {
+      message.remove_prefix(end + 2);
+    }
+    return unexpected(JsonReadError{{}, showInvalidBytes(message)});
+  }
+  return parseContestJson(root);
+}
+
+}  // namespace velmo::server

@@ -1,0 +1,50 @@
+#include "velmo/server/extension_server.h"
+
+#include <exception>
+#include <optional>
+
+#include "velmo/server/companion_handler.h"
+#include "velmo/util/console.h"
+#include "velmo/util/io_error.h"
+
+namespace velmo::server {
+namespace {
+
+std::optional<util::FileDescriptor> openOrReport(std::int64_t port, std::string_view name) {
+  try {
+    return openLoopbackListener(static_cast<std::uint16_t>(port), name);
+  } catch (const util::IoError& failure) {
+    util::putFailureLn(failure.what());
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+ExtensionServer::ExtensionServer(const std::filesystem::path& root, std::int64_t companionPort,
+                                 std::int64_t chelperPort) {
+  if (companionPort > 0 && companionPort <= 65535) {
+    if (auto socket = openOrReport(companionPort, "Competitive Companion listener")) {
+      companion_ = std::make_unique<LoopbackListener>(
+          std::move(*socket), [root](Connection& connection) {
+            serveHttpConnection(connection, [&root](const HttpRequest& request) {
+              return handleCompanionRequest(root, request);
+            });
+          });
+    }
+  }
+  if (chelperPort > 0 && chelperPort <= 65535) {
+    if (auto socket = openOrReport(chelperPort, "CHelper listener")) {
+      chelper_ = std::make_unique<CHelperListener>(root, std::move(*socket));
+    }
+  }
+}
+
+ExtensionServer::~ExtensionServer() { stop(); }
+
+void ExtensionServer::stop() {
+  if (chelper_) chelper_->stop();
+  if (companion_) companion_->stop();
+}
+
+}  // namespace velmo::server
