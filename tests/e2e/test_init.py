@@ -203,3 +203,25 @@ def test_clang_parses_a_solution_with_the_default_options(scratch):
                                capture_output=True, text=True)
     assert completed.returncode == 0, completed.stderr
     assert completed.stderr == ""
+
+
+RUNTIME_HEADERS = ["unistd.h", "sys/time.h", "sys/types.h", "sys/stat.h", "fcntl.h", "io.h",
+                   "process.h", "direct.h", "conio.h", "sys/timeb.h", "sec_api/stdio_s.h",
+                   "x86intrin.h", "immintrin.h"]
+
+
+@pytest.mark.skipif(shutil.which("clang++-16") is None, reason="needs clang++-16")
+def test_the_runtime_headers_parse_with_the_default_options(scratch):
+    work = scratch / "ws"
+    work.mkdir()
+    expect_status(velmo("init", cwd=work, env={"CXX": "/nonexistent/cxx"}), 0)
+    options = velmo("getopt", "cpp", "clang_options", cwd=work)
+    items = [item.strip() for item in options.stdout.split(",")]
+    failures = {}
+    for header in RUNTIME_HEADERS:
+        source = write_file(work / "sol.cpp", f"#include <{header}>\nint main() {{}}\n")
+        completed = subprocess.run(["clang++-16", "-fsyntax-only", *items, str(source)],
+                                   capture_output=True, text=True)
+        if completed.returncode != 0 or completed.stderr:
+            failures[header] = completed.stderr
+    assert failures == {}
