@@ -145,7 +145,7 @@ void TrackMacro::InclusionDirective(
     state.failed = true;
     return;
   }
-  record.text.assign(begin, end);
+  record.text.text.assign(begin, end);
   state.records.push_back(std::move(record));
   pending->record = state.records.size() - 1;
 }
@@ -160,7 +160,7 @@ void TrackMacro::FileSkipped(const clang::FileEntryRef &skippedFile,
     return;
   std::string key = fileKey(sourceManager, skippedFile);
   if (state.includedFiles->count(key) != 0) {
-    state.records[*inclusion->record].text.clear();
+    state.records[*inclusion->record].text = {};
     return;
   }
   // Read before through system headers alone: this directive stays, as the
@@ -212,10 +212,11 @@ void TrackMacro::exitFile(clang::SourceLocation resumeLoc,
     IncludeRecord &includer = state.records[*exited.includer];
     std::string key = fileKey(sourceManager, *entry);
     if (state.includedFiles->count(key) != 0) {
-      includer.text.clear();
+      includer.text = {};
     } else if (isUserLocation(sourceManager.getLocForStartOfFile(exitedFile))) {
       state.includedFiles->insert(key);
       includer.text = assembleFileText(exited.firstRecord, exitedFile);
+      setMarkers(includer, exitedFile);
     } else if (!includer.conditional) {
       state.includedFiles->insert(key);
     }
@@ -229,11 +230,14 @@ void TrackMacro::EndOfMainFile() {
 }
 
 // The file's bytes with the span of each of its recorded directives replaced
-// by that directive's text.
-std::string TrackMacro::assembleFileText(std::size_t firstRecord,
-                                         clang::FileID file) {
-  std::string out;
+// by that directive's text. An inlined file's text is framed by its markers,
+// each on a line of its own, so the lines of the text are those the
+// preprocessor saw without them.
+MarkedText TrackMacro::assembleFileText(std::size_t firstRecord,
+                                        clang::FileID file) {
+  MarkedText out;
   std::size_t recordCount = state.records.size();
+  std::string resumeMarker;
   for (std::size_t i = firstRecord; i <= recordCount; ++i) {
     clang::SourceLocation begin = i == firstRecord
                                       ? sourceManager.getLocForStartOfFile(file)
@@ -241,11 +245,39 @@ std::string TrackMacro::assembleFileText(std::size_t firstRecord,
     clang::SourceLocation end = i == recordCount
                                     ? sourceManager.getLocForEndOfFile(file)
                                     : state.records[i].hashLoc;
-    appendPiece(out, file, begin, end);
-    if (i != recordCount)
-      out += state.records[i].text;
+    const std::size_t pieceStart = out.text.size();
+    appendPiece(out.text, file, begin, end);
+    if (!resumeMarker.empty()) {
+      const std::size_t lineEnd = out.text.find('\n', pieceStart);
+      if (lineEnd != std::string::npos)
+        out.markers.push_back({lineEnd + 1, std::move(resumeMarker)});
+      resumeMarker.clear();
+    }
+    if (i == recordCount)
+      break;
+    IncludeRecord &record = state.records[i];
+    if (!record.enterMarker.empty()) {
+      const std::size_t lineStart = out.text.rfind('\n');
+      out.markers.push_back(
+          {lineStart == std::string::npos ? 0 : lineStart + 1,
+           std::move(record.enterMarker)});
+      resumeMarker = std::move(record.resumeMarker);
+    }
+    appendMarkedText(out, std::move(record.text));
   }
   return out;
+}
+
+void TrackMacro::setMarkers(IncludeRecord &includer, clang::FileID file) {
+  clang::PresumedLoc start =
+      sourceManager.getPresumedLoc(sourceManager.getLocForStartOfFile(file));
+  clang::PresumedLoc directive = sourceManager.getPresumedLoc(
+      includer.fileNameEnd.isValid() ? includer.fileNameEnd : includer.hashLoc);
+  if (start.isInvalid() || directive.isInvalid())
+    return;
+  includer.enterMarker = lineDirective(1, start.getFilename()) + "\n";
+  includer.resumeMarker =
+      lineDirective(directive.getLine() + 1, directive.getFilename()) + "\n";
 }
 
 void TrackMacro::appendPiece(std::string &out, clang::FileID file,

@@ -12,6 +12,8 @@
 #include "clang/Basic/SourceLocation.h"
 #include "clang/Lex/PPCallbacks.h"
 
+#include "line_markers.h"
+
 namespace clang {
 class FileEntry;
 class Preprocessor;
@@ -31,8 +33,14 @@ struct IncludeRecord {
   clang::SourceLocation fileNameEnd;
   /// File key of the file holding it; "<CPP>" at the root.
   std::string path;
-  /// What replaces the span from '#' to fileNameEnd.
-  std::string text;
+  /// What replaces the span from '#' to fileNameEnd, with the line markers
+  /// that name where inlined text came from.
+  MarkedText text;
+  /// Set when text is a file's inlined text: the line markers that go before
+  /// the directive's line (naming the file's line 1) and after it (giving
+  /// the includer's next line back).
+  std::string enterMarker;
+  std::string resumeMarker;
   /// The directive sits in a conditional block (its file's own, or one around
   /// an inclusion of its file) that another compiler may not take.
   bool conditional = false;
@@ -98,7 +106,8 @@ private:
                     clang::SourceLocation fileNameEnd) const;
   void enterFile(clang::SourceLocation loc);
   void exitFile(clang::SourceLocation resumeLoc, clang::FileID exitedFile);
-  std::string assembleFileText(std::size_t firstRecord, clang::FileID file);
+  MarkedText assembleFileText(std::size_t firstRecord, clang::FileID file);
+  void setMarkers(IncludeRecord &includer, clang::FileID file);
   void appendPiece(std::string &out, clang::FileID file,
                    clang::SourceLocation begin, clang::SourceLocation end);
 
