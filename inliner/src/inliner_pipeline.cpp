@@ -61,14 +61,17 @@ void InlinerPipeline::run(const std::vector<std::string> &inputFiles,
   // clang reads the inputs through a list of includes rather than through
   // concat.cpp, so that each input's quoted includes start from its own
   // folder and every message names the input's own file and line.
-  MarkedText inlined = InlinerStage(clangOptions)
-                           .runOnInputs(inputFiles, joinPath(absoluteTempDir(),
-                                                             "inputs.cpp"));
+  InlinerStage inliner(clangOptions);
+  MarkedText inlined = inliner.runOnInputs(
+      inputFiles, joinPath(absoluteTempDir(), "inputs.cpp"));
   auto [workText, markers] = insertMarkers(dropPragmaOnceLines(inlined));
   writeFile(inlinedPath, workText);
 
+  std::vector<std::string> keptMacros = macrosToKeep;
+  keptMacros.insert(keptMacros.end(), inliner.guardMacros().begin(),
+                    inliner.guardMacros().end());
   std::string program =
-      optimizeInlinedFile(inlinedPath, clangOptions, macrosToKeep, markers);
+      optimizeInlinedFile(inlinedPath, clangOptions, keptMacros, markers);
   replaceFile(outputFile, limitEmptyLines(program, maxConsequentEmptyLines));
 }
 

@@ -82,6 +82,8 @@ InlinerStage::runMarked(const std::string &path,
     throw std::runtime_error("Compilation error");
   if (state.failed || state.records.size() != 1)
     throw std::logic_error("Velmo inliner error");
+  guards.insert(guards.end(), state.guardMacros.begin(),
+                state.guardMacros.end());
   return std::move(state.records[0].text);
 }
 

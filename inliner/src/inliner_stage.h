@@ -34,6 +34,10 @@ public:
   MarkedText runOnInputs(const std::vector<std::string> &inputs,
                          const std::string &listPath);
 
+  /// Guard macros the runs put around the copies of headers inlined more
+  /// than once; a submission's blocks that test them must stay.
+  const std::vector<std::string> &guardMacros() const { return guards; }
+
 private:
   std::vector<std::string> clangOptions;
   std::set<std::string> includedFiles;
@@ -41,6 +45,7 @@ private:
                        const std::optional<std::string> &mainFileText);
 
   std::vector<std::string> results;
+  std::vector<std::string> guards;
 };
 
 } // namespace velmo::internal

@@ -29,6 +29,10 @@ void appendMarkedText(MarkedText &out, MarkedText piece) {
     marker.offset += shift;
     out.markers.push_back(std::move(marker));
   }
+  for (CopyAnchor &anchor : piece.anchors) {
+    anchor.offset += shift;
+    out.anchors.push_back(std::move(anchor));
+  }
 }
 
 std::pair<std::string, InsertedRanges> insertMarkers(const MarkedText &marked) {

@@ -1,10 +1,13 @@
 #include "track_macro.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <iterator>
 
 #include "clang/Basic/FileManager.h"
 #include "clang/Basic/SourceManager.h"
+#include "clang/Lex/HeaderSearch.h"
 #include "clang/Lex/Lexer.h"
 #include "clang/Lex/Preprocessor.h"
 #include "clang/Lex/PreprocessorLexer.h"
@@ -22,6 +25,19 @@ std::string fileKey(clang::SourceManager &sourceManager,
   llvm::StringRef lastComponent =
       separator == llvm::StringRef::npos ? name : name.substr(separator + 1);
   return (directory + "/" + lastComponent).str();
+}
+
+// A name no program writes, the same for every copy of one header.
+std::string guardMacroName(const std::string &key) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : key) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx",
+                static_cast<unsigned long long>(hash));
+  return std::string("VELMO_INCLUDED_") + digits;
 }
 
 } // namespace
@@ -159,8 +175,33 @@ void TrackMacro::FileSkipped(const clang::FileEntryRef &skippedFile,
       !inclusion->record)
     return;
   std::string key = fileKey(sourceManager, skippedFile);
+  IncludeRecord &record = state.records[*inclusion->record];
   if (state.includedFiles->count(key) != 0) {
-    state.records[*inclusion->record].text = {};
+    record.text = {};
+    return;
+  }
+  // Its only copies so far sit in conditional blocks: this inclusion gets one
+  // too, and a guard around every copy keeps the first one taken the only one.
+  if (auto copy = state.conditionalCopies.find(key);
+      copy != state.conditionalCopies.end()) {
+    record.text = copy->second.text;
+    record.enterMarker = copy->second.enterMarker;
+    record.resumeMarker = resumeMarker(record);
+    // A header with an include guard of its own brings it along in each
+    // copy; "#pragma once" goes from the submission, so those need one.
+    const bool pragmaOnce = preprocessor.getHeaderSearchInfo()
+                                .getFileInfo(&skippedFile.getFileEntry())
+                                .isPragmaOnce;
+    std::string guard = guardMacroName(key);
+    if (pragmaOnce) {
+      record.text.anchors.push_back({0, key, true});
+      record.text.anchors.push_back({record.text.text.size(), key, false});
+      if (std::find(state.guardMacros.begin(), state.guardMacros.end(),
+                    guard) == state.guardMacros.end())
+        state.guardMacros.push_back(std::move(guard));
+    }
+    if (!inclusion->conditional)
+      state.includedFiles->insert(key);
     return;
   }
   // Read before through system headers alone: this directive stays, as the
@@ -214,9 +255,12 @@ void TrackMacro::exitFile(clang::SourceLocation resumeLoc,
     if (state.includedFiles->count(key) != 0) {
       includer.text = {};
     } else if (isUserLocation(sourceManager.getLocForStartOfFile(exitedFile))) {
-      state.includedFiles->insert(key);
       includer.text = assembleFileText(exited.firstRecord, exitedFile);
       setMarkers(includer, exitedFile);
+      if (includer.conditional)
+        rememberConditionalCopy(key, includer);
+      else
+        state.includedFiles->insert(key);
     } else if (!includer.conditional) {
       state.includedFiles->insert(key);
     }
@@ -226,7 +270,49 @@ void TrackMacro::exitFile(clang::SourceLocation resumeLoc,
 
 void TrackMacro::EndOfMainFile() {
   state.records[0].text = assembleFileText(1, sourceManager.getMainFileID());
+  insertGuards(state.records[0].text);
   state.records.resize(1);
+}
+
+void TrackMacro::rememberConditionalCopy(const std::string &key,
+                                         IncludeRecord &includer) {
+  state.conditionalCopies[key] = {includer.text, includer.enterMarker};
+  includer.text.anchors.push_back({0, key, true});
+  includer.text.anchors.push_back({includer.text.text.size(), key, false});
+}
+
+// Every copy of a header that got a second one is put between
+// "#ifndef GUARD" / "#define GUARD" and "#endif"; line markers at a copy's
+// first byte stay with the copy, after its guard lines.
+void TrackMacro::insertGuards(MarkedText &text) const {
+  std::vector<CopyAnchor> anchors = std::move(text.anchors);
+  text.anchors.clear();
+  // From the end, so no offset still to come moves; at one offset the inner
+  // copy's guard goes in first, so the outer one ends up before it.
+  std::stable_sort(anchors.begin(), anchors.end(),
+                   [](const CopyAnchor &a, const CopyAnchor &b) {
+                     return a.offset > b.offset;
+                   });
+  for (const CopyAnchor &anchor : anchors) {
+    const std::string guard = guardMacroName(anchor.key);
+    if (std::find(state.guardMacros.begin(), state.guardMacros.end(), guard) ==
+        state.guardMacros.end())
+      continue;
+    std::string lines;
+    if (anchor.begin) {
+      lines = "#ifndef " + guard + "\n#define " + guard + "\n";
+    } else {
+      if (anchor.offset > 0 && text.text[anchor.offset - 1] != '\n')
+        lines = "\n";
+      lines += "#endif\n";
+    }
+    text.text.insert(anchor.offset, lines);
+    for (LineMarker &marker : text.markers) {
+      if (marker.offset > anchor.offset ||
+          (anchor.begin && marker.offset == anchor.offset))
+        marker.offset += lines.size();
+    }
+  }
 }
 
 // The file's bytes with the span of each of its recorded directives replaced
@@ -271,13 +357,20 @@ MarkedText TrackMacro::assembleFileText(std::size_t firstRecord,
 void TrackMacro::setMarkers(IncludeRecord &includer, clang::FileID file) {
   clang::PresumedLoc start =
       sourceManager.getPresumedLoc(sourceManager.getLocForStartOfFile(file));
-  clang::PresumedLoc directive = sourceManager.getPresumedLoc(
-      includer.fileNameEnd.isValid() ? includer.fileNameEnd : includer.hashLoc);
-  if (start.isInvalid() || directive.isInvalid())
+  std::string resume = resumeMarker(includer);
+  if (start.isInvalid() || resume.empty())
     return;
   includer.enterMarker = lineDirective(1, start.getFilename()) + "\n";
-  includer.resumeMarker =
-      lineDirective(directive.getLine() + 1, directive.getFilename()) + "\n";
+  includer.resumeMarker = std::move(resume);
+}
+
+std::string TrackMacro::resumeMarker(const IncludeRecord &includer) const {
+  clang::PresumedLoc directive = sourceManager.getPresumedLoc(
+      includer.fileNameEnd.isValid() ? includer.fileNameEnd : includer.hashLoc);
+  if (directive.isInvalid())
+    return {};
+  return lineDirective(directive.getLine() + 1, directive.getFilename()) +
+         "\n";
 }
 
 void TrackMacro::appendPiece(std::string &out, clang::FileID file,

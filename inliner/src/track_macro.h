@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -46,6 +47,14 @@ struct IncludeRecord {
   bool conditional = false;
 };
 
+/// A user header whose first copy sits in a conditional block: a later
+/// inclusion that its guard makes clang skip still gets a copy of this text,
+/// for a compiler that does not take that block.
+struct ConditionalCopy {
+  MarkedText text;
+  std::string enterMarker;
+};
+
 /// What one clang run of the header inliner shares between the stage and the
 /// callbacks. After a good run `records` holds the root record alone, whose
 /// text is the main file's rebuilt text.
@@ -53,6 +62,11 @@ struct InclusionState {
   std::vector<IncludeRecord> records;
   /// Keys of the headers already met, kept by the stage.
   std::set<std::string> *includedFiles = nullptr;
+  /// Headers first inlined only inside conditional blocks, by file key.
+  std::map<std::string, ConditionalCopy> conditionalCopies;
+  /// Guard macros put around every copy of a header inlined more than once,
+  /// in the order they were needed.
+  std::vector<std::string> guardMacros;
   /// A text could not be rebuilt; the run's result is unusable.
   bool failed = false;
 };
@@ -108,6 +122,9 @@ private:
   void exitFile(clang::SourceLocation resumeLoc, clang::FileID exitedFile);
   MarkedText assembleFileText(std::size_t firstRecord, clang::FileID file);
   void setMarkers(IncludeRecord &includer, clang::FileID file);
+  std::string resumeMarker(const IncludeRecord &includer) const;
+  void rememberConditionalCopy(const std::string &key, IncludeRecord &includer);
+  void insertGuards(MarkedText &text) const;
   void appendPiece(std::string &out, clang::FileID file,
                    clang::SourceLocation begin, clang::SourceLocation end);
 

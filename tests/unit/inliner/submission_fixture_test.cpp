@@ -117,9 +117,14 @@ TEST_P(SubmissionFixtureTest, MatchesExpectedAndBehavesLikeTheOriginal) {
   std::string submission = readTextFile(dir / "submission.cpp");
   EXPECT_EQ(submission, readTextFile(fixture() / "expected.cpp"));
 
-  std::string original =
-      compileAndRun(fixture() / "main.cpp", "original", "-I " + quoted(fixture() / "lib"));
-  std::string built = compileAndRun(dir / "submission.cpp", "submission", "");
+  // A fixture may compile as a judge configured otherwise than the builder's
+  // run would (another -std), in judge_flags.txt.
+  const fs::path judgeFlagsFile = fixture() / "judge_flags.txt";
+  std::string judgeFlags = fs::exists(judgeFlagsFile) ? readTextFile(judgeFlagsFile) : "";
+  judgeFlags.erase(judgeFlags.find_last_not_of(" \n") + 1);
+  std::string original = compileAndRun(fixture() / "main.cpp", "original",
+                                       "-I " + quoted(fixture() / "lib") + " " + judgeFlags);
+  std::string built = compileAndRun(dir / "submission.cpp", "submission", judgeFlags);
   EXPECT_FALSE(original.empty());
   EXPECT_EQ(built, original);
 }
