@@ -187,14 +187,19 @@ def test_a_file_in_place_of_templates_fails_before_dot_velmo_exists(scratch):
     expect_status(velmo("init", cwd=work, env={"CXX": "/nonexistent/cxx"}), 0)
 
 
-@pytest.mark.skipif(shutil.which("clang++-16") is None, reason="needs clang++-16")
-def test_clang_parses_a_solution_with_the_default_options(scratch):
+def default_workspace_options(scratch):
+    """A workspace made by plain init, and its clang options as getopt reads them back."""
     work = scratch / "ws"
     work.mkdir()
     expect_status(velmo("init", cwd=work, env={"CXX": "/nonexistent/cxx"}), 0)
     options = velmo("getopt", "cpp", "clang_options", cwd=work)
     expect_status(options, 0)
-    items = [item.strip() for item in options.stdout.split(",")]
+    return work, [item.strip() for item in options.stdout.split(",")]
+
+
+@pytest.mark.skipif(shutil.which("clang++-16") is None, reason="needs clang++-16")
+def test_clang_parses_a_solution_with_the_default_options(scratch):
+    work, items = default_workspace_options(scratch)
     source = write_file(work / "sol.cpp",
                         '#include <bits/stdc++.h>\n#include "example.h"\n'
                         "using namespace std;\n"
@@ -212,11 +217,7 @@ RUNTIME_HEADERS = ["unistd.h", "sys/time.h", "sys/types.h", "sys/stat.h", "fcntl
 
 @pytest.mark.skipif(shutil.which("clang++-16") is None, reason="needs clang++-16")
 def test_the_runtime_headers_parse_with_the_default_options(scratch):
-    work = scratch / "ws"
-    work.mkdir()
-    expect_status(velmo("init", cwd=work, env={"CXX": "/nonexistent/cxx"}), 0)
-    options = velmo("getopt", "cpp", "clang_options", cwd=work)
-    items = [item.strip() for item in options.stdout.split(",")]
+    work, items = default_workspace_options(scratch)
     failures = {}
     for header in RUNTIME_HEADERS:
         source = write_file(work / "sol.cpp", f"#include <{header}>\nint main() {{}}\n")
