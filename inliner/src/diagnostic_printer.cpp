@@ -63,6 +63,8 @@ DiagnosticPrinter::~DiagnosticPrinter() = default;
 void DiagnosticPrinter::BeginSourceFile(
     const clang::LangOptions &langOptions,
     const clang::Preprocessor *preprocessor) {
+  // The printer of the last file points into the options it was made with.
+  text.reset();
   if (preprocessor != nullptr)
     options = &preprocessor->getDiagnostics().getDiagnosticOptions();
   text = std::make_unique<WorkFileHidingDiagnostic>(out, langOptions,
