@@ -136,6 +136,17 @@ TEST_F(RunCppInlinerTest, CompilationErrorLeavesTheSubmissionUntouched) {
   EXPECT_EQ(readTextFile(output()), "previous submission\n");
 }
 
+TEST_F(RunCppInlinerTest, AnOptionClangDoesNotKnowFailsTheBuild) {
+  writeTextFile(dir / "main.cpp", "int main() {}\n");
+  writeTextFile(output(), "previous submission\n");
+  options.push_back("-fno-such-option");
+
+  EXPECT_EQ(build({"main.cpp"}), 1);
+
+  EXPECT_FALSE(fs::exists(work("inlined.cpp")));
+  EXPECT_EQ(readTextFile(output()), "previous submission\n");
+}
+
 TEST_F(RunCppInlinerTest, PreprocessorErrorStopsBeforeTheInlinedFile) {
   writeTextFile(dir / "main.cpp", "#include \"nope.h\"\n");
   writeTextFile(work("inlined.cpp"), "earlier work\n");
