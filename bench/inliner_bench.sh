@@ -4,8 +4,9 @@
 # the ratio. Usage: bench/inliner_bench.sh [BUILD_DIR] (default: build/release)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build/release}
-cmake --build "$build" --target inliner_driver >/dev/null
+build=$(realpath -m "${1:-$top/build/release}")
+cmake --build "$build" --target inliner_driver velmo >/dev/null
+. "$top/bench/clang_options.sh"
 driver=$build/inliner/inliner_driver
 
 work=$(mktemp -d)
@@ -37,12 +38,11 @@ int main() {
 }
 CPP
 
-# The workspace set-up over g++'s own headers.
-options=(-target x86_64-linux -nostdinc)
-while read -r dir; do options+=(-isystem "$dir"); done < <(
-  g++ -E -x c++ - -v </dev/null 2>&1 | sed -n '/^#include <\.\.\.> search starts here:/,/^End of search list\./p' |
-    sed '1d;$d;s/^ *//')
-options+=(-isystem /usr/lib/llvm-16/lib/clang/16/include -I "$work/lib" -fparse-all-comments -DONLINE_JUDGE)
+# The options of a workspace made by init --cpp-use-system-headers.
+mkdir -p "$work/ws"
+(cd "$work/ws" && "$build/src/velmo" init --cpp-use-system-headers >/dev/null)
+read_clang_options "$build/src/velmo" "$work/ws"
+options+=(-I "$work/lib")
 
 quoted_options=$(printf '%q ' "${options[@]}")
 builder="$driver $work/tmp $work/submission.cpp $work/main.cpp -- $quoted_options"

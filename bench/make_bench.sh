@@ -11,6 +11,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 velmo=$(realpath "${1:-$top/build/release/src/velmo}")
+. "$top/bench/clang_options.sh"
 [[ -x $velmo ]] || { echo "no velmo binary at $velmo (build first or pass its path)" >&2; exit 1; }
 command -v hyperfine >/dev/null || { echo "hyperfine is needed" >&2; exit 1; }
 cplib=$top/tests/fixtures/cplib
@@ -34,10 +35,8 @@ measure() {
   local id=$1 root=$scratch/$2 name=$3 share=${4:-}
   # The baseline parses what the builder concatenates: solution, main.cpp, library sources.
   cat "$root/p/p.cpp" "$root/p/main.cpp" $(find "$root/cpplib" -name '*.cpp') >"$scratch/$id.whole.cpp"
-  local options=()
-  while IFS= read -r option; do
-    options+=("$(sed 's/^[[:space:]]*//;s/[[:space:]]*$//' <<<"$option")")
-  done < <(cd "$root" && "$velmo" getopt cpp clang_options | tr ',' '\n' | sed '/^[[:space:]]*$/d')
+  local options
+  read_clang_options "$velmo" "$root"
   (cd "$root" && "$velmo" make) || { echo "velmo make failed for $name" >&2; exit 1; }
 
   hyperfine --warmup 2 --runs 10 --export-json "$scratch/$id.json" \

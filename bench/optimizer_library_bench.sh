@@ -6,8 +6,9 @@
 # Usage: bench/optimizer_library_bench.sh [BUILD_DIR] (default: build/release)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build/release}
-cmake --build "$build" --target inliner_driver >/dev/null
+build=$(realpath -m "${1:-$top/build/release}")
+cmake --build "$build" --target inliner_driver velmo >/dev/null
+. "$top/bench/clang_options.sh"
 driver=$build/inliner/inliner_driver
 library=$top/tests/fixtures/optimizer_library
 
@@ -15,12 +16,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tmp"
 
-# The workspace set-up over g++'s own headers.
-options=(-target x86_64-linux -nostdinc)
-while read -r dir; do options+=(-isystem "$dir"); done < <(
-  g++ -E -x c++ - -v </dev/null 2>&1 | sed -n '/^#include <\.\.\.> search starts here:/,/^End of search list\./p' |
-    sed '1d;$d;s/^ *//')
-options+=(-isystem /usr/lib/llvm-16/lib/clang/16/include -I "$library/lib" -fparse-all-comments -DONLINE_JUDGE)
+# The options of a workspace made by init --cpp-use-system-headers.
+mkdir -p "$work/ws"
+(cd "$work/ws" && "$build/src/velmo" init --cpp-use-system-headers >/dev/null)
+read_clang_options "$build/src/velmo" "$work/ws"
+options+=(-I "$library/lib")
 quoted_options=$(printf '%q ' "${options[@]}")
 
 for solution in few_features many_headers; do

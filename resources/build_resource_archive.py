@@ -5,9 +5,10 @@ The archive holds, in this order:
   include/clang-builtins/  every builtin header of the clang that parses solutions
   cpplib/                  the sample library folder, byte for byte
   include/c++/             the whole libstdc++ tree for i686-w64-mingw32
-  include/crt/             the mingw-w64 runtime headers and compiler headers that
-                           the default MinGW options need to parse the standard
-                           library, computed here from clang's dependency output
+  include/crt/             the mingw-w64 C runtime headers (with sys/, sec_api/ and
+                           sdks/) and every header they and the standard library
+                           reach, runtime or compiler, computed here from clang's
+                           dependency output
 
 The default MinGW options hold -nostdinc and name no builtins directory, so
 compiler headers such as mm_malloc.h have to be found in include/crt. Where a
@@ -35,7 +36,27 @@ ENTRY_SOURCES = [
     "#include <bits/stdc++.h>\n",
     "#include <bits/extc++.h>\n",
     "#define _GLIBCXX_DEBUG 1\n#include <bits/stdc++.h>\n",
+    "#include <x86intrin.h>\n#include <immintrin.h>\n",
 ]
+# The C runtime's own headers in the folder itself (those a release lacks are
+# skipped); its sys/, sec_api/ and sdks/ folders are taken whole. The Windows
+# API headers beside them are left out, except what these reach.
+RUNTIME_HEADERS = [
+    "_bsd_types.h", "_cygwin.h", "_dbdao.h", "_mingw.h", "_mingw_off_t.h",
+    "_mingw_print_pop.h", "_mingw_print_push.h", "_mingw_secapi.h", "_mingw_stat64.h",
+    "_mingw_stdarg.h", "_mingw_unicode.h", "_timeval.h", "assert.h", "complex.h",
+    "conio.h", "corecrt.h", "corecrt_startup.h", "corecrt_stdio_config.h",
+    "corecrt_wstdlib.h", "crtdbg.h", "crtdefs.h", "ctype.h", "dirent.h", "direct.h",
+    "dos.h", "dvec.h", "eh.h", "errno.h", "excpt.h", "fcntl.h", "fenv.h", "float.h",
+    "fpieee.h", "fvec.h", "getopt.h", "inttypes.h", "intrin.h", "io.h", "ivec.h",
+    "libgen.h", "limits.h", "locale.h", "malloc.h", "math.h", "mbctype.h",
+    "mbstring.h", "mem.h", "memory.h", "new.h", "process.h", "search.h", "setjmp.h",
+    "setjmpex.h", "share.h", "signal.h", "stddef.h", "stdint.h", "stdio.h",
+    "stdlib.h", "string.h", "strings.h", "tchar.h", "time.h", "uchar.h", "unistd.h",
+    "utime.h", "vadefs.h", "varargs.h", "wchar.h", "wctype.h", "xlocinfo.h",
+    "xmath.h", "ymath.h", "yvals.h",
+]
+RUNTIME_FOLDERS = ["sys", "sec_api", "sdks"]
 STANDARDS = ["c++11", "c++14", "c++17", "c++20", "c++2b"]
 SAMPLE_LIBRARY = ["README.txt", "dummy.cpp", "example.h"]
 # rw-rw-r-- regular file, in the upper half of the external attributes.
@@ -69,6 +90,17 @@ def parse_depfile(text):
     return paths
 
 
+def runtime_headers(crt_dir):
+    """The C runtime's header set: relative names and paths."""
+    headers = [(name, os.path.join(crt_dir, name)) for name in RUNTIME_HEADERS
+               if os.path.isfile(os.path.join(crt_dir, name))]
+    for folder in RUNTIME_FOLDERS:
+        if os.path.isdir(os.path.join(crt_dir, folder)):
+            headers += [(folder + "/" + name, path)
+                        for name, path in tree(os.path.join(crt_dir, folder))]
+    return headers
+
+
 def header_closure(clang, cxx_dir, crt_dir, builtins_dir):
     """Relative names and sources of the headers to pack into include/crt."""
     search = [
@@ -77,8 +109,17 @@ def header_closure(clang, cxx_dir, crt_dir, builtins_dir):
         "-isystem", crt_dir,
         "-isystem", builtins_dir,
     ]
-    runtime = {}
+    runtime = dict(runtime_headers(crt_dir))
     compiler = {}
+
+    def take(deps):
+        with open(deps) as f:
+            for path in parse_depfile(f.read()):
+                for root, found in ((crt_dir, runtime), (builtins_dir, compiler)):
+                    relative = os.path.relpath(path, root)
+                    if not relative.startswith(".."):
+                        found[relative.replace(os.sep, "/")] = path
+
     with tempfile.TemporaryDirectory() as work:
         source = os.path.join(work, "entry.cpp")
         deps = os.path.join(work, "entry.d")
@@ -89,12 +130,18 @@ def header_closure(clang, cxx_dir, crt_dir, builtins_dir):
                 command = [clang, *TARGET_OPTIONS, *search, "-std=" + standard,
                            "-M", "-MF", deps, source]
                 subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
-                with open(deps) as f:
-                    for path in parse_depfile(f.read()):
-                        for root, found in ((crt_dir, runtime), (builtins_dir, compiler)):
-                            relative = os.path.relpath(path, root)
-                            if not relative.startswith(".."):
-                                found[relative.replace(os.sep, "/")] = path
+                take(deps)
+        # A runtime header that stops the preprocessor (an #error for a
+        # configuration it does not support) still belongs to the set; only
+        # what it reached before is unknown.
+        for name, _ in sorted(runtime.items()):
+            with open(source, "w") as f:
+                f.write("#include <%s>\n" % name)
+            command = [clang, *TARGET_OPTIONS, *search, "-std=c++14", "-M", "-MG",
+                       "-MF", deps, source]
+            if subprocess.run(command, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                take(deps)
     closure = dict(runtime)
     closure.update(compiler)
     return sorted(closure.items())

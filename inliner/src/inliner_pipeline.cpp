@@ -1,5 +1,6 @@
 #include "inliner_pipeline.h"
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <utility>
@@ -39,6 +40,10 @@ void concatenate(const std::vector<std::string> &inputFiles,
 
 } // namespace
 
+std::string InlinerPipeline::absoluteTempDir() const {
+  return std::filesystem::absolute(tempDir.empty() ? "." : tempDir).string();
+}
+
 std::string joinPath(const std::string &dir, const std::string &name) {
   return dir + "/" + name;
 }
@@ -53,15 +58,20 @@ void InlinerPipeline::run(const std::vector<std::string> &inputFiles,
 
   concatenate(inputFiles, concatPath);
 
-  std::string inlined;
-  {
-    InlinerStage inliner(clangOptions);
-    inlined = inliner.run(concatPath);
-  }
-  writeFile(inlinedPath, dropPragmaOnceLines(inlined));
+  // clang reads the inputs through a list of includes rather than through
+  // concat.cpp, so that each input's quoted includes start from its own
+  // folder and every message names the input's own file and line.
+  InlinerStage inliner(clangOptions);
+  MarkedText inlined = inliner.runOnInputs(
+      inputFiles, joinPath(absoluteTempDir(), "inputs.cpp"));
+  auto [workText, markers] = insertMarkers(dropPragmaOnceLines(inlined));
+  writeFile(inlinedPath, workText);
 
+  std::vector<std::string> keptMacros = macrosToKeep;
+  keptMacros.insert(keptMacros.end(), inliner.guardMacros().begin(),
+                    inliner.guardMacros().end());
   std::string program =
-      optimizeInlinedFile(inlinedPath, clangOptions, macrosToKeep);
+      optimizeInlinedFile(inlinedPath, clangOptions, keptMacros, markers);
   replaceFile(outputFile, limitEmptyLines(program, maxConsequentEmptyLines));
 }
 

@@ -38,6 +38,8 @@ public:
            const std::string &outputFile);
 
 private:
+  std::string absoluteTempDir() const;
+
   std::vector<std::string> clangOptions;
   std::vector<std::string> macrosToKeep{"_WIN32", "_WIN64", "_MSC_VER",
                                         "__GNUC__", "__cplusplus"};

@@ -1,5 +1,6 @@
 #include "inliner_stage.h"
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -7,10 +8,8 @@
 #include "clang/Frontend/CompilerInstance.h"
 #include "clang/Frontend/FrontendActions.h"
 #include "clang/Lex/Preprocessor.h"
-#include "clang/Tooling/CompilationDatabase.h"
-#include "clang/Tooling/Tooling.h"
 
-#include "source_location.h"
+#include "clang_run.h"
 #include "track_macro.h"
 
 namespace velmo::internal {
@@ -39,18 +38,18 @@ private:
   InclusionState &state;
 };
 
-class InlinerFrontendActionFactory
-    : public clang::tooling::FrontendActionFactory {
-public:
-  explicit InlinerFrontendActionFactory(InclusionState &state) : state(state) {}
-
-  std::unique_ptr<clang::FrontendAction> create() override {
-    return std::make_unique<InlinerFrontendAction>(state);
-  }
-
-private:
-  InclusionState &state;
-};
+// An absolute name is looked up as it stands in either form; the quoted one
+// is taken unless the name holds a '"'. No form can hold a line feed.
+std::string includeLine(const std::string &input) {
+  const std::string path = std::filesystem::absolute(input).string();
+  if (path.find('\n') != std::string::npos ||
+      (path.find('"') != std::string::npos &&
+       path.find('>') != std::string::npos))
+    throw std::runtime_error("Unsupported file name: " + input);
+  if (path.find('"') == std::string::npos)
+    return "#include \"" + path + "\"\n";
+  return "#include <" + path + ">\n";
+}
 
 } // namespace
 
@@ -58,22 +57,34 @@ InlinerStage::InlinerStage(std::vector<std::string> clangOptions)
     : clangOptions(std::move(clangOptions)) {}
 
 std::string InlinerStage::run(const std::string &path) {
-  std::unique_ptr<clang::tooling::FixedCompilationDatabase> database =
-      createCompilationDatabase(clangOptions);
-  if (database == nullptr)
-    throw std::runtime_error("Compilation error");
+  results.push_back(runMarked(path, std::nullopt).text);
+  return results.back();
+}
 
+MarkedText InlinerStage::runOnInputs(const std::vector<std::string> &inputs,
+                                     const std::string &listPath) {
+  std::string list;
+  for (const std::string &input : inputs)
+    list += includeLine(input);
+  MarkedText marked = runMarked(listPath, list);
+  results.push_back(marked.text);
+  return marked;
+}
+
+MarkedText
+InlinerStage::runMarked(const std::string &path,
+                        const std::optional<std::string> &mainFileText) {
   InclusionState state;
   state.includedFiles = &includedFiles;
-  InlinerFrontendActionFactory factory(state);
-  clang::tooling::ClangTool tool(*database, {path});
-  if (tool.run(&factory) != 0)
+  if (!runClang(clangOptions, path,
+                std::make_unique<InlinerFrontendAction>(state), path,
+                mainFileText))
     throw std::runtime_error("Compilation error");
   if (state.failed || state.records.size() != 1)
     throw std::logic_error("Velmo inliner error");
-
-  results.push_back(std::move(state.records[0].text));
-  return results.back();
+  guards.insert(guards.end(), state.guardMacros.begin(),
+                state.guardMacros.end());
+  return std::move(state.records[0].text);
 }
 
 } // namespace velmo::internal

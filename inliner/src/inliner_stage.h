@@ -2,9 +2,12 @@
 // back their text with every user header inlined at its first inclusion.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "line_markers.h"
 
 namespace velmo::internal {
 
@@ -23,10 +26,26 @@ public:
   /// std::logic_error "Velmo inliner error" when its text cannot be rebuilt.
   std::string run(const std::string &path);
 
+  /// The inputs' texts one after the other, each followed by a line feed, as
+  /// if each were included in turn from a list at listPath (which is never
+  /// written): every input's quoted includes are looked up from its own
+  /// folder first, as a compiler does. Markers name each input's and each
+  /// inlined header's lines. Throws as run does.
+  MarkedText runOnInputs(const std::vector<std::string> &inputs,
+                         const std::string &listPath);
+
+  /// Guard macros the runs put around the copies of headers inlined more
+  /// than once; a submission's blocks that test them must stay.
+  const std::vector<std::string> &guardMacros() const { return guards; }
+
 private:
   std::vector<std::string> clangOptions;
   std::set<std::string> includedFiles;
+  MarkedText runMarked(const std::string &path,
+                       const std::optional<std::string> &mainFileText);
+
   std::vector<std::string> results;
+  std::vector<std::string> guards;
 };
 
 } // namespace velmo::internal

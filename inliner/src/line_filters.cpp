@@ -45,6 +45,45 @@ std::string dropPragmaOnceLines(std::string_view text) {
   return out;
 }
 
+MarkedText dropPragmaOnceLines(const MarkedText &marked) {
+  MarkedText out;
+  out.text.reserve(marked.text.size() + 1);
+  std::string_view text = marked.text;
+  auto marker = marked.markers.begin();
+  // Moves the markers before `end` of the plain text to out, `start` being
+  // where the current line begins in both texts.
+  auto moveMarkers = [&](std::size_t end, std::size_t start,
+                         std::size_t outStart, bool kept) {
+    for (; marker != marked.markers.end() && marker->offset < end; ++marker)
+      out.markers.push_back(
+          {kept ? outStart + (marker->offset - start) : outStart,
+           marker->text});
+  };
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    const std::size_t next =
+        end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos)
+      end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    const bool kept = !isPragmaOnce(line);
+    const std::size_t outStart = out.text.size();
+    moveMarkers(next, start, outStart, kept);
+    if (kept) {
+      out.text.append(line);
+      out.text += '\n';
+    } else {
+      // An empty line in its place keeps the next lines' numbers.
+      out.markers.push_back({outStart, "\n"});
+    }
+    start = next;
+  }
+  for (; marker != marked.markers.end(); ++marker)
+    out.markers.push_back({out.text.size(), marker->text});
+  return out;
+}
+
 std::string limitEmptyLines(std::string_view text,
                             int maxConsequentEmptyLines) {
   long limit = maxConsequentEmptyLines < 0 ? INT_MAX : maxConsequentEmptyLines;

@@ -10,9 +10,8 @@
 #include "clang/Frontend/CompilerInstance.h"
 #include "clang/Frontend/FrontendAction.h"
 #include "clang/Lex/Preprocessor.h"
-#include "clang/Tooling/CompilationDatabase.h"
-#include "clang/Tooling/Tooling.h"
 
+#include "clang_run.h"
 #include "decl_location_indexer.h"
 #include "late_parsed_functions.h"
 #include "namespace_merger.h"
@@ -32,10 +31,10 @@ public:
   OptimizerConsumer(clang::CompilerInstance &compiler,
                     std::unique_ptr<RangeRewriter> rewriter,
                     RemoveInactivePreprocessorBlocks *inactiveBlocks,
-                    std::string *resultText)
+                    const InsertedRanges *inserted, std::string *resultText)
       : compiler(compiler), sourceManager(compiler.getSourceManager()),
         rangeRewriter(std::move(rewriter)), inactiveBlocks(inactiveBlocks),
-        resultText(resultText) {}
+        inserted(inserted), resultText(resultText) {}
 
   void HandleTranslationUnit(clang::ASTContext &context) override;
 
@@ -46,6 +45,7 @@ private:
   clang::SourceManager &sourceManager;
   std::unique_ptr<RangeRewriter> rangeRewriter;
   RemoveInactivePreprocessorBlocks *inactiveBlocks;
+  const InsertedRanges *inserted;
   std::string *resultText;
   OptimizerState state;
 };
@@ -56,6 +56,13 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
   if (context.getDiagnostics().hasErrorOccurred())
     return;
   clang::TranslationUnitDecl *unit = context.getTranslationUnitDecl();
+  // Every pass sees the line markers as text that is already gone.
+  const clang::SourceLocation fileStart =
+      sourceManager.getLocForStartOfFile(sourceManager.getMainFileID());
+  for (const auto &[offset, length] : *inserted)
+    rangeRewriter->removeInsertedText(
+        fileStart.getLocWithOffset(static_cast<int>(offset)),
+        static_cast<unsigned>(length));
   state.namesInKeptBranches = inactiveBlocks->namesInKeptBranches();
 
   // Postponed bodies are parsed first, so that every pass sees them.
@@ -105,8 +112,10 @@ std::string OptimizerConsumer::mainFileText() const {
 class OptimizerFrontendAction : public clang::ASTFrontendAction {
 public:
   OptimizerFrontendAction(std::string *resultText,
-                          const std::set<std::string> *macrosToKeep)
-      : resultText(resultText), macrosToKeep(macrosToKeep) {}
+                          const std::set<std::string> *macrosToKeep,
+                          const InsertedRanges *inserted)
+      : resultText(resultText), macrosToKeep(macrosToKeep),
+        inserted(inserted) {}
 
   std::unique_ptr<clang::ASTConsumer>
   CreateASTConsumer(clang::CompilerInstance &compiler,
@@ -118,7 +127,8 @@ public:
     auto inactiveBlocks = std::make_unique<RemoveInactivePreprocessorBlocks>(
         compiler.getSourceManager(), *rewriter, *macrosToKeep);
     auto consumer = std::make_unique<OptimizerConsumer>(
-        compiler, std::move(rewriter), inactiveBlocks.get(), resultText);
+        compiler, std::move(rewriter), inactiveBlocks.get(), inserted,
+        resultText);
     compiler.getPreprocessor().addPPCallbacks(std::move(inactiveBlocks));
     return consumer;
   }
@@ -126,22 +136,7 @@ public:
 private:
   std::string *resultText;
   const std::set<std::string> *macrosToKeep;
-};
-
-class OptimizerFrontendActionFactory
-    : public clang::tooling::FrontendActionFactory {
-public:
-  OptimizerFrontendActionFactory(std::string *resultText,
-                                 const std::set<std::string> *macrosToKeep)
-      : resultText(resultText), macrosToKeep(macrosToKeep) {}
-
-  std::unique_ptr<clang::FrontendAction> create() override {
-    return std::make_unique<OptimizerFrontendAction>(resultText, macrosToKeep);
-  }
-
-private:
-  std::string *resultText;
-  const std::set<std::string> *macrosToKeep;
+  const InsertedRanges *inserted;
 };
 
 /// One clang run over the inlined program.
@@ -152,15 +147,12 @@ public:
       : clangOptions(std::move(clangOptions)),
         macrosToKeep(macroNames.begin(), macroNames.end()) {}
 
-  std::string run(const std::string &path) const {
-    const std::unique_ptr<clang::tooling::FixedCompilationDatabase> database =
-        createCompilationDatabase(clangOptions);
-    if (database == nullptr)
-      throw std::runtime_error("Compilation error");
-    clang::tooling::ClangTool tool(*database, {path});
+  std::string run(const std::string &path,
+                  const InsertedRanges &inserted) const {
     std::string resultText;
-    OptimizerFrontendActionFactory factory(&resultText, &macrosToKeep);
-    if (tool.run(&factory) != 0)
+    if (!runClang(clangOptions, path,
+                  std::make_unique<OptimizerFrontendAction>(
+                      &resultText, &macrosToKeep, &inserted)))
       throw std::runtime_error("Compilation error");
     return resultText;
   }
@@ -172,8 +164,9 @@ private:
 
 std::string optimizeInlinedFile(const std::string &inlinedPath,
                                 const std::vector<std::string> &clangOptions,
-                                const std::vector<std::string> &macrosToKeep) {
-  return OptimizerStage(clangOptions, macrosToKeep).run(inlinedPath);
+                                const std::vector<std::string> &macrosToKeep,
+                                const InsertedRanges &inserted) {
+  return OptimizerStage(clangOptions, macrosToKeep).run(inlinedPath, inserted);
 }
 
 } // namespace velmo::internal

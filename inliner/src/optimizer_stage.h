@@ -5,14 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "line_markers.h"
+
 namespace velmo::internal {
 
 /// Parses the file at inlinedPath with the given options and returns the main
 /// file's text with unused declarations, inactive preprocessor blocks and
 /// unused macros removed (macros named in macrosToKeep and the blocks that test
-/// them stay). Throws on failure.
+/// them stay). The inserted ranges (the builder's line markers, as byte
+/// offsets into the file) are removed as if they had never been there.
+/// Throws on failure.
 std::string optimizeInlinedFile(const std::string &inlinedPath,
                                 const std::vector<std::string> &clangOptions,
-                                const std::vector<std::string> &macrosToKeep);
+                                const std::vector<std::string> &macrosToKeep,
+                                const InsertedRanges &inserted = {});
 
 } // namespace velmo::internal

@@ -1,6 +1,9 @@
 #include "range_rewriter.h"
 
+#include <algorithm>
 #include <iterator>
+#include <utility>
+#include <vector>
 #include <stdexcept>
 
 namespace velmo::internal {
@@ -9,7 +12,31 @@ RangeRewriter::RangeRewriter(clang::SourceManager &sourceManager,
                              const clang::LangOptions &langOptions)
     : sourceManager(sourceManager), rewriter(sourceManager, langOptions),
       isBefore(sourceManager),
-      removedRanges(SourceLocationComparator(sourceManager)) {}
+      removedRanges(SourceLocationComparator(sourceManager)),
+      insertedRanges(SourceLocationComparator(sourceManager)) {}
+
+void RangeRewriter::removeInsertedText(clang::SourceLocation begin,
+                                       unsigned length) {
+  if (begin.isInvalid() || begin.isMacroID() || length == 0)
+    return;
+  insertedRanges.emplace(begin, begin.getLocWithOffset(length));
+}
+
+bool RangeRewriter::isInsideInsertedText(
+    const clang::SourceRange &range) const {
+  auto next = insertedRanges.upper_bound(range.getBegin());
+  if (next == insertedRanges.begin())
+    return false;
+  return isBefore(range.getEnd(), std::prev(next)->second);
+}
+
+bool RangeRewriter::intersectsInsertedText(
+    const clang::SourceRange &range) const {
+  auto next = insertedRanges.upper_bound(range.getEnd());
+  if (next == insertedRanges.begin())
+    return false;
+  return isBefore(range.getBegin(), std::prev(next)->second);
+}
 
 void RangeRewriter::removeRange(const clang::SourceRange &range) {
   removeRange(range.getBegin(), range.getEnd());
@@ -61,6 +88,8 @@ RangeRewriter::findRangeHolding(clang::SourceLocation location) const {
 
 bool RangeRewriter::intersectsRemovedRange(
     const clang::SourceRange &range) const {
+  if (intersectsInsertedText(range))
+    return true;
   auto next = removedRanges.upper_bound(range.getEnd());
   if (next == removedRanges.begin())
     return false;
@@ -68,6 +97,8 @@ bool RangeRewriter::intersectsRemovedRange(
 }
 
 bool RangeRewriter::isRangeRemoved(const clang::SourceRange &range) const {
+  if (isInsideInsertedText(range))
+    return true;
   auto holder = findRangeHolding(range.getBegin());
   return holder != removedRanges.end() &&
          !isBefore(holder->second, range.getEnd());
@@ -77,13 +108,32 @@ void RangeRewriter::applyChanges() {
   if (changesApplied)
     throw std::logic_error("Rewriter changes have already been applied");
   changesApplied = true;
+  // Byte ranges per file, so that a token range and inserted text that
+  // overlap are removed once.
+  std::map<clang::FileID, std::vector<std::pair<unsigned, unsigned>>> spans;
   const clang::Rewriter::RewriteOptions options;
   for (const auto &[begin, end] : removedRanges) {
     const int size =
         rewriter.getRangeSize(clang::SourceRange(begin, end), options);
     if (size < 0)
       continue;
-    rewriter.RemoveText(begin, static_cast<unsigned>(size), options);
+    const auto [file, offset] = sourceManager.getDecomposedLoc(begin);
+    spans[file].emplace_back(offset, offset + static_cast<unsigned>(size));
+  }
+  for (const auto &[begin, end] : insertedRanges) {
+    const auto [file, offset] = sourceManager.getDecomposedLoc(begin);
+    spans[file].emplace_back(offset, sourceManager.getFileOffset(end));
+  }
+  for (auto &[file, fileSpans] : spans) {
+    std::sort(fileSpans.begin(), fileSpans.end());
+    const clang::SourceLocation start = sourceManager.getLocForStartOfFile(file);
+    for (std::size_t i = 0; i < fileSpans.size();) {
+      auto [first, last] = fileSpans[i];
+      for (++i; i < fileSpans.size() && fileSpans[i].first <= last; ++i)
+        last = std::max(last, fileSpans[i].second);
+      rewriter.RemoveText(start.getLocWithOffset(first), last - first,
+                          options);
+    }
   }
 }
 

@@ -27,6 +27,11 @@ public:
   void removeRange(clang::SourceLocation begin, clang::SourceLocation end);
   void removeRange(const clang::SourceRange &range);
 
+  /// Marks `length` bytes from `begin` that the builder itself inserted into
+  /// the file (its line markers). They are removed with the other marks, and
+  /// for the queries below they count as removed text.
+  void removeInsertedText(clang::SourceLocation begin, unsigned length);
+
   /// True when the range shares a location with a marked range.
   bool intersectsRemovedRange(const clang::SourceRange &range) const;
 
@@ -47,11 +52,16 @@ private:
   /// The marked range holding `location`, or the end of the map.
   RangeMap::const_iterator
   findRangeHolding(clang::SourceLocation location) const;
+  /// True when the token range lies inside one inserted text.
+  bool isInsideInsertedText(const clang::SourceRange &range) const;
+  bool intersectsInsertedText(const clang::SourceRange &range) const;
 
   clang::SourceManager &sourceManager;
   clang::Rewriter rewriter;
   SourceLocationComparator isBefore;
   RangeMap removedRanges;
+  /// Inserted text: first byte to the byte just past it.
+  RangeMap insertedRanges;
   bool changesApplied = false;
 };
 

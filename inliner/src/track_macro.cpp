@@ -1,10 +1,13 @@
 #include "track_macro.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <iterator>
 
 #include "clang/Basic/FileManager.h"
 #include "clang/Basic/SourceManager.h"
+#include "clang/Lex/HeaderSearch.h"
 #include "clang/Lex/Lexer.h"
 #include "clang/Lex/Preprocessor.h"
 #include "clang/Lex/PreprocessorLexer.h"
@@ -22,6 +25,27 @@ std::string fileKey(clang::SourceManager &sourceManager,
   llvm::StringRef lastComponent =
       separator == llvm::StringRef::npos ? name : name.substr(separator + 1);
   return (directory + "/" + lastComponent).str();
+}
+
+// A name no program writes, the same for every copy of one header. It is
+// made from the header's file name and text, never from where it lies, so the
+// submission does not change with the folder the workspace is in.
+std::string guardMacroName(const std::string &key, const std::string &text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  auto mix = [&hash](llvm::StringRef bytes) {
+    for (unsigned char c : bytes) {
+      hash ^= c;
+      hash *= 1099511628211ull;
+    }
+  };
+  const size_t separator = key.find_last_of("/\\");
+  mix(separator == std::string::npos ? key : key.substr(separator + 1));
+  mix(llvm::StringRef("\0", 1));
+  mix(text);
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx",
+                static_cast<unsigned long long>(hash));
+  return std::string("VELMO_INCLUDED_") + digits;
 }
 
 } // namespace
@@ -145,7 +169,7 @@ void TrackMacro::InclusionDirective(
     state.failed = true;
     return;
   }
-  record.text.assign(begin, end);
+  record.text.text.assign(begin, end);
   state.records.push_back(std::move(record));
   pending->record = state.records.size() - 1;
 }
@@ -159,8 +183,33 @@ void TrackMacro::FileSkipped(const clang::FileEntryRef &skippedFile,
       !inclusion->record)
     return;
   std::string key = fileKey(sourceManager, skippedFile);
+  IncludeRecord &record = state.records[*inclusion->record];
   if (state.includedFiles->count(key) != 0) {
-    state.records[*inclusion->record].text.clear();
+    record.text = {};
+    return;
+  }
+  // Its only copies so far sit in conditional blocks: this inclusion gets one
+  // too, and a guard around every copy keeps the first one taken the only one.
+  if (auto copy = state.conditionalCopies.find(key);
+      copy != state.conditionalCopies.end()) {
+    record.text = copy->second.text;
+    record.enterMarker = copy->second.enterMarker;
+    record.resumeMarker = resumeMarker(record);
+    // A header with an include guard of its own brings it along in each
+    // copy; "#pragma once" goes from the submission, so those need one.
+    const bool pragmaOnce = preprocessor.getHeaderSearchInfo()
+                                .getFileInfo(&skippedFile.getFileEntry())
+                                .isPragmaOnce;
+    std::string guard = guardMacroName(key, copy->second.text.text);
+    if (pragmaOnce) {
+      record.text.anchors.push_back({0, key, true});
+      record.text.anchors.push_back({record.text.text.size(), key, false});
+      if (std::find(state.guardMacros.begin(), state.guardMacros.end(),
+                    guard) == state.guardMacros.end())
+        state.guardMacros.push_back(std::move(guard));
+    }
+    if (!inclusion->conditional)
+      state.includedFiles->insert(key);
     return;
   }
   // Read before through system headers alone: this directive stays, as the
@@ -212,10 +261,14 @@ void TrackMacro::exitFile(clang::SourceLocation resumeLoc,
     IncludeRecord &includer = state.records[*exited.includer];
     std::string key = fileKey(sourceManager, *entry);
     if (state.includedFiles->count(key) != 0) {
-      includer.text.clear();
+      includer.text = {};
     } else if (isUserLocation(sourceManager.getLocForStartOfFile(exitedFile))) {
-      state.includedFiles->insert(key);
       includer.text = assembleFileText(exited.firstRecord, exitedFile);
+      setMarkers(includer, exitedFile);
+      if (includer.conditional)
+        rememberConditionalCopy(key, includer);
+      else
+        state.includedFiles->insert(key);
     } else if (!includer.conditional) {
       state.includedFiles->insert(key);
     }
@@ -225,15 +278,61 @@ void TrackMacro::exitFile(clang::SourceLocation resumeLoc,
 
 void TrackMacro::EndOfMainFile() {
   state.records[0].text = assembleFileText(1, sourceManager.getMainFileID());
+  insertGuards(state.records[0].text);
   state.records.resize(1);
 }
 
+void TrackMacro::rememberConditionalCopy(const std::string &key,
+                                         IncludeRecord &includer) {
+  state.conditionalCopies[key] = {includer.text, includer.enterMarker};
+  includer.text.anchors.push_back({0, key, true});
+  includer.text.anchors.push_back({includer.text.text.size(), key, false});
+}
+
+// Every copy of a header that got a second one is put between
+// "#ifndef GUARD" / "#define GUARD" and "#endif"; line markers at a copy's
+// first byte stay with the copy, after its guard lines.
+void TrackMacro::insertGuards(MarkedText &text) const {
+  std::vector<CopyAnchor> anchors = std::move(text.anchors);
+  text.anchors.clear();
+  // From the end, so no offset still to come moves; at one offset the inner
+  // copy's guard goes in first, so the outer one ends up before it.
+  std::stable_sort(anchors.begin(), anchors.end(),
+                   [](const CopyAnchor &a, const CopyAnchor &b) {
+                     return a.offset > b.offset;
+                   });
+  for (const CopyAnchor &anchor : anchors) {
+    const std::string guard = guardMacroName(
+        anchor.key, state.conditionalCopies.at(anchor.key).text.text);
+    if (std::find(state.guardMacros.begin(), state.guardMacros.end(), guard) ==
+        state.guardMacros.end())
+      continue;
+    std::string lines;
+    if (anchor.begin) {
+      lines = "#ifndef " + guard + "\n#define " + guard + "\n";
+    } else {
+      if (anchor.offset > 0 && text.text[anchor.offset - 1] != '\n')
+        lines = "\n";
+      lines += "#endif\n";
+    }
+    text.text.insert(anchor.offset, lines);
+    for (LineMarker &marker : text.markers) {
+      if (marker.offset > anchor.offset ||
+          (anchor.begin && marker.offset == anchor.offset))
+        marker.offset += lines.size();
+    }
+  }
+}
+
 // The file's bytes with the span of each of its recorded directives replaced
-// by that directive's text.
-std::string TrackMacro::assembleFileText(std::size_t firstRecord,
-                                         clang::FileID file) {
-  std::string out;
+// by that directive's text. An inlined file's text is framed by its markers,
+// each on a line of its own, so the lines of the text are those the
+// preprocessor saw without them.
+MarkedText TrackMacro::assembleFileText(std::size_t firstRecord,
+                                        clang::FileID file) {
+  MarkedText out;
   std::size_t recordCount = state.records.size();
+  std::string resumeMarker;
   for (std::size_t i = firstRecord; i <= recordCount; ++i) {
     clang::SourceLocation begin = i == firstRecord
                                       ? sourceManager.getLocForStartOfFile(file)
@@ -241,11 +340,46 @@ std::string TrackMacro::assembleFileText(std::size_t firstRecord,
     clang::SourceLocation end = i == recordCount
                                     ? sourceManager.getLocForEndOfFile(file)
                                     : state.records[i].hashLoc;
-    appendPiece(out, file, begin, end);
-    if (i != recordCount)
-      out += state.records[i].text;
+    const std::size_t pieceStart = out.text.size();
+    appendPiece(out.text, file, begin, end);
+    if (!resumeMarker.empty()) {
+      const std::size_t lineEnd = out.text.find('\n', pieceStart);
+      if (lineEnd != std::string::npos)
+        out.markers.push_back({lineEnd + 1, std::move(resumeMarker)});
+      resumeMarker.clear();
+    }
+    if (i == recordCount)
+      break;
+    IncludeRecord &record = state.records[i];
+    if (!record.enterMarker.empty()) {
+      const std::size_t lineStart = out.text.rfind('\n');
+      out.markers.push_back(
+          {lineStart == std::string::npos ? 0 : lineStart + 1,
+           std::move(record.enterMarker)});
+      resumeMarker = std::move(record.resumeMarker);
+    }
+    appendMarkedText(out, std::move(record.text));
   }
   return out;
+}
+
+void TrackMacro::setMarkers(IncludeRecord &includer, clang::FileID file) {
+  clang::PresumedLoc start =
+      sourceManager.getPresumedLoc(sourceManager.getLocForStartOfFile(file));
+  std::string resume = resumeMarker(includer);
+  if (start.isInvalid() || resume.empty())
+    return;
+  includer.enterMarker = lineDirective(1, start.getFilename()) + "\n";
+  includer.resumeMarker = std::move(resume);
+}
+
+std::string TrackMacro::resumeMarker(const IncludeRecord &includer) const {
+  clang::PresumedLoc directive = sourceManager.getPresumedLoc(
+      includer.fileNameEnd.isValid() ? includer.fileNameEnd : includer.hashLoc);
+  if (directive.isInvalid())
+    return {};
+  return lineDirective(directive.getLine() + 1, directive.getFilename()) +
+         "\n";
 }
 
 void TrackMacro::appendPiece(std::string &out, clang::FileID file,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "clang/Basic/SourceLocation.h"
 #include "clang/Lex/PPCallbacks.h"
+
+#include "line_markers.h"
 
 namespace clang {
 class FileEntry;
@@ -31,11 +34,25 @@ struct IncludeRecord {
   clang::SourceLocation fileNameEnd;
   /// File key of the file holding it; "<CPP>" at the root.
   std::string path;
-  /// What replaces the span from '#' to fileNameEnd.
-  std::string text;
+  /// What replaces the span from '#' to fileNameEnd, with the line markers
+  /// that name where inlined text came from.
+  MarkedText text;
+  /// Set when text is a file's inlined text: the line markers that go before
+  /// the directive's line (naming the file's line 1) and after it (giving
+  /// the includer's next line back).
+  std::string enterMarker;
+  std::string resumeMarker;
   /// The directive sits in a conditional block (its file's own, or one around
   /// an inclusion of its file) that another compiler may not take.
   bool conditional = false;
+};
+
+/// A user header whose first copy sits in a conditional block: a later
+/// inclusion that its guard makes clang skip still gets a copy of this text,
+/// for a compiler that does not take that block.
+struct ConditionalCopy {
+  MarkedText text;
+  std::string enterMarker;
 };
 
 /// What one clang run of the header inliner shares between the stage and the
@@ -45,6 +62,11 @@ struct InclusionState {
   std::vector<IncludeRecord> records;
   /// Keys of the headers already met, kept by the stage.
   std::set<std::string> *includedFiles = nullptr;
+  /// Headers first inlined only inside conditional blocks, by file key.
+  std::map<std::string, ConditionalCopy> conditionalCopies;
+  /// Guard macros put around every copy of a header inlined more than once,
+  /// in the order they were needed.
+  std::vector<std::string> guardMacros;
   /// A text could not be rebuilt; the run's result is unusable.
   bool failed = false;
 };
@@ -98,7 +120,11 @@ private:
                     clang::SourceLocation fileNameEnd) const;
   void enterFile(clang::SourceLocation loc);
   void exitFile(clang::SourceLocation resumeLoc, clang::FileID exitedFile);
-  std::string assembleFileText(std::size_t firstRecord, clang::FileID file);
+  MarkedText assembleFileText(std::size_t firstRecord, clang::FileID file);
+  void setMarkers(IncludeRecord &includer, clang::FileID file);
+  std::string resumeMarker(const IncludeRecord &includer) const;
+  void rememberConditionalCopy(const std::string &key, IncludeRecord &includer);
+  void insertGuards(MarkedText &text) const;
   void appendPiece(std::string &out, clang::FileID file,
                    clang::SourceLocation begin, clang::SourceLocation end);
 

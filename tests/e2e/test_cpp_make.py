@@ -157,3 +157,97 @@ def test_missing_clang_options_stops_before_the_builder(mingw_workspace):
     assert "clang_options" in run.stdout, run.describe()
     assert not (root / "p" / "submission.cpp").exists()
     assert not (root / "p" / ".velmoproblem" / "concat.cpp").exists()
+
+
+# Headers a solution takes from the compiler rather than from the standard
+# library proper; each must parse in both set-ups and the submission build with g++.
+COMPILER_HEADERS = ["immintrin.h", "x86intrin.h", "bits/extc++.h", "ext/random",
+                    "bits/stdc++.h", "ext/pb_ds/assoc_container.hpp"]
+
+
+@pytest.mark.parametrize("header", COMPILER_HEADERS)
+@pytest.mark.parametrize("headers", ["mingw", "system"])
+def test_make_parses_intrinsics_and_extension_headers(scratch, headers, header):
+    root = new_workspace(scratch, headers)
+    write_file(root / "p" / "p.cpp", solution("        out << SZ(std::string(\"ab\")) << '\\n';\n",
+                                              includes=f'#include <{header}>\n#include "example.h"\n'))
+
+    text = expect_made(root, "", "2\n")
+    assert f"#include <{header}>" in text
+
+
+def with_error_line(text, after, error="        int broken = undeclared_name;\n"):
+    """The text with the error line put right after the first line holding `after`,
+    and the error's line number."""
+    lines = text.splitlines(keepends=True)
+    at = next(i for i, line in enumerate(lines) if after in line) + 1
+    return "".join(lines[:at] + [error] + lines[at:]), at + 1
+
+
+@pytest.mark.parametrize("where", ["library header", "library source", "solution", "main.cpp"])
+def test_a_compile_error_names_the_users_own_file_and_line(mingw_workspace, where):
+    root = mingw_workspace
+    write_file(root / "cpplib" / "grid.h", "#pragma once\ninline int cells(int n) {\n  return n * n;\n}\n")
+    write_file(root / "cpplib" / "grid.cpp", '#include "grid.h"\nint twice(int n) {\n  return 2 * n;\n}\n')
+    write_file(root / "p" / "p.cpp", solution("        out << cells(3) << '\\n';\n",
+                                              includes='#include "grid.h"\n'))
+    expect_made(root, "", "9\n")
+    files = {"library header": (root / "cpplib" / "grid.h", "inline int cells"),
+             "library source": (root / "cpplib" / "grid.cpp", "int twice"),
+             "solution": (root / "p" / "p.cpp", "void solve(std::istream& in, std::ostream& out) {"),
+             "main.cpp": (root / "p" / "main.cpp", "int main() {")}
+    path, after = files[where]
+    broken, line = with_error_line(path.read_text(), after)
+    path.write_text(broken)
+
+    run = velmo("make", cwd=root)
+
+    expect_status(run, FAILURE)
+    expect_stdout(run, "C++ inliner failed with error code 1\n")
+    # clang's own form: the file and line, the message, the line itself and a caret.
+    assert (f"{path}:{line}:22: error: use of undeclared identifier 'undeclared_name'\n"
+            "        int broken = undeclared_name;\n"
+            "                     ^\n") in run.stderr, run.stderr
+    assert ".velmoproblem" not in run.stderr
+    assert "Error while processing" not in run.stderr
+
+
+def test_make_inlines_headers_beside_the_solution(mingw_workspace):
+    root = mingw_workspace
+    # Quoted names start from the including file's folder, as g++ finds them.
+    write_file(root / "p" / "helpers" / "area.h",
+               '#pragma once\n#include "side.h"\ninline int area() { return side() * side(); }\n')
+    write_file(root / "p" / "helpers" / "side.h", "#pragma once\ninline int side() { return 4; }\n")
+    write_file(root / "p" / "p.cpp", solution("        out << area() << ' ' << SZ(std::string(\"x\")) << '\\n';\n",
+                                              includes='#include "helpers/area.h"\n#include "example.h"\n'))
+
+    text = expect_made(root, "", "16 1\n")
+    assert text.count("inline int side()") == 1
+
+
+def test_a_library_source_with_main_is_named(mingw_workspace):
+    root = mingw_workspace
+    write_file(root / "cpplib" / "tests" / "dsu_test.cpp", "#include <cassert>\n\nint main() {\n  assert(true);\n}\n")
+    write_file(root / "p" / "p.cpp", solution("        out << 1 << '\\n';\n"))
+
+    run = velmo("make", cwd=root)
+
+    expect_status(run, FAILURE)
+    expect_stdout(run, "C++ inliner failed with error code 1\n"
+                  "The library source cpplib/tests/dsu_test.cpp defines main: every .cpp file under "
+                  "cpplib/ goes into every submission\n")
+    assert f"{root}/cpplib/tests/dsu_test.cpp:3:5: error: redefinition of 'main'" in run.stderr, run.stderr
+
+
+def test_an_unknown_clang_option_fails_make(mingw_workspace):
+    root = mingw_workspace
+    ini = root / "velmo.ini"
+    ini.write_text(ini.read_text().replace("-DONLINE_JUDGE", "-DONLINE_JUDGE,\n  -fno-such-option"))
+    write_file(root / "p" / "p.cpp", solution("        out << 1 << '\\n';\n"))
+
+    run = velmo("make", cwd=root)
+
+    expect_status(run, FAILURE)
+    expect_stdout(run, "C++ inliner failed with error code 1\n")
+    assert run.stderr.count("-fno-such-option") == 1, run.stderr
+    assert not (root / "p" / "submission.cpp").exists()

@@ -214,14 +214,19 @@ def test_a_root_that_velmo_ini_could_not_hold_is_refused_with_nothing_written(sc
     assert os.listdir(work) == []
 
 
-@pytest.mark.skipif(shutil.which("clang++-16") is None, reason="needs clang++-16")
-def test_clang_parses_a_solution_with_the_default_options(scratch):
+def default_workspace_options(scratch):
+    """A workspace made by plain init, and its clang options as getopt reads them back."""
     work = scratch / "ws"
     work.mkdir()
     expect_status(velmo("init", cwd=work, env={"CXX": "/nonexistent/cxx"}), 0)
     options = velmo("getopt", "cpp", "clang_options", cwd=work)
     expect_status(options, 0)
-    items = [item.strip() for item in options.stdout.split(",")]
+    return work, [item.strip() for item in options.stdout.split(",")]
+
+
+@pytest.mark.skipif(shutil.which("clang++-16") is None, reason="needs clang++-16")
+def test_clang_parses_a_solution_with_the_default_options(scratch):
+    work, items = default_workspace_options(scratch)
     source = write_file(work / "sol.cpp",
                         '#include <bits/stdc++.h>\n#include "example.h"\n'
                         "using namespace std;\n"
@@ -230,3 +235,21 @@ def test_clang_parses_a_solution_with_the_default_options(scratch):
                                capture_output=True, text=True)
     assert completed.returncode == 0, completed.stderr
     assert completed.stderr == ""
+
+
+RUNTIME_HEADERS = ["unistd.h", "sys/time.h", "sys/types.h", "sys/stat.h", "fcntl.h", "io.h",
+                   "process.h", "direct.h", "conio.h", "sys/timeb.h", "sec_api/stdio_s.h",
+                   "x86intrin.h", "immintrin.h"]
+
+
+@pytest.mark.skipif(shutil.which("clang++-16") is None, reason="needs clang++-16")
+def test_the_runtime_headers_parse_with_the_default_options(scratch):
+    work, items = default_workspace_options(scratch)
+    failures = {}
+    for header in RUNTIME_HEADERS:
+        source = write_file(work / "sol.cpp", f"#include <{header}>\nint main() {{}}\n")
+        completed = subprocess.run(["clang++-16", "-fsyntax-only", *items, str(source)],
+                                   capture_output=True, text=True)
+        if completed.returncode != 0 or completed.stderr:
+            failures[header] = completed.stderr
+    assert failures == {}

@@ -1,5 +1,6 @@
 #include "velmo/config/default_velmo_config.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -60,17 +61,35 @@ std::vector<std::string> systemHeadersOptions(const std::filesystem::path& root,
   std::vector<std::string> options = {"-target", platform.architecture + "-" + platform.system};
   // Without probed directories the front end's own search path is all there is.
   if (!compiler.systemIncludeDirs.empty()) options.push_back("-nostdinc");
-  for (const std::string& directory : compiler.systemIncludeDirs) {
-    options.push_back("-isystem");
-    options.push_back(directory);
-  }
-  options.insert(options.end(), {"-isystem", workspacePath(root, {"include", "clang-builtins"}),
-                                 "-I", workspacePath(root, {"cpplib"}), "-fparse-all-comments",
-                                 "-DONLINE_JUDGE"});
+  const std::vector<std::string>& probed = compiler.systemIncludeDirs;
+  // g++'s own intrinsics headers call g++'s builtins, which clang does not
+  // know: clang's builtin headers have to be found first, as clang's own
+  // driver orders them.
+  auto builtinsPlace = std::find_if(probed.begin(), probed.end(), isCompilerSpecificDirectory);
+  auto addDirectories = [&options](auto first, auto last) {
+    for (; first != last; ++first) options.insert(options.end(), {"-isystem", *first});
+  };
+  addDirectories(probed.begin(), builtinsPlace);
+  options.insert(options.end(), {"-isystem", workspacePath(root, {"include", "clang-builtins"})});
+  addDirectories(builtinsPlace, probed.end());
+  options.insert(options.end(),
+                 {"-I", workspacePath(root, {"cpplib"}), "-fparse-all-comments", "-DONLINE_JUDGE"});
   return options;
 }
 
 }  // namespace
+
+bool isCompilerSpecificDirectory(std::string_view directory) {
+  while (directory.size() > 1 && directory.back() == '/') directory.remove_suffix(1);
+  const std::size_t gcc = directory.find("/gcc/");
+  if (gcc == std::string_view::npos) return false;
+  const std::string_view rest = directory.substr(gcc + 5);
+  const std::size_t lastSlash = rest.rfind('/');
+  // <triple>/<version>/include: two components between "gcc" and the last one.
+  if (lastSlash == std::string_view::npos || rest.find('/') == lastSlash) return false;
+  const std::string_view last = rest.substr(lastSlash + 1);
+  return last == "include" || last == "include-fixed";
+}
 
 BuildPlatform currentBuildPlatform() {
 #if defined(__x86_64__)

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "velmo/config/ini_config.h"
@@ -28,6 +29,11 @@ std::vector<std::string> defaultClangOptions(const std::filesystem::path& root,
                                              bool useSystemHeaders,
                                              const SystemCompilerInfo& compiler,
                                              const BuildPlatform& platform);
+
+/// A compiler's own header folder in a probed search list, such as
+/// "/usr/lib/gcc/x86_64-linux-gnu/12/include" or ".../include-fixed":
+/// "gcc", then two components, then "include" or "include-fixed".
+bool isCompilerSpecificDirectory(std::string_view directory);
 
 /// [core] language, features; [cpp] clang_options (the options joined by
 /// ",\n  ", every "%" written "%%"), keep_macros, max_consequent_empty_lines.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "velmo/config/workspace_settings.h"
 #include "velmo/cpp/library_sources.h"
 #include "velmo/cpp/inliner_module.h"
+#include "velmo/cpp/main_definition.h"
 #include "velmo/util/fs_helpers.h"
+#include "velmo/util/text_file.h"
 
 namespace velmo::cpp {
 
@@ -35,14 +38,22 @@ void inlineCppWithEntry(config::Context& context, const std::string& problemId,
   std::vector<fs::path> inputs{problemDir / (problemId + ".cpp")};
   // Existence is the builder's to check: a missing file is its failure.
   if (std::holds_alternative<types::Stream>(type)) inputs.push_back(problemDir / "main.cpp");
-  for (fs::path& source : collectLibrarySources(root)) inputs.push_back(std::move(source));
+  const std::vector<fs::path> librarySources = collectLibrarySources(root);
+  inputs.insert(inputs.end(), librarySources.begin(), librarySources.end());
 
   const fs::path submission = problemDir / "submission.cpp";
   const std::int64_t result =
       inlineLibraryCode(problemDir / ".velmoproblem", clangOptions, keepMacros, maxEmptyLines,
                         inputs, submission, entry);
   if (result != 0) {
-    config::throwMessage("C++ inliner failed with error code " + std::to_string(result));
+    std::string message = "C++ inliner failed with error code " + std::to_string(result);
+    // Every library source goes into every submission, so a test program kept
+    // under cpplib/ breaks each make; the user has to learn which one.
+    if (const std::optional<fs::path> withMain = findSourceDefiningMain(librarySources)) {
+      message += "\nThe library source " + util::pathToText(withMain->lexically_relative(root)) +
+                 " defines main: every .cpp file under cpplib/ goes into every submission";
+    }
+    config::throwMessage(message);
   }
   util::copyFile(submission, root / "submission.cpp");
 }

@@ -68,6 +68,16 @@ TEST(DefaultVelmoConfig, ChoosesTheOptionList) {
        {"-target", "x86_64-linux", "-nostdinc", "-isystem", "/usr/include/c++/7", "-isystem",
         "/usr/include", "-isystem", "/home/u/ws/include/clang-builtins", "-I",
         "/home/u/ws/cpplib", "-fparse-all-comments", "-DONLINE_JUDGE"}},
+      {"clang's builtins before g++'s own folder, the rest in probe order", true,
+       {0,
+        {"/usr/include/c++/12", "/usr/lib/gcc/x86_64-linux-gnu/12/include", "/usr/local/include",
+         "/usr/lib/gcc/x86_64-linux-gnu/12/include-fixed", "/usr/include"}},
+       kLinux,
+       {"-target", "x86_64-linux", "-nostdinc", "-isystem", "/usr/include/c++/12", "-isystem",
+        "/home/u/ws/include/clang-builtins", "-isystem", "/usr/lib/gcc/x86_64-linux-gnu/12/include",
+        "-isystem", "/usr/local/include", "-isystem",
+        "/usr/lib/gcc/x86_64-linux-gnu/12/include-fixed", "-isystem", "/usr/include", "-I",
+        "/home/u/ws/cpplib", "-fparse-all-comments", "-DONLINE_JUDGE"}},
       {"system headers without probed directories", true, {1900, {}}, kLinux,
        {"-target", "x86_64-linux", "-isystem", "/home/u/ws/include/clang-builtins", "-I",
         "/home/u/ws/cpplib", "-fparse-all-comments", "-DONLINE_JUDGE"}},
@@ -89,6 +99,22 @@ TEST(DefaultVelmoConfig, ChoosesTheOptionList) {
     EXPECT_EQ(storedClangOptions(
                   makeDefaultVelmoConfig("/home/u/ws", c.useSystemHeaders, c.compiler, c.platform)),
               c.expected);
+  }
+}
+
+TEST(DefaultVelmoConfig, RecognisesCompilerSpecificFolders) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"/usr/lib/gcc/x86_64-linux-gnu/12/include", true},
+      {"/usr/lib/gcc/x86_64-pc-linux-gnu/13.2.1/include-fixed/", true},
+      {"/usr/lib/gcc/x86_64-linux-gnu/12/../../../../include/c++/12", false},
+      {"/usr/lib/gcc/x86_64-linux-gnu/include", false},
+      {"/usr/include/c++/12", false},
+      {"/usr/include", false},
+      {"/opt/gcc/include", false},
+  };
+  for (const auto& [directory, expected] : cases) {
+    SCOPED_TRACE(directory);
+    EXPECT_EQ(isCompilerSpecificDirectory(directory), expected);
   }
 }
 

@@ -4,7 +4,9 @@
 // must print and return the same: the submission has to behave as the
 // original did. Optional files per folder: clang_options and gxx_options
 // (one option per line, added to the defaults), keep_macros (one name per
-// line; ONLINE_JUDGE when absent) and stdin.
+// line; ONLINE_JUDGE when absent) and stdin. Every folder is built with the
+// options of both workspace set-ups, the system compiler's headers and the
+// MinGW tree, unless it holds a file system_headers_only.
 //
 // VELMO_UPDATE_FIXTURES=1 rewrites expected.cpp from the optimizer's output
 // instead of comparing; review the difference before committing it.
@@ -43,8 +45,9 @@ std::vector<std::string> fixtureNames() {
 struct Fixture {
   fs::path directory;
 
-  std::vector<std::string> clangOptions() const {
-    std::vector<std::string> options = test_support::systemHeaderOptions();
+  std::vector<std::string>
+  clangOptions(test_support::HeaderSetup setup = test_support::HeaderSetup::System) const {
+    std::vector<std::string> options = test_support::workspaceClangOptions(setup);
     for (const std::string &option : readLines(directory / "clang_options"))
       options.push_back(option);
     return options;
@@ -83,6 +86,17 @@ TEST_P(OptimizerFixture, GivesTheExpectedSubmission) {
     GTEST_SKIP() << "rewrote " << expectedPath;
   }
   EXPECT_EQ(actual, readFile(expectedPath));
+}
+
+// The default workspace parses for 32-bit MinGW over the unpacked header
+// tree; the optimizer must make the same text of the program there.
+TEST_P(OptimizerFixture, GivesTheSameSubmissionOverTheMingwHeaders) {
+  if (fs::exists(fixture.directory / "system_headers_only"))
+    GTEST_SKIP() << "the program needs the system compiler's headers";
+  const std::string actual =
+      optimizeInlinedFile((fixture.directory / "input.cpp").string(),
+                          fixture.clangOptions(test_support::HeaderSetup::Mingw), fixture.keepMacros());
+  EXPECT_EQ(actual, readFile(fixture.directory / "expected.cpp"));
 }
 
 TEST_P(OptimizerFixture, SubmissionBehavesAsTheOriginal) {

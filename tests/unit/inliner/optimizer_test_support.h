@@ -13,11 +13,11 @@
 #include "support/files.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
+#include "workspace_options.h"
 
 namespace velmo::test_support {
 
-/// x86-64 Linux over g++'s own C++ headers and clang 16's builtin headers,
-/// as `init --cpp-use-system-headers` sets them up, with all comments parsed.
+/// The options of a workspace made by `init --cpp-use-system-headers`.
 inline const std::vector<std::string> &systemHeaderOptions();
 
 /// Non-empty lines of a file, or an empty list when it does not exist.
@@ -38,42 +38,8 @@ inline RunResult compileAndRun(const std::filesystem::path &source, const std::s
                                const std::filesystem::path &workDirectory,
                                const std::string &input);
 
-namespace detail {
-
-inline std::vector<std::string> findSystemHeaderOptions() {
-  std::vector<std::string> options{"-target", "x86_64-linux-gnu", "-nostdinc"};
-  int status = 0;
-  const std::string listing = commandOutput("g++ -E -x c++ - -v </dev/null 2>&1", &status);
-  std::istringstream lines(listing);
-  std::string line;
-  bool inList = false;
-  while (std::getline(lines, line)) {
-    if (line.rfind("#include <...>", 0) == 0) {
-      inList = true;
-      continue;
-    }
-    if (line.rfind("End of search list", 0) == 0)
-      break;
-    if (!inList || line.size() < 2)
-      continue;
-    const std::string directory = line.substr(1);
-    // g++'s own builtin headers are written for g++; clang brings its own.
-    if (directory.rfind("/usr/lib/gcc/", 0) == 0)
-      continue;
-    options.push_back("-isystem");
-    options.push_back(directory);
-  }
-  options.insert(options.end(),
-                 {"-isystem", "/usr/lib/llvm-16/lib/clang/16/include", "-resource-dir",
-                  "/usr/lib/llvm-16/lib/clang/16", "-std=c++17", "-fparse-all-comments"});
-  return options;
-}
-
-} // namespace detail
-
 inline const std::vector<std::string> &systemHeaderOptions() {
-  static const std::vector<std::string> options = detail::findSystemHeaderOptions();
-  return options;
+  return workspaceClangOptions(HeaderSetup::System);
 }
 
 inline std::vector<std::string> readLines(const std::filesystem::path &path) {

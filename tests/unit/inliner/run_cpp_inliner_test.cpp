@@ -49,6 +49,10 @@ protected:
   }
 
   fs::path output() const { return dir() / "submission.cpp"; }
+  /// The work file's line marker naming line `line` of the file at `name`.
+  std::string marker(int line, const fs::path &name) const {
+    return "#line " + std::to_string(line) + " \"" + (dir() / name).string() + "\"\n";
+  }
   fs::path work(const char *name) const { return dir() / "work" / name; }
 
   std::vector<std::string> options;
@@ -62,7 +66,11 @@ TEST_F(RunCppInlinerTest, ConcatenatesInputsEachEndedByALineFeed) {
   ASSERT_EQ(build({"a.cpp", "empty.cpp", "b.cpp"}, -1), 0);
 
   EXPECT_EQ(readFile(work("concat.cpp")), "static_assert(1);\n\nstatic_assert(2);\n\n");
-  EXPECT_EQ(readFile(work("inlined.cpp")), "static_assert(1);\n\nstatic_assert(2);\n\n");
+  // Line markers name each input's own lines; they exist only in the work file.
+  EXPECT_EQ(readFile(work("inlined.cpp")),
+            marker(1, "a.cpp") + "static_assert(1);\n" + marker(2, "work/inputs.cpp") +
+                marker(1, "empty.cpp") + "\n" + marker(3, "work/inputs.cpp") +
+                marker(1, "b.cpp") + "static_assert(2);\n\n" + marker(4, "work/inputs.cpp"));
   EXPECT_EQ(readFile(output()), "static_assert(1);\n\nstatic_assert(2);\n\n");
 }
 
@@ -72,7 +80,11 @@ TEST_F(RunCppInlinerTest, InlinesHeadersDropsPragmaOnceAndLimitsEmptyLines) {
 
   ASSERT_EQ(build({"main.cpp"}, 1), 0);
 
-  EXPECT_EQ(readFile(work("inlined.cpp")), "\n\n\n\nint h;\n\n\nint main() { return h; }\n\n");
+  EXPECT_EQ(readFile(work("inlined.cpp")),
+            // The dropped "#pragma once" leaves an empty line, so h.h keeps its numbers.
+            marker(1, "main.cpp") + "\n" + marker(1, "lib/h.h") + "\n\n\n\nint h;\n\n" +
+                marker(3, "main.cpp") + "\nint main() { return h; }\n\n" +
+                marker(2, "work/inputs.cpp"));
   EXPECT_EQ(readFile(output()), "int h;\n\nint main() { return h; }\n\n");
 }
 
@@ -118,7 +130,19 @@ TEST_F(RunCppInlinerTest, CompilationErrorLeavesTheSubmissionUntouched) {
 
   // Inlining only preprocesses; the parse of the inlined program finds the error.
   EXPECT_EQ(readFile(work("concat.cpp")), "int main( {\n\n");
-  EXPECT_EQ(readFile(work("inlined.cpp")), "int main( {\n\n");
+  EXPECT_EQ(readFile(work("inlined.cpp")),
+            marker(1, "main.cpp") + "int main( {\n\n" + marker(2, "work/inputs.cpp"));
+  EXPECT_EQ(readFile(output()), "previous submission\n");
+}
+
+TEST_F(RunCppInlinerTest, AnOptionClangDoesNotKnowFailsTheBuild) {
+  writeFile(dir() / "main.cpp", "int main() {}\n");
+  writeFile(output(), "previous submission\n");
+  options.push_back("-fno-such-option");
+
+  EXPECT_EQ(build({"main.cpp"}), 1);
+
+  EXPECT_FALSE(fs::exists(work("inlined.cpp")));
   EXPECT_EQ(readFile(output()), "previous submission\n");
 }
 

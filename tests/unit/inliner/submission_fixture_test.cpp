@@ -3,6 +3,7 @@
 // the submission against expected.cpp, then compiles both the original and
 // the submission with g++ and compares what they print for input.txt.
 #include "velmo/inliner.h"
+#include "workspace_options.h"
 
 #include <gtest/gtest.h>
 
@@ -26,34 +27,10 @@ namespace fs = std::filesystem;
 
 const fs::path fixturesRoot = fs::path(VELMO_FIXTURES_DIR) / "inliner";
 
-// The include directories g++ reports, in its order, as a workspace made
-// with system headers lists them.
-std::vector<std::string> gccIncludeDirs() {
-  std::string report = commandOutput("g++ -E -x c++ - -v </dev/null 2>&1");
-  std::vector<std::string> dirs;
-  std::size_t begin = report.find("#include <...> search starts here:");
-  std::size_t end = report.find("End of search list.");
-  if (begin == std::string::npos || end == std::string::npos)
-    return dirs;
-  std::size_t lineStart = report.find('\n', begin) + 1;
-  while (lineStart < end) {
-    std::size_t lineEnd = report.find('\n', lineStart);
-    std::string line = report.substr(lineStart, lineEnd - lineStart);
-    line.erase(0, line.find_first_not_of(' '));
-    dirs.push_back(line);
-    lineStart = lineEnd + 1;
-  }
-  return dirs;
-}
-
 std::vector<std::string> systemHeaderOptions(const fs::path &libraryDir) {
-  std::vector<std::string> options{"-target", "x86_64-linux", "-nostdinc"};
-  for (const std::string &dir : gccIncludeDirs()) {
-    options.push_back("-isystem");
-    options.push_back(dir);
-  }
-  options.insert(options.end(), {"-isystem", VELMO_CLANG_RESOURCE_DIR "/include", "-I",
-                                 libraryDir.string(), "-fparse-all-comments", "-DONLINE_JUDGE"});
+  std::vector<std::string> options =
+      test_support::workspaceClangOptions(test_support::HeaderSetup::System);
+  options.insert(options.end(), {"-I", libraryDir.string()});
   return options;
 }
 
@@ -102,9 +79,14 @@ TEST_P(SubmissionFixtureTest, MatchesExpectedAndBehavesLikeTheOriginal) {
   std::string submission = readFile(dir() / "submission.cpp");
   EXPECT_EQ(submission, readFile(fixture() / "expected.cpp"));
 
+  // A fixture may compile as a judge configured otherwise than the builder's
+  // run would (another -std), in judge_flags.txt.
+  const fs::path judgeFlagsFile = fixture() / "judge_flags.txt";
+  std::string judgeFlags = fs::exists(judgeFlagsFile) ? readFile(judgeFlagsFile) : "";
+  judgeFlags.erase(judgeFlags.find_last_not_of(" \n") + 1);
   std::string original = compileAndRun(fixture() / "main.cpp", "original",
-                                       "-I " + shellQuote((fixture() / "lib").string()));
-  std::string built = compileAndRun(dir() / "submission.cpp", "submission", "");
+                                       "-I " + shellQuote((fixture() / "lib").string()) + " " + judgeFlags);
+  std::string built = compileAndRun(dir() / "submission.cpp", "submission", judgeFlags);
   EXPECT_FALSE(original.empty());
   EXPECT_EQ(built, original);
 }

@@ -1,0 +1,63 @@
+#include "clang_run.h"
+
+#include <utility>
+
+#include "clang/Basic/FileManager.h"
+#include "clang/Basic/FileSystemOptions.h"
+#include "clang/Frontend/FrontendAction.h"
+#include "clang/Tooling/ArgumentsAdjusters.h"
+#include "clang/Tooling/CompilationDatabase.h"
+#include "clang/Tooling/Tooling.h"
+#include "llvm/Support/MemoryBuffer.h"
+#include "llvm/Support/VirtualFileSystem.h"
+#include "llvm/Support/raw_ostream.h"
+
+#include "diagnostic_printer.h"
+#include "source_location.h"
+
+namespace velmo::internal {
+
+bool runClang(const std::vector<std::string> &clangOptions,
+              const std::string &path,
+              std::unique_ptr<clang::FrontendAction> action,
+              const std::string &hiddenIncluder,
+              const std::optional<std::string> &mainFileText) {
+  std::unique_ptr<clang::tooling::FixedCompilationDatabase> database =
+      createCompilationDatabase(clangOptions);
+  if (database == nullptr)
+    return false;
+  std::vector<clang::tooling::CompileCommand> commands =
+      database->getCompileCommands(path);
+  if (commands.size() != 1)
+    return false;
+  clang::tooling::ArgumentsAdjuster adjust =
+      clang::tooling::combineAdjusters(
+          clang::tooling::getClangStripOutputAdjuster(),
+          clang::tooling::combineAdjusters(
+              clang::tooling::getClangSyntaxOnlyAdjuster(),
+              clang::tooling::getClangStripDependencyFileAdjuster()));
+  std::vector<std::string> commandLine =
+      adjust(commands.front().CommandLine, path);
+
+  llvm::IntrusiveRefCntPtr<llvm::vfs::OverlayFileSystem> fileSystem(
+      new llvm::vfs::OverlayFileSystem(llvm::vfs::getRealFileSystem()));
+  if (mainFileText) {
+    llvm::IntrusiveRefCntPtr<llvm::vfs::InMemoryFileSystem> memory(
+        new llvm::vfs::InMemoryFileSystem());
+    memory->addFile(path, 0,
+                    llvm::MemoryBuffer::getMemBufferCopy(*mainFileText, path));
+    fileSystem->pushOverlay(memory);
+  }
+  llvm::IntrusiveRefCntPtr<clang::FileManager> files(
+      new clang::FileManager(clang::FileSystemOptions(), fileSystem));
+  DiagnosticPrinter printer(llvm::errs(), hiddenIncluder);
+  clang::tooling::ToolInvocation invocation(std::move(commandLine),
+                                            std::move(action), files.get());
+  invocation.setDiagnosticConsumer(&printer);
+  // The driver goes on after an error in the command line (an unknown
+  // option); such an error fails the build as any other does.
+  const bool ran = invocation.run();
+  return ran && printer.getNumErrors() == 0;
+}
+
+} // namespace velmo::internal
