@@ -2,6 +2,7 @@
 
 #include "velmo/commands/archive_command.h"
 #include "velmo/commands/checkout_command.h"
+#include "velmo/commands/contest_command.h"
 #include "velmo/commands/eval_tests_command.h"
 #include "velmo/commands/init.h"
 #include "velmo/commands/make_command.h"
@@ -18,8 +19,6 @@ using commands::CommandArguments;
 using commands::CommandEntry;
 using config::Context;
 
-// A row whose operation comes with a later part of the tool.
-constexpr CommandEntry pending{commands::notAvailableYet, nullptr};
 // The extension server takes the root itself and runs outside the runner.
 constexpr CommandEntry pendingServer{nullptr, commands::notAvailableYetDirect};
 
@@ -59,6 +58,11 @@ constexpr CommandEntry problemEntry{
       commands::parseProblem(context, arguments.positional(0),
                              arguments.option("type").value_or("file,stdin,stdout"),
                              arguments.option("lang"), arguments.option("from-file"));
+    },
+    nullptr};
+constexpr CommandEntry contestEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::parseContest(context, arguments.positional(0));
     },
     nullptr};
 constexpr CommandEntry checkoutEntry{
@@ -129,7 +133,7 @@ constexpr CommandSpec kCommands[] = {
     {"init", "Initialize velmo directory", {}, kInitOptions, initEntry},
     {"problem", "Parse a problem or create an empty problem", kProblemArguments, kProblemOptions,
      problemEntry},
-    {"contest", "Parse an online contest", kContestArguments, {}, pending},
+    {"contest", "Parse an online contest", kContestArguments, {}, contestEntry},
     {"make", "Prepare submission file and update test list", {}, {},
      {commands::makeCommand, nullptr}},
     {"test", "Run tests and generate test report", {}, {}, {commands::testCommand, nullptr}},

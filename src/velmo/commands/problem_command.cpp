@@ -51,13 +51,6 @@ bool isValidProblemId(std::string_view text) {
   return true;
 }
 
-Result<types::ParsedProblem> fetchAndParseProblem(std::string_view url,
-                                                  import::ProblemParserTable parsers) {
-  std::optional<types::ProblemParser> parser = import::findProblemParser(url, parsers);
-  if (!parser) return unexpected("Couldn't find problem parser for URL: " + std::string(url));
-  return parser->parseProblemFromUrl(url);
-}
-
 void parseProblem(config::Context& context, const std::string& urlOrName,
                   const std::string& typeText, const std::optional<std::string>& lang,
                   const std::optional<std::string>& fromFile, const ImportTables& tables) {
