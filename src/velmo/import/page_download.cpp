@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "velmo/util/http_status_line.h"
+#include "velmo/util/uri.h"
 #include "velmo/util/utf8_decoder.h"
 
 namespace velmo::import {
@@ -62,11 +63,14 @@ std::optional<std::string> urlPart(CURLU* url, CURLUPart part) {
   return std::string(owned.get());
 }
 
-// The URL when it is an absolute http or https URL with a host.
+// The URL when it is an absolute http or https URL with a host. libcurl's
+// own parser is lenient ("http:///x" names the host "x"), so the text must
+// also be one absolute URI with a host by the standard grammar.
 Url parseUrl(std::string_view text) {
+  const std::optional<util::Uri> uri = util::parseAbsoluteUri(text);
+  if (!uri || !uri->host || uri->host->empty()) return nullptr;
   Url url(curl_url());
   if (!url) throw std::bad_alloc();
-  if (text.find('\0') != std::string_view::npos) return nullptr;
   if (curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK)
     return nullptr;
   const std::optional<std::string> scheme = urlPart(url.get(), CURLUPART_SCHEME);
