@@ -66,8 +66,8 @@ void saveParsedProblem(config::Context& context, const types::Problem& problem,
   makeProblemDirectory(directory);
   for (std::size_t i = 0; i < tests.size(); ++i) {
     const std::string name = "case" + std::to_string(i + 1);
-    util::writeTextFile(directory / (name + ".in"), tests[i].testCaseInput);
-    util::writeTextFile(directory / (name + ".out"), tests[i].testCaseOutput);
+    util::writeFileAtomically(directory / (name + ".in"), tests[i].testCaseInput);
+    util::writeFileAtomically(directory / (name + ".out"), tests[i].testCaseOutput);
   }
   activateNewProblem(context, problem, features);
   util::putTextLn("Problem successfully parsed into folder " + problemId);
