@@ -3,7 +3,7 @@
 as its proxy for the judges' host names."""
 
 import gzip
-import shutil
+import socket
 import ssl
 import subprocess
 import threading
@@ -11,7 +11,7 @@ import threading
 import pytest
 
 from velmo_e2e import (FakeJudge, Reply, expect_file, expect_no_file,
-                       expect_status, expect_stdout, make_workspace, velmo, velmo_via)
+                       expect_status, expect_stdout, make_workspace, velmo_via)
 
 FAILURE = 255
 
@@ -50,7 +50,7 @@ def expect_parse_error(run, error):
     expect_status(run, FAILURE)
 
 
-def test_problem_url_is_fetched_with_exactly_the_part_headers_and_saved(workspace):
+def test_problem_url_is_fetched_with_exactly_four_headers_and_saved(workspace):
     url = problem_url(7, "D")
     with FakeJudge({url: Reply(body=codeforces_page(7, "D", "абба\n", "ДА\n"))}) as judge:
         run = velmo_via(judge, "problem", url, cwd=workspace)
@@ -147,7 +147,6 @@ def self_signed_server(scratch):
                     "-keyout", str(key), "-out", str(cert)], check=True, capture_output=True)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
-    import socket
     listener = socket.create_server(("127.0.0.1", 0))
     handshakes = []
 

@@ -6,8 +6,11 @@ The binary is $VELMO_BIN; the source tree is $VELMO_SOURCE_DIR.
 
 import os
 import shutil
+import socket
+import socketserver
 import subprocess
 import tempfile
+import threading
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -183,9 +186,6 @@ class FakeJudge:
     logged as ("unfilled", size) after a while and then answered."""
 
     def __init__(self, routes=None, tunnel_to=None, waves=()):
-        import socketserver
-        import threading
-
         self.routes = dict(routes or {})
         self.tunnel_to = tunnel_to
         self.log = []
@@ -270,9 +270,6 @@ class FakeJudge:
                 self.log.append(("unfilled", self._waves[0]))
 
     def _tunnel(self, client):
-        import socket
-        import threading
-
         upstream = socket.create_connection(self.tunnel_to)
         client.sendall(b"HTTP/1.1 200 Connection established\r\n\r\n")
 
