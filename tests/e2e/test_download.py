@@ -80,6 +80,8 @@ FAILURES = [
     ("body not utf-8", Reply(body=b"<html>\xff</html>"),
      "Cannot decode byte '\\xff': decodeUtf8Safe: Invalid UTF-8 stream"),
     ("redirect loop", Reply(302, b"Found", headers=(("Location", URL),)), "Too many redirects"),
+    ("unparseable redirect", Reply(302, b"Found", headers=(("Location", "http://[::1/x"),)),
+     "Unparseable redirect"),
     # The target that cannot be used, directly followed by the client's reason.
     ("redirect to ftp", Reply(301, b"Moved", headers=(("Location", "ftp://codeforces.com/a"),)),
      'ftp://codeforces.com/aProtocol "ftp" not supported or disabled in libcurl'),
