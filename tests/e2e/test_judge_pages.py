@@ -160,10 +160,3 @@ def test_an_existing_problem_folder_is_left_alone(workspace):
     expect_stdout(run, f"Problem directory already exists: {workspace}/cf4A\n")
     assert tree_snapshot(workspace / "cf4A") == before
 
-
-def test_a_judge_url_without_a_saved_page_needs_the_download(workspace):
-    run = velmo("problem", "https://codeforces.com/contest/4/problem/A", cwd=workspace)
-
-    expect_status(run, FAILURE)
-    expect_stdout(run, "Encountered a problem while parsing:\nPage download is not available yet\n\n")
-    expect_no_file(workspace / "cf4A")

@@ -6,8 +6,11 @@ The binary is $VELMO_BIN; the source tree is $VELMO_SOURCE_DIR.
 
 import os
 import shutil
+import socket
+import socketserver
 import subprocess
 import tempfile
+import threading
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -293,3 +296,154 @@ class RunningVelmo:
         return (f"velmo {' '.join(map(str, self.args))} in {self.cwd}: "
                 f"status {self.process.poll()}\n--- stdout ---\n{''.join(self.stdout_lines)}"
                 f"--- stderr ---\n{''.join(self.stderr_lines)}")
+# A judge on loopback: the download tests reach it directly, or as the forward
+# proxy of the judges' host names (http_proxy / https_proxy), so that nothing
+# leaves the machine.
+
+@dataclass
+class Reply:
+    """One response, sent byte for byte: the reason phrase and the body may be
+    any bytes. stall keeps the connection open without answering."""
+
+    status: int = 200
+    reason: bytes = b"OK"
+    body: bytes = b""
+    headers: tuple = ()
+    stall: bool = False
+
+    def encode(self):
+        head = b"HTTP/1.1 %d" % self.status + (b" " + self.reason if self.reason is not None else b"")
+        lines = [head, *(f"{name}: {value}".encode() for name, value in self.headers)]
+        if not any(name.lower() == "content-length" for name, _ in self.headers):
+            lines.append(b"Content-Length: %d" % len(self.body))
+        lines.append(b"Connection: close")
+        return b"\r\n".join(lines) + b"\r\n\r\n" + self.body
+
+
+class FakeJudge:
+    """An HTTP/1.1 server on 127.0.0.1 in threads of its own. routes maps a
+    request target (the absolute URL when it serves as a proxy, else the path)
+    to a Reply; other targets get 404 "Not Found". A CONNECT request is
+    tunnelled to tunnel_to (host, port). Each request is logged as
+    ("arrive", target, headers) and, just before its answer goes out, as
+    ("answer", target). With waves, answers to targets holding "/problem"
+    wait until the wave's number of such requests has arrived, so the log
+    shows which requests were in flight together; a wave that never fills is
+    logged as ("unfilled", size) after a while and then answered."""
+
+    def __init__(self, routes=None, tunnel_to=None, waves=()):
+        self.routes = dict(routes or {})
+        self.tunnel_to = tunnel_to
+        self.log = []
+        self._waves = list(waves)
+        self._arrived = 0
+        self._generation = 0
+        self._lock = threading.Condition()
+        self._stop = threading.Event()
+        judge = self
+
+        class Handler(socketserver.BaseRequestHandler):
+            def handle(self):
+                judge._handle(self.request)
+
+        class Server(socketserver.ThreadingTCPServer):
+            daemon_threads = True
+            allow_reuse_address = True
+
+        self._server = Server(("127.0.0.1", 0), Handler)
+        self.port = self._server.server_address[1]
+        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
+        self._thread.start()
+
+    @property
+    def address(self):
+        return f"http://127.0.0.1:{self.port}"
+
+    def close(self):
+        self._stop.set()
+        self._server.shutdown()
+        self._server.server_close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def events(self, kind):
+        return [entry for entry in self.log if entry[0] == kind]
+
+    def _record(self, *entry):
+        with self._lock:
+            self.log.append(entry)
+
+    def _handle(self, sock):
+        head = b""
+        while b"\r\n\r\n" not in head:
+            chunk = sock.recv(65536)
+            if not chunk:
+                return
+            head += chunk
+        lines = head.split(b"\r\n\r\n", 1)[0].decode("latin-1").split("\r\n")
+        method, target, _ = lines[0].split(" ", 2)
+        headers = [tuple(line.split(": ", 1)) for line in lines[1:]]
+        self._record("arrive", target, headers)
+        if method == "CONNECT":
+            self._tunnel(sock)
+            return
+        reply = self.routes.get(target, Reply(404, b"Not Found", b"no such page"))
+        if "/problem" in target:
+            self._wait_for_wave()
+        if reply.stall:
+            self._stop.wait(60)
+            return
+        self._record("answer", target)
+        sock.sendall(reply.encode())
+
+    def _wait_for_wave(self):
+        with self._lock:
+            if not self._waves:
+                return
+            self._arrived += 1
+            if self._arrived == self._waves[0]:
+                self._waves.pop(0)
+                self._arrived = 0
+                self._generation += 1
+                self._lock.notify_all()
+                return
+            generation = self._generation
+            if not self._lock.wait_for(lambda: self._generation != generation, timeout=20):
+                self.log.append(("unfilled", self._waves[0]))
+
+    def _tunnel(self, client):
+        upstream = socket.create_connection(self.tunnel_to)
+        client.sendall(b"HTTP/1.1 200 Connection established\r\n\r\n")
+
+        def pump(source, target):
+            try:
+                while data := source.recv(65536):
+                    target.sendall(data)
+            except OSError:
+                pass
+            finally:
+                for end in (source, target):
+                    try:
+                        end.shutdown(socket.SHUT_RDWR)
+                    except OSError:
+                        pass
+
+        other = threading.Thread(target=pump, args=(upstream, client), daemon=True)
+        other.start()
+        pump(client, upstream)
+        other.join()
+        upstream.close()
+
+
+PROXY_VARIABLES = ("http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                   "no_proxy", "NO_PROXY")
+
+
+def velmo_via(judge, *args, cwd):
+    """Runs the binary with the fake judge as its only proxy."""
+    env = {"http_proxy": judge.address, "https_proxy": judge.address}
+    return velmo(*args, cwd=cwd, env=env, unset=[name for name in PROXY_VARIABLES if name not in env])

@@ -4,6 +4,7 @@
 
 #include "velmo/commands/archive_command.h"
 #include "velmo/commands/checkout_command.h"
+#include "velmo/commands/contest_command.h"
 #include "velmo/commands/eval_tests_command.h"
 #include "velmo/commands/http_server_command.h"
 #include "velmo/commands/init.h"
@@ -21,8 +22,6 @@ using commands::CommandArguments;
 using commands::CommandEntry;
 using config::Context;
 
-// A row whose operation comes with a later part of the tool.
-constexpr CommandEntry pending{commands::notAvailableYet, nullptr};
 
 // Each row binds the parsed values to its operation's own parameters, so the
 // option and argument names live in this file only.
@@ -65,6 +64,11 @@ constexpr CommandEntry problemEntry{
       commands::parseProblem(context, arguments.positional(0),
                              arguments.option("type").value_or("file,stdin,stdout"),
                              arguments.option("lang"), arguments.option("from-file"));
+    },
+    nullptr};
+constexpr CommandEntry contestEntry{
+    [](Context& context, const CommandArguments& arguments) {
+      commands::parseContest(context, arguments.positional(0));
     },
     nullptr};
 constexpr CommandEntry checkoutEntry{
@@ -135,7 +139,7 @@ constexpr CommandSpec kCommands[] = {
     {"init", "Initialize velmo directory", {}, kInitOptions, initEntry},
     {"problem", "Parse a problem or create an empty problem", kProblemArguments, kProblemOptions,
      problemEntry},
-    {"contest", "Parse an online contest", kContestArguments, {}, pending},
+    {"contest", "Parse an online contest", kContestArguments, {}, contestEntry},
     {"make", "Prepare submission file and update test list", {}, {},
      {commands::makeCommand, nullptr}},
     {"test", "Run tests and generate test report", {}, {}, {commands::testCommand, nullptr}},

@@ -14,8 +14,4 @@ bool CommandArguments::hasSwitch(std::string_view longName) const {
   return switches.find(longName) != switches.end();
 }
 
-void notAvailableYet(config::Context&, const CommandArguments& arguments) {
-  config::throwMessage(arguments.command + ": not available yet");
-}
-
 }  // namespace velmo::commands

@@ -52,8 +52,4 @@ struct CommandEntry {
   DirectCommand direct = nullptr;
 };
 
-/// The entry of a sub-command whose operation has not been built yet: it
-/// stops with "<command>: not available yet".
-void notAvailableYet(config::Context& context, const CommandArguments& arguments);
-
 }  // namespace velmo::commands

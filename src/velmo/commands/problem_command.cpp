@@ -49,13 +49,6 @@ void createEmptyProblem(config::Context& context, const std::string& id,
 
 }  // namespace
 
-Result<types::ParsedProblem> fetchAndParseProblem(std::string_view url,
-                                                  import::ProblemParserTable parsers) {
-  std::optional<types::ProblemParser> parser = import::findProblemParser(url, parsers);
-  if (!parser) return unexpected("Couldn't find problem parser for URL: " + std::string(url));
-  return parser->parseProblemFromUrl(url);
-}
-
 void parseProblem(config::Context& context, const std::string& urlOrName,
                   const std::string& typeText, const std::optional<std::string>& lang,
                   const std::optional<std::string>& fromFile, const ImportTables& tables) {

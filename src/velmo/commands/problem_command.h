@@ -24,10 +24,6 @@ struct ImportTables {
   import::FeatureTable features = import::featureRegistry();
 };
 
-/// The parse of the first problem parser that accepts the URL, or "Couldn't
-/// find problem parser for URL: <url>" without any download.
-Result<types::ParsedProblem> fetchAndParseProblem(
-    std::string_view url, import::ProblemParserTable parsers = import::problemParsers());
 
 /// With fromFile: the page parser for the URL ("File parser for URL <url> not
 /// found") reads the file. Otherwise a problem parser that accepts the URL

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "velmo/import/contest_import.h"
+#include "velmo/import/feature_registry.h"
 #include "velmo/import/page_download.h"
 #include "velmo/parsers/codechef_parser.h"
 #include "velmo/parsers/codeforces_parser.h"
@@ -24,21 +26,32 @@ HtmlParserTable htmlParsers() {
   return table;
 }
 
+std::vector<types::ProblemParser> makeProblemParsers(const parsers::PageDownload& download) {
+  std::vector<types::ProblemParser> fetching;
+  for (const types::HtmlParser& parser :
+       {parsers::codeforcesParser(), parsers::codeChefParser(), parsers::timusParser(),
+        parsers::pojParser(), parsers::rccParser()}) {
+    fetching.push_back(parsers::htmlParserToProblemParser(parser, download));
+  }
+  return fetching;
+}
+
+namespace {
+
+Result<std::string> downloadWithDefaults(std::string_view url) { return downloadPage(url); }
+
+}  // namespace
+
 ProblemParserTable problemParsers() {
-  static const std::vector<types::ProblemParser> table = [] {
-    std::vector<types::ProblemParser> fetching;
-    for (const types::HtmlParser& parser :
-         {parsers::codeforcesParser(), parsers::codeChefParser(), parsers::timusParser(),
-          parsers::pojParser(), parsers::rccParser()}) {
-      fetching.push_back(parsers::htmlParserToProblemParser(parser, downloadPage));
-    }
-    return fetching;
-  }();
+  static const std::vector<types::ProblemParser> table = makeProblemParsers(downloadWithDefaults);
   return table;
 }
 
-// The contest pages are not read yet.
-ContestParserTable contestParsers() { return {}; }
+ContestParserTable contestParsers() {
+  static const std::vector<types::ContestParser> table =
+      makeContestParsers(downloadWithDefaults, problemParsers(), featureRegistry());
+  return table;
+}
 
 std::optional<types::ProblemParser> findProblemParser(std::string_view url,
                                                       ProblemParserTable table) {

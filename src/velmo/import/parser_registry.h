@@ -7,7 +7,9 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
+#include "velmo/parsers/parsing_helpers.h"
 #include "velmo/types/operations.h"
 
 namespace velmo::import {
@@ -16,10 +18,15 @@ using HtmlParserTable = std::span<const types::HtmlParser>;
 using ProblemParserTable = std::span<const types::ProblemParser>;
 using ContestParserTable = std::span<const types::ContestParser>;
 
-/// The program's tables, in lookup order.
+/// The program's tables, in lookup order; problem and contest parsers
+/// download with downloadPage.
 HtmlParserTable htmlParsers();
 ProblemParserTable problemParsers();
 ContestParserTable contestParsers();
+
+/// The judges' problem parsers (Codeforces, CodeChef, Timus, POJ, RCC, in
+/// that order), each downloading its pages with `download`.
+std::vector<types::ProblemParser> makeProblemParsers(const parsers::PageDownload& download);
 
 /// The first problem parser whose URL test accepts the URL as given.
 std::optional<types::ProblemParser> findProblemParser(std::string_view url,

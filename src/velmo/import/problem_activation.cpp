@@ -59,6 +59,10 @@ void activateNewProblem(config::Context& context, const types::Problem& problem,
     const std::string language = config::getDefaultLanguage(context);
     config::withProblem(context, sample_tests::updateTests);
     switchLanguage(context, language, features);
+    // The language is on disk at once, like the rest of the state file: a
+    // later failure of the same command (another problem of a contest) must
+    // not leave this scaffold recorded in the default language.
+    context.flushConfigFile(config::problemStateHandle(context, problem.problemId));
   });
 }
 

@@ -34,8 +34,9 @@ void createProblemFolder(config::Context& context, const std::string& problemId,
 /// Under the workspace lock, in the existing folder <root>/<id>: makes the
 /// problem active (in memory), creates .velmoproblem/test and writes
 /// problem.ini and the state file to disk at once, refreshes the test
-/// directory and test list, then runs the scaffold step with core.language.
-/// Prints nothing itself.
+/// directory and test list, then runs the scaffold step with core.language
+/// and writes the state file (with the language) to disk again. Prints
+/// nothing itself.
 void activateNewProblem(config::Context& context, const types::Problem& problem,
                         FeatureTable features = featureRegistry());
 

@@ -15,8 +15,10 @@ constexpr std::string_view kContestError = "Couldn't parse contest";
 
 // The site root and the link's first "href" (the bare root without one),
 // joined as they are.
-std::string linkUrl(std::string_view siteRoot, const html::Tag& link) {
-  std::string url(siteRoot);
+std::string linkUrl(std::string_view scheme, std::string_view host, const html::Tag& link) {
+  std::string url(scheme);
+  url += "://";
+  url += host;
   for (const html::Attribute& attribute : link.attributes) {
     if (attribute.name == "href") {
       url += attribute.value;
@@ -30,7 +32,8 @@ std::string linkUrl(std::string_view siteRoot, const html::Tag& link) {
 
 bool isCodeforcesContestUrl(std::string_view url) { return isCodeforcesUrl(url); }
 
-Result<std::vector<std::string>> codeforcesProblemUrls(std::string_view page) {
+Result<std::vector<std::string>> codeforcesProblemUrls(std::string_view page,
+                                                       std::string_view scheme) {
   const html::Tags tags = html::tokenize(page);
   const TagSpan tableOn = fromFirst(tags, matching("<table class=problems>"));
   if (tableOn.empty()) return unexpected(std::string(kContestError));
@@ -42,14 +45,15 @@ Result<std::vector<std::string>> codeforcesProblemUrls(std::string_view page) {
   std::vector<std::string> urls;
   for (TagSpan cells : sectionsStartingAt(region, row)) {
     const std::size_t anchor = findTag(cells, link, findTag(cells, indexCell));
-    if (anchor < cells.size()) urls.push_back(linkUrl("https://codeforces.com", cells[anchor]));
+    if (anchor < cells.size()) urls.push_back(linkUrl(scheme, "codeforces.com", cells[anchor]));
   }
   return urls;
 }
 
 bool isCodeChefContestUrl(std::string_view url) { return isCodeChefUrl(url); }
 
-Result<std::vector<std::string>> codeChefProblemUrls(std::string_view page) {
+Result<std::vector<std::string>> codeChefProblemUrls(std::string_view page,
+                                                     std::string_view scheme) {
   const html::Tags tags = html::tokenize(page);
   const TagTest block = matching("<div class=problemname>");
   const TagTest link = matching("<a>");
@@ -60,7 +64,7 @@ Result<std::vector<std::string>> codeChefProblemUrls(std::string_view page) {
   for (std::size_t i = 0; i < tags.size(); ++i) {
     if (!block(tags[i])) continue;
     const std::size_t anchor = nextLink[i + 1];
-    if (anchor < tags.size()) urls.push_back(linkUrl("https://codechef.com", tags[anchor]));
+    if (anchor < tags.size()) urls.push_back(linkUrl(scheme, "codechef.com", tags[anchor]));
   }
   if (urls.empty()) return unexpected(std::string(kContestError));
   return urls;

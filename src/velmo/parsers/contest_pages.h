@@ -15,17 +15,20 @@ namespace velmo::parsers {
 /// Any absolute URI on the Codeforces hosts (as isCodeforcesUrl).
 bool isCodeforcesContestUrl(std::string_view url);
 
-/// "https://codeforces.com" followed by the first link of each row of the
+/// "<scheme>://codeforces.com" followed by the first link of each row of the
 /// problems table that has an index cell, in row order (possibly none);
 /// "Couldn't parse contest" without a problems table.
-Result<std::vector<std::string>> codeforcesProblemUrls(std::string_view page);
+Result<std::vector<std::string>> codeforcesProblemUrls(std::string_view page,
+                                                       std::string_view scheme = "https");
 
 /// Any absolute URI on the CodeChef hosts (as isCodeChefUrl).
 bool isCodeChefContestUrl(std::string_view url);
 
-/// "https://codechef.com" followed by the first link after each problem-name
-/// block, in page order; "Couldn't parse contest" when that gives none.
-Result<std::vector<std::string>> codeChefProblemUrls(std::string_view page);
+/// "<scheme>://codechef.com" followed by the first link after each
+/// problem-name block, in page order; "Couldn't parse contest" when that gives
+/// none.
+Result<std::vector<std::string>> codeChefProblemUrls(std::string_view page,
+                                                     std::string_view scheme = "https");
 
 /// Any absolute URI on the RCC hosts (as isRccUrl).
 bool isRccContestUrl(std::string_view url);

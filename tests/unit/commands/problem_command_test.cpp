@@ -159,10 +159,5 @@ TEST_F(ParseProblemTest, FromFileReadsThePageWithThePageParserOfTheUrl) {
   EXPECT_THROW(parse(kJudgeUrl, "", std::nullopt, "/no/such/file"), util::IoError);
 }
 
-TEST(FetchAndParseProblemTest, UnknownUrlIsAnErrorWithoutDownload) {
-  EXPECT_EQ(fetchAndParseProblem("https://nowhere/1").error(),
-            "Couldn't find problem parser for URL: https://nowhere/1");
-}
-
 }  // namespace
 }  // namespace velmo::commands

@@ -74,6 +74,18 @@ TEST_F(ActivateNewProblemTest, UnknownDefaultLanguageKeepsTheFilesButNotTheSwitc
   EXPECT_THAT(features_.calls, IsEmpty());
 }
 
+TEST_F(ActivateNewProblemTest, RecordedLanguageIsOnDiskEvenWhenTheCommandFailsLater) {
+  setVelmoIni("language: simplecpp\nfeatures: alpha\n");
+  fs::create_directories(dir("p"));
+  EXPECT_EQ(run([&](config::Context& context) {
+              activateNewProblem(context, problemOf("p", "file,stdin,stdout"), features_.table());
+              config::throwMessage("a later step failed");
+            }),
+            "a later step failed");
+  EXPECT_EQ(read(dir("p") / ".velmoproblem" / "config"), "[problem]\nlanguage: simplec++\n\n");
+  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: \n");
+}
+
 TEST_F(ActivateNewProblemTest, MissingDefaultLanguageIsAConfigurationError) {
   setVelmoIni("features: alpha\n");
   EXPECT_THAT(activate(problemOf("p", "file,stdin,stdout")),

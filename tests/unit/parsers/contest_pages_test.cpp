@@ -43,6 +43,14 @@ TEST(ContestPagesTest, CodeforcesProblemsTable) {
   for (const PageCase& c : cases) EXPECT_EQ(describeUrls(codeforcesProblemUrls(c.page)), c.expected) << c.page;
 }
 
+TEST(ContestPagesTest, LinksTakeTheGivenScheme) {
+  EXPECT_EQ(describeUrls(codeforcesProblemUrls(
+                "<table class=problems><tr><td class=id><a href=/a>a</a></td></tr></table>", "http")),
+            "http://codeforces.com/a\n");
+  EXPECT_EQ(describeUrls(codeChefProblemUrls("<div class=problemname><a href=/p>p</a>", "http")),
+            "http://codechef.com/p\n");
+}
+
 TEST(ContestPagesTest, CodeChefProblemNames) {
   const PageCase cases[] = {
       {"<div class=problemname><a href=/problems/A>A</a></div><DIV CLASS='ProblemName x'><A href=/problems/B>B</A>"

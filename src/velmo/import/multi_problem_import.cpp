@@ -1,0 +1,45 @@
+#include "velmo/import/multi_problem_import.h"
+
+#include <optional>
+
+#include "velmo/config/config_error.h"
+#include "velmo/config/context.h"
+#include "velmo/import/problem_activation.h"
+#include "velmo/util/concurrent_groups.h"
+
+namespace velmo::import {
+
+Result<types::ParsedProblem> fetchAndParseProblem(std::string_view url,
+                                                  ProblemParserTable parsers) {
+  std::optional<types::ProblemParser> parser = findProblemParser(url, parsers);
+  if (!parser) return unexpected("Couldn't find problem parser for URL: " + std::string(url));
+  return parser->parseProblemFromUrl(url);
+}
+
+void parseProblems(config::Context& context, std::size_t groupSize,
+                   const std::vector<std::string>& urls, ProblemParserTable parsers,
+                   FeatureTable features) {
+  const std::vector<Result<types::ParsedProblem>> fetched = util::mapConcurrentlyInGroups(
+      groupSize, [parsers](const std::string& url) { return fetchAndParseProblem(url, parsers); },
+      urls);
+
+  std::vector<std::string> failures;
+  for (std::size_t i = urls.size(); i-- > 0;) {
+    const Result<types::ParsedProblem>& parsed = fetched[i];
+    if (!parsed) {
+      failures.push_back(urls[i] + ": " + parsed.error());
+      continue;
+    }
+    config::catchError(
+        context, [&] { saveParsedProblem(context, parsed->problem, parsed->tests, features); },
+        [&](const config::ConfigError& error) {
+          failures.push_back(urls[i] + ": " + config::describeError(error));
+        });
+  }
+  if (failures.empty()) return;
+  std::string message = "Some problems failed to parse.\n";
+  for (const std::string& failure : failures) message += failure + "\n";
+  config::throwMessage(std::move(message));
+}
+
+}  // namespace velmo::import
