@@ -84,10 +84,13 @@ bool NamespaceMerger::onlyRemovedTextBetween(
     clang::SourceLocation closingBrace, clang::SourceLocation opening,
     const clang::LangOptions &langOptions) const {
   const auto [file, braceOffset] = sourceManager.getDecomposedLoc(closingBrace);
-  const unsigned openingOffset = sourceManager.getFileOffset(opening);
+  const auto [openingFile, openingOffset] =
+      sourceManager.getDecomposedLoc(opening);
   bool invalid = false;
   const llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
-  if (invalid || openingOffset > text.size() || braceOffset + 1 > openingOffset)
+  // Offsets of two buffers say nothing about the text between them.
+  if (invalid || openingFile != file || openingOffset > text.size() ||
+      braceOffset + 1 > openingOffset)
     return false;
   clang::Lexer lexer(sourceManager.getLocForStartOfFile(file), langOptions,
                      text.begin(), text.begin() + braceOffset + 1, text.end());

@@ -1,12 +1,15 @@
 #include "remove_inactive_preprocessor_blocks.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "clang/Basic/IdentifierTable.h"
 #include "clang/Lex/Lexer.h"
 #include "clang/Lex/MacroInfo.h"
 #include "clang/Lex/Token.h"
+
+#include "source_location.h"
 
 namespace velmo::internal {
 namespace {
@@ -114,18 +117,22 @@ struct RemoveInactivePreprocessorBlocks::State {
     return invalid ? std::string() : std::string(data, token.getLength());
   }
 
-  bool conditionNamesKeepMacro(clang::SourceRange condition) const {
-    bool beginInvalid = false;
-    bool endInvalid = false;
-    const char *begin =
-        sourceManager.getCharacterData(condition.getBegin(), &beginInvalid);
-    const char *end =
-        sourceManager.getCharacterData(condition.getEnd(), &endInvalid);
-    if (beginInvalid || endInvalid || end < begin)
+  /// Whether the condition of the directive at `directive` mentions a macro
+  /// the judge decides (any text of the condition that holds its name). The
+  /// condition's range is read only when both of its ends lie in one file
+  /// buffer: its first token can be a macro, whose location is in the
+  /// macro's definition. Otherwise the rest of the directive as written is
+  /// read.
+  bool conditionNamesKeepMacro(clang::SourceLocation directive,
+                               clang::SourceRange condition) const {
+    std::optional<llvm::StringRef> text =
+        getFileText(sourceManager, condition.getBegin(), condition.getEnd());
+    if (!text)
+      text = getFileText(sourceManager, directive, directiveEnd(directive));
+    if (!text)
       return false;
-    const std::string_view text(begin, static_cast<std::size_t>(end - begin));
     for (const std::string &name : macrosToKeep) {
-      if (text.find(name) != std::string_view::npos)
+      if (text->contains(name))
         return true;
     }
     return false;
@@ -209,7 +216,7 @@ struct RemoveInactivePreprocessorBlocks::State {
     if (!isInMainFile(location))
       return;
     addBranch(location, false);
-    if (conditionNamesKeepMacro(conditionRange))
+    if (conditionNamesKeepMacro(location, conditionRange))
       openBlocks.back().keep = true;
   }
 
@@ -235,10 +242,11 @@ struct RemoveInactivePreprocessorBlocks::State {
   void collectNames(clang::SourceRange range) {
     const auto [file, beginOffset] =
         sourceManager.getDecomposedLoc(range.getBegin());
-    const unsigned endOffset = sourceManager.getFileOffset(range.getEnd());
+    const auto [endFile, endOffset] =
+        sourceManager.getDecomposedLoc(range.getEnd());
     bool invalid = false;
     const llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
-    if (invalid)
+    if (invalid || endFile != file || beginOffset > text.size())
       return;
     clang::Lexer lexer(sourceManager.getLocForStartOfFile(file),
                        clang::LangOptions(), text.begin(),
@@ -350,7 +358,7 @@ void RemoveInactivePreprocessorBlocks::If(clang::SourceLocation location,
   ConditionalBlock &block = state->openBlocks.back();
   if (conditionValue == CVK_True)
     block.takenBranch = 0;
-  if (state->conditionNamesKeepMacro(conditionRange))
+  if (state->conditionNamesKeepMacro(location, conditionRange))
     block.keep = true;
 }
 
@@ -363,7 +371,7 @@ void RemoveInactivePreprocessorBlocks::Elif(clang::SourceLocation location,
     return;
   }
   state->addBranch(location, conditionValue == CVK_True);
-  if (state->conditionNamesKeepMacro(conditionRange))
+  if (state->conditionNamesKeepMacro(location, conditionRange))
     state->openBlocks.back().keep = true;
 }
 

@@ -90,6 +90,23 @@ getMacroInvocations(const clang::SourceManager &sourceManager,
   return invocations;
 }
 
+std::optional<llvm::StringRef>
+getFileText(const clang::SourceManager &sourceManager,
+            clang::SourceLocation begin, clang::SourceLocation end) {
+  if (begin.isInvalid() || end.isInvalid() || !begin.isFileID() ||
+      !end.isFileID())
+    return std::nullopt;
+  const auto [beginFile, beginOffset] = sourceManager.getDecomposedLoc(begin);
+  const auto [endFile, endOffset] = sourceManager.getDecomposedLoc(end);
+  if (beginFile != endFile || beginOffset > endOffset)
+    return std::nullopt;
+  bool invalid = false;
+  const llvm::StringRef text = sourceManager.getBufferData(beginFile, &invalid);
+  if (invalid || endOffset > text.size())
+    return std::nullopt;
+  return text.slice(beginOffset, endOffset);
+}
+
 clang::SourceLocation findTokenAfterLocation(clang::SourceLocation location,
                                              const clang::ASTContext &context,
                                              clang::tok::TokenKind wanted) {

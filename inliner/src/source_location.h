@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "clang/Basic/SourceLocation.h"
 #include "clang/Basic/TokenKinds.h"
+#include "llvm/ADT/StringRef.h"
 
 namespace clang {
 class ASTContext;
@@ -72,6 +74,15 @@ using MacroInvocation = std::pair<unsigned, unsigned>;
 std::set<MacroInvocation>
 getMacroInvocations(const clang::SourceManager &sourceManager,
                     const clang::Decl *decl);
+
+/// The text from begin up to (not including) end, when both are file
+/// locations in one buffer and begin does not come after end; nothing
+/// otherwise. Two character pointers of different buffers (a condition that
+/// starts in a macro's definition and ends in the file, say) say nothing
+/// about the bytes between them.
+std::optional<llvm::StringRef>
+getFileText(const clang::SourceManager &sourceManager,
+            clang::SourceLocation begin, clang::SourceLocation end);
 
 /// Location of the token that follows the token at location, when that next
 /// token (comments and white space skipped, raw lexing) has the wanted kind;

@@ -44,6 +44,20 @@ bool staysWithParent(const clang::Decl *decl) {
          isTemplateParameter(decl);
 }
 
+/// The declarations of a name in a context, without adding the name to
+/// clang's identifier table when the program never spelled it: the table's
+/// arena belongs to clang, and an allocation made from this module's
+/// sanitizer-instrumented copy of the arena's inline code poisons the rest of
+/// a new slab, which clang's own code then fills without unpoisoning.
+clang::DeclContextLookupResult lookupExisting(clang::ASTContext &context,
+                                              clang::DeclContext *scope,
+                                              llvm::StringRef name) {
+  const auto found = context.Idents.find(name);
+  if (found == context.Idents.end())
+    return {};
+  return scope->lookup(found->getValue());
+}
+
 } // namespace
 
 bool UsageGraphBuilder::TraverseDecl(clang::Decl *decl) {
@@ -140,19 +154,14 @@ void UsageGraphBuilder::searchMarkers(clang::Decl *decl, clang::Decl *parent) {
   const clang::RawComment *comment = context.getRawCommentForDeclNoCache(decl);
   if (comment == nullptr)
     return;
-  bool beginInvalid = false;
-  bool endInvalid = false;
-  const char *begin = sourceManager.getCharacterData(
-      comment->getSourceRange().getBegin(), &beginInvalid);
-  const char *end = sourceManager.getCharacterData(
-      comment->getSourceRange().getEnd(), &endInvalid);
-  if (begin == nullptr || end == nullptr || beginInvalid || endInvalid ||
-      end < begin)
+  const clang::SourceRange range = comment->getSourceRange();
+  const std::optional<llvm::StringRef> text =
+      getFileText(sourceManager, range.getBegin(), range.getEnd());
+  if (!text)
     return;
-  const std::string_view text(begin, static_cast<std::size_t>(end - begin) + 1);
-  if (text.find(keepMarker) != std::string_view::npos)
+  if (text->contains(keepMarker))
     state.declsToKeep.insert(decl);
-  if (parent != nullptr && text.find(conceptMarker) != std::string_view::npos)
+  if (parent != nullptr && text->contains(conceptMarker))
     addUse(parent, decl);
 }
 
@@ -493,7 +502,7 @@ bool UsageGraphBuilder::VisitDecompositionDecl(
   clang::ASTContext &context = decomposition->getASTContext();
   clang::NamespaceDecl *stdNamespace = nullptr;
   for (clang::NamedDecl *found :
-       context.getTranslationUnitDecl()->lookup(&context.Idents.get("std")))
+       lookupExisting(context, context.getTranslationUnitDecl(), "std"))
     if ((stdNamespace = llvm::dyn_cast<clang::NamespaceDecl>(found)))
       break;
   if (stdNamespace == nullptr)
@@ -501,7 +510,7 @@ bool UsageGraphBuilder::VisitDecompositionDecl(
   const clang::TemplateArgument argument(
       context.getCanonicalType(decomposition->getType().getNonReferenceType()));
   for (clang::NamedDecl *found :
-       stdNamespace->lookup(&context.Idents.get("tuple_size"))) {
+       lookupExisting(context, stdNamespace, "tuple_size")) {
     auto *tupleSize = llvm::dyn_cast<clang::ClassTemplateDecl>(found);
     if (tupleSize == nullptr)
       continue;
