@@ -3,6 +3,8 @@
 #include "clang/AST/ASTContext.h"
 #include "clang/Lex/Lexer.h"
 
+#include "source_location.h"
+
 namespace velmo::internal {
 namespace {
 
@@ -34,7 +36,7 @@ bool NamespaceMerger::TraverseDecl(clang::Decl *decl) {
     namespaceStack.push_back(block);
     return result;
   }
-  if (llvm::isa<clang::TemplateTypeParmDecl>(decl))
+  if (!hasTextInBlock(decl))
     return result;
   const clang::DeclContext *context = decl->getLexicalDeclContext();
   if (context != nullptr &&
@@ -117,6 +119,11 @@ void NamespaceMerger::markJoins(const clang::LangOptions &langOptions) {
                                 langOptions))
       continue;
     rewriter.removeRange(join.closingBrace, join.closingBrace);
+    // `}  // namespace x` on a line of its own: the comment closed the block
+    // that now goes on.
+    if (isFirstOnLine(sourceManager, join.closingBrace))
+      rewriter.removeRange(findTrailingComment(sourceManager, langOptions,
+                                               join.closingBrace));
     rewriter.removeRange(join.opening);
     marked[i] = true;
   }

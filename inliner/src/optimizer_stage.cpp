@@ -14,6 +14,7 @@
 #include "clang/Tooling/Tooling.h"
 
 #include "decl_location_indexer.h"
+#include "header_comment_remover.h"
 #include "late_parsed_functions.h"
 #include "namespace_merger.h"
 #include "optimizer_state.h"
@@ -83,6 +84,8 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
   merger.TraverseDecl(unit);
   inactiveBlocks->apply();
   merger.markJoins(context.getLangOpts());
+  removeCommentsOfRemovedHeaders(sourceManager, context.getLangOpts(),
+                                 *rangeRewriter);
 
   rangeRewriter->applyChanges();
   *resultText = mainFileText();

@@ -2,6 +2,9 @@
 
 #include <iterator>
 #include <stdexcept>
+#include <vector>
+
+#include "emptied_lines.h"
 
 namespace velmo::internal {
 
@@ -78,12 +81,25 @@ void RangeRewriter::applyChanges() {
     throw std::logic_error("Rewriter changes have already been applied");
   changesApplied = true;
   const clang::Rewriter::RewriteOptions options;
+  std::map<clang::FileID, std::vector<CharRange>> removalsByFile;
   for (const auto &[begin, end] : removedRanges) {
     const int size =
         rewriter.getRangeSize(clang::SourceRange(begin, end), options);
     if (size < 0)
       continue;
-    rewriter.RemoveText(begin, static_cast<unsigned>(size), options);
+    const auto [file, offset] = sourceManager.getDecomposedLoc(begin);
+    removalsByFile[file].emplace_back(offset,
+                                      offset + static_cast<unsigned>(size));
+  }
+  for (const auto &[file, removals] : removalsByFile) {
+    bool invalid = false;
+    const llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
+    if (invalid)
+      continue;
+    const clang::SourceLocation start = sourceManager.getLocForStartOfFile(file);
+    for (const auto &[first, last] : withEmptiedLines(text, removals))
+      rewriter.RemoveText(start.getLocWithOffset(static_cast<int>(first)),
+                          static_cast<unsigned>(last - first), options);
   }
 }
 

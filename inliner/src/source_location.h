@@ -18,6 +18,7 @@
 namespace clang {
 class ASTContext;
 class Decl;
+class LangOptions;
 class SourceManager;
 namespace tooling {
 class FixedCompilationDatabase;
@@ -92,6 +93,27 @@ getFileText(const clang::SourceManager &sourceManager,
 clang::SourceLocation findTokenAfterLocation(clang::SourceLocation location,
                                              const clang::ASTContext &context,
                                              clang::tok::TokenKind wanted);
+
+/// The comment that follows the token at `location` on its line and ends the
+/// line (`}  // namespace x`, `int a;  // counter`), or an invalid range
+/// when anything else follows on that line or the token is in a macro
+/// expansion. The range runs from the comment's first character to its
+/// last.
+clang::SourceRange findTrailingComment(const clang::SourceManager &sourceManager,
+                                       const clang::LangOptions &langOptions,
+                                       clang::SourceLocation location);
+
+/// False for the declarations that a block's walk meets without any text of
+/// theirs in the block: implicit ones, implicit template instantiations, and
+/// template parameters, which belong to the block when their template is no
+/// declaration context of its own (a variable template). They neither keep
+/// a namespace block nor stand between two.
+bool hasTextInBlock(const clang::Decl *decl);
+
+/// True when only blanks stand before `location` on its line; false for a
+/// macro location.
+bool isFirstOnLine(const clang::SourceManager &sourceManager,
+                   clang::SourceLocation location);
 
 /// findTokenAfterLocation with tok::semi.
 clang::SourceLocation findSemiAfterLocation(clang::SourceLocation location,

@@ -45,7 +45,7 @@ bool UnusedDeclRemover::TraverseDecl(clang::Decl *decl) {
   if (auto *block =
           llvm::dyn_cast<clang::NamespaceDecl>(decl->getLexicalDeclContext());
       block != nullptr && removedDecls.count(decl) == 0 &&
-      !llvm::isa<clang::TemplateTypeParmDecl>(decl))
+      hasTextInBlock(decl))
     nonEmptyNamespaces.insert(block);
   return result;
 }
@@ -113,10 +113,26 @@ void UnusedDeclRemover::removeDecl(clang::Decl *decl) {
   if (semi.isValid())
     end = semi;
   std::vector<clang::SourceRange> ranges{clang::SourceRange(begin, end)};
+  addCommentRanges(ranges, decl, begin, end);
+  markRemoval(std::move(ranges), {decl});
+}
+
+void UnusedDeclRemover::addCommentRanges(std::vector<clang::SourceRange> &ranges,
+                                         const clang::Decl *decl,
+                                         clang::SourceLocation begin,
+                                         clang::SourceLocation end) const {
+  const clang::ASTContext &context = decl->getASTContext();
   if (const clang::RawComment *comment =
           context.getRawCommentForDeclNoCache(decl))
     ranges.push_back(comment->getSourceRange());
-  markRemoval(std::move(ranges), {decl});
+  // A comment after the end of a declaration that has its lines to itself
+  // (`}  // namespace x`) speaks of it alone.
+  if (!isFirstOnLine(sourceManager, begin))
+    return;
+  const clang::SourceRange trailing =
+      findTrailingComment(sourceManager, context.getLangOpts(), end);
+  if (trailing.isValid())
+    ranges.push_back(trailing);
 }
 
 bool UnusedDeclRemover::shouldRemoveFunction(
@@ -242,6 +258,12 @@ bool UnusedDeclRemover::VisitVarTemplateDecl(
     return true;
   removeDecl(varTemplate);
   removedDecls.insert(varTemplate->getTemplatedDecl());
+  return true;
+}
+
+bool UnusedDeclRemover::VisitConceptDecl(clang::ConceptDecl *conceptDecl) {
+  if (isInMainFile(conceptDecl->getBeginLoc()) && !isUsed(conceptDecl))
+    removeDecl(conceptDecl);
   return true;
 }
 
@@ -403,14 +425,10 @@ void UnusedDeclRemover::finalizeGroup(const std::vector<clang::Decl *> &group,
       return;
     }
     const clang::SourceLocation semi = findSemiAfterLocation(end, context);
+    const clang::SourceLocation statementEnd = semi.isValid() ? semi : end;
     std::vector<clang::SourceRange> ranges{
-        clang::SourceRange(start, semi.isValid() ? semi : end)};
-    // Like the other type declarations, a typedef takes its comment along;
-    // variables and fields leave theirs.
-    if (llvm::isa<clang::TypedefDecl>(group.front()))
-      if (const clang::RawComment *comment =
-              context.getRawCommentForDeclNoCache(group.front()))
-        ranges.push_back(comment->getSourceRange());
+        clang::SourceRange(start, statementEnd)};
+    addCommentRanges(ranges, group.front(), start, statementEnd);
     markRemoval(std::move(ranges), sources);
     return;
   }

@@ -41,6 +41,7 @@ public:
   bool VisitTypeAliasDecl(clang::TypeAliasDecl *alias);
   bool VisitTypeAliasTemplateDecl(clang::TypeAliasTemplateDecl *aliasTemplate);
   bool VisitVarTemplateDecl(clang::VarTemplateDecl *varTemplate);
+  bool VisitConceptDecl(clang::ConceptDecl *conceptDecl);
   bool VisitNamespaceDecl(clang::NamespaceDecl *namespaceDecl);
   bool VisitNamespaceAliasDecl(clang::NamespaceAliasDecl *alias);
   bool VisitUsingDirectiveDecl(clang::UsingDirectiveDecl *directive);
@@ -54,8 +55,8 @@ public:
   /// declaration of the same invocation stays. Call once, after the walk.
   void finalizeDeclaratorGroups(clang::ASTContext &context);
 
-  /// Marks one declaration, with the semicolon right after it and the
-  /// comment attached to it.
+  /// Marks one declaration, with the semicolon right after it and its
+  /// comments.
   void removeDecl(clang::Decl *decl);
 
 private:
@@ -67,6 +68,11 @@ private:
     std::set<MacroInvocation> invocations;
   };
 
+  /// Adds the comment attached to the declaration, and the comment that
+  /// ends its last line when the declaration starts its first one.
+  void addCommentRanges(std::vector<clang::SourceRange> &ranges,
+                        const clang::Decl *decl, clang::SourceLocation begin,
+                        clang::SourceLocation end) const;
   bool isUsed(const clang::Decl *decl) const;
   bool isInMainFile(clang::SourceLocation location) const;
   bool shouldRemoveFunction(clang::FunctionDecl *function) const;

@@ -39,8 +39,8 @@ bool isTemplateParameter(const clang::Decl *decl) {
 /// Declarations that the remover never takes out on their own: they stay as
 /// long as the declaration around them does, so what they name must stay too.
 bool staysWithParent(const clang::Decl *decl) {
-  return llvm::isa<clang::StaticAssertDecl, clang::ConceptDecl,
-                   clang::FileScopeAsmDecl, clang::UsingEnumDecl>(decl) ||
+  return llvm::isa<clang::StaticAssertDecl, clang::FileScopeAsmDecl,
+                   clang::UsingEnumDecl>(decl) ||
          isTemplateParameter(decl);
 }
 
@@ -117,14 +117,29 @@ bool UsageGraphBuilder::isWrittenInMainFile(const clang::Decl *decl) const {
          findIndexedDecl(state, decl) == decl;
 }
 
+void UsageGraphBuilder::scopeParameters(
+    clang::Decl *templateDecl, const clang::TemplateParameterList *params) {
+  if (params == nullptr)
+    return;
+  for (const clang::NamedDecl *param : *params)
+    templateOfParameter[param] = templateDecl;
+}
+
+clang::Decl *UsageGraphBuilder::templateOf(const clang::Decl *param) const {
+  const auto found = templateOfParameter.find(param);
+  if (found != templateOfParameter.end())
+    return found->second;
+  const clang::DeclContext *context = param->getLexicalDeclContext();
+  return context == nullptr ? nullptr
+                            : clang::Decl::castFromDeclContext(context);
+}
+
 bool UsageGraphBuilder::VisitDecl(clang::Decl *decl) {
   clang::Decl *parent = asDecl(decl->getDeclContext());
   if (parent != nullptr && !isFunction(parent))
     addUse(decl, parent);
   if (parent != nullptr && staysWithParent(decl))
-    addUse(isTemplateParameter(decl) ? asDecl(decl->getLexicalDeclContext())
-                                     : parent,
-           decl);
+    addUse(isTemplateParameter(decl) ? templateOf(decl) : parent, decl);
 
   if (!isInMainFile(decl->getSourceRange().getBegin()))
     return true;
@@ -366,6 +381,7 @@ bool UsageGraphBuilder::VisitFunctionTemplateDecl(
 
 bool UsageGraphBuilder::VisitTypeAliasTemplateDecl(
     clang::TypeAliasTemplateDecl *aliasTemplate) {
+  scopeParameters(aliasTemplate, aliasTemplate->getTemplateParameters());
   addUse(aliasTemplate, aliasTemplate->getInstantiatedFromMemberTemplate());
   addUse(aliasTemplate, aliasTemplate->getTemplatedDecl());
   return true;
@@ -373,6 +389,7 @@ bool UsageGraphBuilder::VisitTypeAliasTemplateDecl(
 
 bool UsageGraphBuilder::VisitVarTemplateDecl(
     clang::VarTemplateDecl *varTemplate) {
+  scopeParameters(varTemplate, varTemplate->getTemplateParameters());
   addUse(varTemplate, varTemplate->getInstantiatedFromMemberTemplate());
   addUse(varTemplate, varTemplate->getTemplatedDecl());
   // The remover keeps or removes a variable template together with the
@@ -392,6 +409,7 @@ bool UsageGraphBuilder::VisitVarTemplateDecl(
 }
 
 bool UsageGraphBuilder::VisitConceptDecl(clang::ConceptDecl *conceptDecl) {
+  scopeParameters(conceptDecl, conceptDecl->getTemplateParameters());
   addConstraintNames(conceptDecl, conceptDecl->getTemplateParameters(),
                      conceptDecl->getConstraintExpr());
   return true;
@@ -412,6 +430,9 @@ void UsageGraphBuilder::addConstraintNames(
 
 bool UsageGraphBuilder::VisitVarTemplateSpecializationDecl(
     clang::VarTemplateSpecializationDecl *spec) {
+  if (auto *partial =
+          llvm::dyn_cast<clang::VarTemplatePartialSpecializationDecl>(spec))
+    scopeParameters(partial, partial->getTemplateParameters());
   const auto specialized = spec->getSpecializedTemplateOrPartial();
   addUse(spec, specialized.dyn_cast<clang::VarTemplateDecl *>());
   addUse(spec,
@@ -459,8 +480,7 @@ bool UsageGraphBuilder::VisitEnumDecl(clang::EnumDecl *enumDecl) {
 bool UsageGraphBuilder::VisitTemplateTypeParmDecl(
     clang::TemplateTypeParmDecl *param) {
   if (param->hasDefaultArgument())
-    addTypeUses(asDecl(param->getLexicalDeclContext()),
-                param->getDefaultArgument());
+    addTypeUses(templateOf(param), param->getDefaultArgument());
   return true;
 }
 
@@ -685,6 +705,12 @@ bool UsageGraphBuilder::VisitUsingTypeLoc(clang::UsingTypeLoc typeLoc) {
 bool UsageGraphBuilder::VisitInjectedClassNameTypeLoc(
     clang::InjectedClassNameTypeLoc typeLoc) {
   addUse(currentDecl(), typeLoc.getDecl());
+  return true;
+}
+
+bool UsageGraphBuilder::VisitAutoTypeLoc(clang::AutoTypeLoc typeLoc) {
+  // `Quick auto x`: the concept is named in the type alone.
+  addUse(currentDecl(), typeLoc.getTypePtr()->getTypeConstraintConcept());
   return true;
 }
 
