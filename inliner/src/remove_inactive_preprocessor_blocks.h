@@ -1,4 +1,4 @@
-// Pass 7: listens to the preprocessor while clang reads the inlined program
+// Listens to the preprocessor while clang reads the inlined program
 // and afterwards marks the main file's conditional blocks down to the branch
 // the preprocessor took, and the macros whose every use went with removed
 // text. Blocks that test a keep macro stay whole: the judge decides them.

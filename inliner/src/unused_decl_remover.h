@@ -1,4 +1,4 @@
-// Pass 5: marks for removal every main-file declaration that the program does
+// Marks for removal every main-file declaration that the program does
 // not use, declarator by declarator where one statement declares several.
 #pragma once
 

@@ -1,7 +1,10 @@
-// Pass 2: records which declaration uses which over the whole translation
+// Records which declaration uses which over the whole translation
 // unit (system headers, implicit code and template instantiations included),
 // and collects the roots: `main`, the declarations marked "velmo keep", and
-// whatever runs or is named without a reference the graph could see.
+// whatever runs or is named without a reference the graph could see. The
+// walk, the roots and the links made after it are in usage_graph_builder.cpp,
+// the visitors of declarations in usage_graph_declarations.cpp, those of
+// expressions and written types in usage_graph_code.cpp.
 #pragma once
 
 #include <deque>
