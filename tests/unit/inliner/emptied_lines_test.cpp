@@ -1,5 +1,7 @@
 #include "emptied_lines.h"
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,49 @@ INSTANTIATE_TEST_SUITE_P(
         EmptiedLinesCase{"LastLineWithoutLineBreak", "int a;\n  int b;", {"int b;"}, "int a;\n"},
         EmptiedLinesCase{"OverlappingRemovals", "int a;\nint b;\n", {"int a;\nint", "a;\nint b;"}, ""}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The lines of a text that hold more than blanks, in order.
+std::vector<std::string> linesWithText(const std::string &text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (line.find_first_not_of(" \t\r") != std::string::npos)
+      lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// On random texts and removals, the widened removals change nothing but
+// blank lines: every line that keeps text stays as it was, none joins
+// another, and what was marked is still removed.
+TEST(EmptiedLines, OnlyBlankLinesDifferFromThePlainRemovals) {
+  std::mt19937 random(20261226);
+  const char alphabet[] = {'a', 'b', ' ', '\t', '\n', '\n', '\r'};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(random() % 40, ' ');
+    for (char &c : text)
+      c = alphabet[random() % sizeof alphabet];
+    std::vector<CharRange> removed;
+    for (int i = random() % 4; i > 0 && !text.empty(); --i) {
+      const std::size_t first = random() % text.size();
+      removed.emplace_back(first, first + 1 + random() % (text.size() - first));
+    }
+    const std::vector<CharRange> merged = mergeCharRanges(removed);
+    const std::vector<CharRange> widened = withEmptiedLines(text, removed);
+    SCOPED_TRACE(::testing::PrintToString(text));
+    EXPECT_EQ(linesWithText(applied(text, widened)), linesWithText(applied(text, merged)));
+    for (const auto &[first, last] : merged) {
+      EXPECT_TRUE(std::any_of(widened.begin(), widened.end(), [&](const CharRange &range) {
+        return range.first <= first && last <= range.second;
+      }));
+    }
+  }
+}
 
 TEST(MergeCharRanges, SortsAndJoinsOverlappingAndTouchingRanges) {
   EXPECT_EQ(mergeCharRanges({{8, 9}, {0, 2}, {2, 4}, {3, 5}, {6, 6}}),
