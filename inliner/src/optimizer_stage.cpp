@@ -76,7 +76,7 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
   if (context.getDiagnostics().hasErrorOccurred())
     return;
   clang::TranslationUnitDecl *unit = context.getTranslationUnitDecl();
-  state.namesInKeptBranches = inactiveBlocks->namesInKeptBranches();
+  state.namesInKeptBranches = inactiveBlocks->namesUsedInKeptBranches();
 
   // Postponed bodies are parsed first, so that every pass sees them.
   parseLateParsedFunctions(compiler.getSema(), state);
@@ -94,7 +94,7 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
   RemovedDecls removedDecls;
   {
     UnusedDeclRemover remover(sourceManager, usedDecls, removedDecls,
-                              *rangeRewriter);
+                              *rangeRewriter, inactiveBlocks->keptBlocks());
     remover.TraverseDecl(unit);
     remover.finalizeDeclaratorGroups(context);
   }

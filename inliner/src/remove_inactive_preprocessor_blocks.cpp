@@ -251,15 +251,50 @@ struct RemoveInactivePreprocessorBlocks::State {
     clang::Lexer lexer(sourceManager.getLocForStartOfFile(file),
                        clang::LangOptions(), text.begin(),
                        text.begin() + beginOffset, text.end());
-    clang::Token token;
-    for (;;) {
+    std::vector<clang::Token> tokens;
+    for (clang::Token token;;) {
       lexer.LexFromRawLexer(token);
       if (token.is(clang::tok::eof) ||
           sourceManager.getFileOffset(token.getLocation()) > endOffset)
-        return;
-      if (token.is(clang::tok::raw_identifier))
-        namesInKeptBranches.insert(token.getRawIdentifier().str());
+        break;
+      tokens.push_back(token);
     }
+    // A name that the branch first declares (`struct segtree {`, `using
+    // is_integral =`) is the branch's own there: the judge that compiles the
+    // branch needs no other declaration of it.
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (!tokens[i].is(clang::tok::raw_identifier))
+        continue;
+      std::string name = tokens[i].getRawIdentifier().str();
+      namesInKeptBranches.insert(name);
+      if (!seen.insert(name).second)
+        continue;
+      if (!declaresName(tokens, i))
+        namesUsedInKeptBranches.insert(std::move(name));
+    }
+  }
+
+  /// Whether the identifier at `i` is the name that a class, enumeration or
+  /// alias definition introduces.
+  static bool declaresName(const std::vector<clang::Token> &tokens,
+                           std::size_t i) {
+    auto wordAt = [&](std::size_t at) {
+      return tokens[at].is(clang::tok::raw_identifier)
+                 ? tokens[at].getRawIdentifier()
+                 : llvm::StringRef();
+    };
+    if (i == 0 || i + 1 >= tokens.size())
+      return false;
+    const llvm::StringRef before = wordAt(i - 1);
+    const clang::Token &after = tokens[i + 1];
+    if (before == "using")
+      return after.is(clang::tok::equal);
+    const bool classKey = before == "struct" || before == "class" ||
+                          before == "union" || before == "enum";
+    return classKey &&
+           (after.isOneOf(clang::tok::l_brace, clang::tok::colon) ||
+            wordAt(i + 1) == "final");
   }
 
   clang::SourceManager &sourceManager;
@@ -274,6 +309,7 @@ struct RemoveInactivePreprocessorBlocks::State {
   std::vector<clang::SourceRange> skippedRanges;
   bool namesCollected = false;
   std::set<std::string> namesInKeptBranches;
+  std::set<std::string> namesUsedInKeptBranches;
 };
 
 RemoveInactivePreprocessorBlocks::RemoveInactivePreprocessorBlocks(
@@ -285,9 +321,14 @@ RemoveInactivePreprocessorBlocks::RemoveInactivePreprocessorBlocks(
 RemoveInactivePreprocessorBlocks::~RemoveInactivePreprocessorBlocks() = default;
 
 const std::set<std::string> &
-RemoveInactivePreprocessorBlocks::namesInKeptBranches() const {
+RemoveInactivePreprocessorBlocks::namesUsedInKeptBranches() const {
   state->collectNamesInKeptBranches();
-  return state->namesInKeptBranches;
+  return state->namesUsedInKeptBranches;
+}
+
+const std::vector<clang::SourceRange> &
+RemoveInactivePreprocessorBlocks::keptBlocks() const {
+  return state->keptBlocks;
 }
 
 void RemoveInactivePreprocessorBlocks::MacroExpands(

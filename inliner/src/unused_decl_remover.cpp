@@ -1,6 +1,7 @@
 #include "unused_decl_remover.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "clang/AST/ASTContext.h"
 #include "clang/AST/DeclCXX.h"
@@ -93,13 +94,53 @@ void UnusedDeclRemover::markRemoval(
     rangeRewriter.removeRange(range);
 }
 
+namespace {
+
+/// Whether a line of the text is a `#define`.
+bool holdsDefine(llvm::StringRef text) {
+  while (!text.empty()) {
+    auto [line, rest] = text.split('\n');
+    line = line.ltrim(" \t");
+    if (line.consume_front("#") && line.ltrim(" \t").startswith("define"))
+      return true;
+    text = rest;
+  }
+  return false;
+}
+
+} // namespace
+
+bool UnusedDeclRemover::breaksAKeptBlock(clang::SourceLocation begin,
+                                         clang::SourceLocation end) const {
+  auto inside = [&](clang::SourceLocation location) {
+    return !sourceManager.isBeforeInTranslationUnit(location, begin) &&
+           !sourceManager.isBeforeInTranslationUnit(end, location);
+  };
+  return std::any_of(
+      keptBlocks.begin(), keptBlocks.end(),
+      [&](const clang::SourceRange &block) {
+        const bool opening = inside(block.getBegin());
+        if (opening != inside(block.getEnd()))
+          return true;
+        // A whole block goes with the declaration, unless a branch defines
+        // a macro: the judge's branch may define what kept code expands.
+        if (!opening)
+          return false;
+        const std::optional<llvm::StringRef> text =
+            getFileText(sourceManager, block.getBegin(), block.getEnd());
+        return !text || holdsDefine(*text);
+      });
+}
+
 void UnusedDeclRemover::removeDecl(clang::Decl *decl) {
   if (decl == nullptr)
     return;
-  removedDecls.insert(decl);
   clang::ASTContext &context = decl->getASTContext();
   const clang::SourceLocation begin = getExpansionStart(sourceManager, decl);
   clang::SourceLocation end = getExpansionEnd(sourceManager, decl);
+  if (breaksAKeptBlock(begin, end))
+    return;
+  removedDecls.insert(decl);
   // The range of a variable template specialization stops before its
   // initialiser.
   if (const auto *var = llvm::dyn_cast<clang::VarDecl>(decl);

@@ -24,11 +24,17 @@ class UnusedDeclRemover : public clang::RecursiveASTVisitor<UnusedDeclRemover> {
   using Base = clang::RecursiveASTVisitor<UnusedDeclRemover>;
 
 public:
+  /// `keptBlocks` are the conditional blocks kept whole for the judge, from
+  /// their opening directive to their `#endif`: a declaration that holds
+  /// only some of a block's directives, or a whole block that defines a
+  /// macro, stays.
   UnusedDeclRemover(clang::SourceManager &sourceManager,
                     const UsedDecls &usedDecls, RemovedDecls &removedDecls,
-                    RangeRewriter &rangeRewriter)
+                    RangeRewriter &rangeRewriter,
+                    const std::vector<clang::SourceRange> &keptBlocks)
       : sourceManager(sourceManager), usedDecls(usedDecls),
-        removedDecls(removedDecls), rangeRewriter(rangeRewriter) {}
+        removedDecls(removedDecls), rangeRewriter(rangeRewriter),
+        keptBlocks(keptBlocks) {}
 
   bool TraverseDecl(clang::Decl *decl);
 
@@ -73,6 +79,11 @@ private:
   void addCommentRanges(std::vector<clang::SourceRange> &ranges,
                         const clang::Decl *decl, clang::SourceLocation begin,
                         clang::SourceLocation end) const;
+  /// Whether taking the text from begin to end would leave a kept block's
+  /// `#if` without its `#endif` (or the other way round), or take a kept
+  /// block that defines a macro.
+  bool breaksAKeptBlock(clang::SourceLocation begin,
+                        clang::SourceLocation end) const;
   bool isUsed(const clang::Decl *decl) const;
   bool isInMainFile(clang::SourceLocation location) const;
   bool shouldRemoveFunction(clang::FunctionDecl *function) const;
@@ -91,6 +102,7 @@ private:
   const UsedDecls &usedDecls;
   RemovedDecls &removedDecls;
   RangeRewriter &rangeRewriter;
+  const std::vector<clang::SourceRange> &keptBlocks;
   std::unordered_set<clang::Decl *> seenDecls;
   std::unordered_set<clang::Decl *> nonEmptyNamespaces;
   std::unordered_map<clang::DeclContext *, std::unordered_set<clang::Decl *>>

@@ -28,7 +28,7 @@ CASES = [
     pytest.param("cplib", "three_features", None, 1 / 5, id="cplib: all-in-one header, three features"),
     # Twelve headers, something of each.
     pytest.param("cplib", "dozen", None, 3 / 4, id="cplib: a dozen headers"),
-    pytest.param("ac-library", "three_features", None, 0.175, id="ac-library: all-in-one header, three features"),
+    pytest.param("ac-library", "three_features", None, 0.17, id="ac-library: all-in-one header, three features"),
     pytest.param("ac-library", "dozen", None, 0.79, id="ac-library: a dozen headers"),
     # Lambdas as template arguments of the segment trees.
     pytest.param("ac-library", "lambda_segtree", "c++20", None, id="ac-library: lambdas as template arguments"),
