@@ -96,13 +96,16 @@ void UnusedDeclRemover::markRemoval(
 
 namespace {
 
-/// Whether a line of the text is a `#define`.
-bool holdsDefine(llvm::StringRef text) {
+/// Whether a line of the text is a `#define` or an `#undef`.
+bool holdsMacroDirective(llvm::StringRef text) {
   while (!text.empty()) {
     auto [line, rest] = text.split('\n');
     line = line.ltrim(" \t");
-    if (line.consume_front("#") && line.ltrim(" \t").startswith("define"))
-      return true;
+    if (line.consume_front("#")) {
+      line = line.ltrim(" \t");
+      if (line.startswith("define") || line.startswith("undef"))
+        return true;
+    }
     text = rest;
   }
   return false;
@@ -122,14 +125,15 @@ bool UnusedDeclRemover::breaksAKeptBlock(clang::SourceLocation begin,
         const bool opening = inside(block.getBegin());
         if (opening != inside(block.getEnd()))
           return true;
-        // A whole block goes with the declaration, unless a branch defines
-        // a macro: the judge's branch may define what kept code expands.
-        if (!opening)
-          return false;
-        const std::optional<llvm::StringRef> text =
-            getFileText(sourceManager, block.getBegin(), block.getEnd());
-        return !text || holdsDefine(*text);
+        return false;
       });
+}
+
+bool UnusedDeclRemover::holdsMacroDefinitions(clang::SourceLocation begin,
+                                              clang::SourceLocation end) const {
+  const std::optional<llvm::StringRef> text =
+      getFileText(sourceManager, begin, end);
+  return text && holdsMacroDirective(*text);
 }
 
 void UnusedDeclRemover::removeDecl(clang::Decl *decl) {
@@ -138,7 +142,9 @@ void UnusedDeclRemover::removeDecl(clang::Decl *decl) {
   clang::ASTContext &context = decl->getASTContext();
   const clang::SourceLocation begin = getExpansionStart(sourceManager, decl);
   clang::SourceLocation end = getExpansionEnd(sourceManager, decl);
-  if (breaksAKeptBlock(begin, end))
+  // Kept code may expand a macro that the declaration's text defines (or
+  // stop expanding one it undefines); the macros are decided later.
+  if (breaksAKeptBlock(begin, end) || holdsMacroDefinitions(begin, end))
     return;
   removedDecls.insert(decl);
   // The range of a variable template specialization stops before its

@@ -26,8 +26,7 @@ class UnusedDeclRemover : public clang::RecursiveASTVisitor<UnusedDeclRemover> {
 public:
   /// `keptBlocks` are the conditional blocks kept whole for the judge, from
   /// their opening directive to their `#endif`: a declaration that holds
-  /// only some of a block's directives, or a whole block that defines a
-  /// macro, stays.
+  /// only some of a block's directives stays.
   UnusedDeclRemover(clang::SourceManager &sourceManager,
                     const UsedDecls &usedDecls, RemovedDecls &removedDecls,
                     RangeRewriter &rangeRewriter,
@@ -80,10 +79,12 @@ private:
                         const clang::Decl *decl, clang::SourceLocation begin,
                         clang::SourceLocation end) const;
   /// Whether taking the text from begin to end would leave a kept block's
-  /// `#if` without its `#endif` (or the other way round), or take a kept
-  /// block that defines a macro.
+  /// `#if` without its `#endif`, or the other way round.
   bool breaksAKeptBlock(clang::SourceLocation begin,
                         clang::SourceLocation end) const;
+  /// Whether the text from begin to end holds a `#define` or `#undef` line.
+  bool holdsMacroDefinitions(clang::SourceLocation begin,
+                             clang::SourceLocation end) const;
   bool isUsed(const clang::Decl *decl) const;
   bool isInMainFile(clang::SourceLocation location) const;
   bool shouldRemoveFunction(clang::FunctionDecl *function) const;
