@@ -1,4 +1,4 @@
-// Pass 1: files every written declaration under its location and kind, so
+// Files every written declaration under its location and kind, so
 // that a declaration the compiler instantiated from a template can be traced
 // back to the text it came from.
 #pragma once

@@ -3,6 +3,8 @@
 #include "clang/AST/ASTContext.h"
 #include "clang/Lex/Lexer.h"
 
+#include "source_location.h"
+
 namespace velmo::internal {
 namespace {
 
@@ -34,7 +36,7 @@ bool NamespaceMerger::TraverseDecl(clang::Decl *decl) {
     namespaceStack.push_back(block);
     return result;
   }
-  if (llvm::isa<clang::TemplateTypeParmDecl>(decl))
+  if (!hasTextInBlock(decl))
     return result;
   const clang::DeclContext *context = decl->getLexicalDeclContext();
   if (context != nullptr &&
@@ -84,10 +86,13 @@ bool NamespaceMerger::onlyRemovedTextBetween(
     clang::SourceLocation closingBrace, clang::SourceLocation opening,
     const clang::LangOptions &langOptions) const {
   const auto [file, braceOffset] = sourceManager.getDecomposedLoc(closingBrace);
-  const unsigned openingOffset = sourceManager.getFileOffset(opening);
+  const auto [openingFile, openingOffset] =
+      sourceManager.getDecomposedLoc(opening);
   bool invalid = false;
   const llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
-  if (invalid || openingOffset > text.size() || braceOffset + 1 > openingOffset)
+  // Offsets of two buffers say nothing about the text between them.
+  if (invalid || openingFile != file || openingOffset > text.size() ||
+      braceOffset + 1 > openingOffset)
     return false;
   clang::Lexer lexer(sourceManager.getLocForStartOfFile(file), langOptions,
                      text.begin(), text.begin() + braceOffset + 1, text.end());
@@ -114,6 +119,11 @@ void NamespaceMerger::markJoins(const clang::LangOptions &langOptions) {
                                 langOptions))
       continue;
     rewriter.removeRange(join.closingBrace, join.closingBrace);
+    // `}  // namespace x` on a line of its own: the comment closed the block
+    // that now goes on.
+    if (isFirstOnLine(sourceManager, join.closingBrace))
+      rewriter.removeRange(findTrailingComment(sourceManager, langOptions,
+                                               join.closingBrace));
     rewriter.removeRange(join.opening);
     marked[i] = true;
   }

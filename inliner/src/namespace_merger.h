@@ -1,4 +1,4 @@
-// Pass 6: joins adjacent blocks of one namespace by removing the first
+// Joins adjacent blocks of one namespace by removing the first
 // block's `}` and the second block's `namespace name {`, at every depth.
 #pragma once
 

@@ -13,6 +13,7 @@
 
 #include "clang_run.h"
 #include "decl_location_indexer.h"
+#include "header_comment_remover.h"
 #include "late_parsed_functions.h"
 #include "namespace_merger.h"
 #include "optimizer_state.h"
@@ -50,6 +51,25 @@ private:
   OptimizerState state;
 };
 
+// The passes, in the order they run. The inactive-block listener watches the
+// preprocessor while clang parses; everything below runs on the parsed tree.
+// Passes that remove text only mark ranges in the one rewriter, so none sees
+// the text shifted by another; the marks are applied once at the end.
+//  1. parse the postponed template bodies of the main file
+//     (late_parsed_functions);
+//  2. file every written declaration by location and kind
+//     (decl_location_indexer);
+//  3. build the usage graph and its roots (usage_graph_builder);
+//  4. find what the roots reach (reachability);
+//  5. mark the unused declarations (unused_decl_remover);
+//  6. find the adjacent blocks of one namespace (namespace_merger);
+//  7. mark the inactive preprocessor branches and the macros that lost every
+//     use (remove_inactive_preprocessor_blocks);
+//  8. mark the namespace joins that only removed text separates
+//     (namespace_merger);
+//  9. mark the comments of inlined headers whose code all went
+//     (header_comment_remover);
+// 10. apply the marks, with the lines they emptied (range_rewriter).
 void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
   // The stage fails on any error; passes over a broken tree would only
   // produce text that is thrown away.
@@ -63,7 +83,7 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
     rangeRewriter->removeInsertedText(
         fileStart.getLocWithOffset(static_cast<int>(offset)),
         static_cast<unsigned>(length));
-  state.namesInKeptBranches = inactiveBlocks->namesInKeptBranches();
+  state.namesInKeptBranches = inactiveBlocks->namesUsedInKeptBranches();
 
   // Postponed bodies are parsed first, so that every pass sees them.
   parseLateParsedFunctions(compiler.getSema(), state);
@@ -81,7 +101,7 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
   RemovedDecls removedDecls;
   {
     UnusedDeclRemover remover(sourceManager, usedDecls, removedDecls,
-                              *rangeRewriter);
+                              *rangeRewriter, inactiveBlocks->keptBlocks());
     remover.TraverseDecl(unit);
     remover.finalizeDeclaratorGroups(context);
   }
@@ -90,6 +110,8 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
   merger.TraverseDecl(unit);
   inactiveBlocks->apply();
   merger.markJoins(context.getLangOpts());
+  removeCommentsOfRemovedHeaders(sourceManager, context.getLangOpts(),
+                                 *rangeRewriter);
 
   rangeRewriter->applyChanges();
   *resultText = mainFileText();

@@ -1,10 +1,10 @@
 #include "range_rewriter.h"
 
-#include <algorithm>
 #include <iterator>
-#include <utility>
-#include <vector>
 #include <stdexcept>
+#include <vector>
+
+#include "emptied_lines.h"
 
 namespace velmo::internal {
 
@@ -108,32 +108,36 @@ void RangeRewriter::applyChanges() {
   if (changesApplied)
     throw std::logic_error("Rewriter changes have already been applied");
   changesApplied = true;
-  // Byte ranges per file, so that a token range and inserted text that
-  // overlap are removed once.
-  std::map<clang::FileID, std::vector<std::pair<unsigned, unsigned>>> spans;
   const clang::Rewriter::RewriteOptions options;
+  std::map<clang::FileID, std::vector<CharRange>> removalsByFile;
+  std::map<clang::FileID, std::vector<CharRange>> insertedByFile;
   for (const auto &[begin, end] : removedRanges) {
     const int size =
         rewriter.getRangeSize(clang::SourceRange(begin, end), options);
     if (size < 0)
       continue;
     const auto [file, offset] = sourceManager.getDecomposedLoc(begin);
-    spans[file].emplace_back(offset, offset + static_cast<unsigned>(size));
+    removalsByFile[file].emplace_back(offset,
+                                      offset + static_cast<unsigned>(size));
   }
   for (const auto &[begin, end] : insertedRanges) {
     const auto [file, offset] = sourceManager.getDecomposedLoc(begin);
-    spans[file].emplace_back(offset, sourceManager.getFileOffset(end));
+    insertedByFile[file].emplace_back(offset, sourceManager.getFileOffset(end));
+    removalsByFile[file];
   }
-  for (auto &[file, fileSpans] : spans) {
-    std::sort(fileSpans.begin(), fileSpans.end());
+  for (const auto &[file, removals] : removalsByFile) {
+    bool invalid = false;
+    const llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
+    if (invalid)
+      continue;
     const clang::SourceLocation start = sourceManager.getLocForStartOfFile(file);
-    for (std::size_t i = 0; i < fileSpans.size();) {
-      auto [first, last] = fileSpans[i];
-      for (++i; i < fileSpans.size() && fileSpans[i].first <= last; ++i)
-        last = std::max(last, fileSpans[i].second);
-      rewriter.RemoveText(start.getLocWithOffset(first), last - first,
-                          options);
-    }
+    auto inserted = insertedByFile.find(file);
+    for (const auto &[first, last] : withEmptiedLinesBeside(
+             text, removals,
+             inserted == insertedByFile.end() ? std::vector<CharRange>{}
+                                              : inserted->second))
+      rewriter.RemoveText(start.getLocWithOffset(static_cast<int>(first)),
+                          static_cast<unsigned>(last - first), options);
   }
 }
 

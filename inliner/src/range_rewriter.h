@@ -1,6 +1,7 @@
 // The one collector of text removals of an optimizer run: passes mark token
 // ranges, overlapping marks merge, and every mark is removed at once at the
-// end, so no pass ever sees text shifted by another.
+// end, so no pass ever sees text shifted by another. Lines that only removals
+// emptied go with them.
 #pragma once
 
 #include <map>
@@ -38,7 +39,8 @@ public:
   /// True when the whole range lies inside one marked range.
   bool isRangeRemoved(const clang::SourceRange &range) const;
 
-  /// Removes every marked range from the file texts; callable once.
+  /// Removes every marked range from the file texts, and each line that the
+  /// removals left holding only blanks (with its line break); callable once.
   /// Throws std::logic_error on a second call.
   void applyChanges();
 

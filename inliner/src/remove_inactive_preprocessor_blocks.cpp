@@ -1,12 +1,15 @@
 #include "remove_inactive_preprocessor_blocks.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "clang/Basic/IdentifierTable.h"
 #include "clang/Lex/Lexer.h"
 #include "clang/Lex/MacroInfo.h"
 #include "clang/Lex/Token.h"
+
+#include "source_location.h"
 
 namespace velmo::internal {
 namespace {
@@ -114,18 +117,22 @@ struct RemoveInactivePreprocessorBlocks::State {
     return invalid ? std::string() : std::string(data, token.getLength());
   }
 
-  bool conditionNamesKeepMacro(clang::SourceRange condition) const {
-    bool beginInvalid = false;
-    bool endInvalid = false;
-    const char *begin =
-        sourceManager.getCharacterData(condition.getBegin(), &beginInvalid);
-    const char *end =
-        sourceManager.getCharacterData(condition.getEnd(), &endInvalid);
-    if (beginInvalid || endInvalid || end < begin)
+  /// Whether the condition of the directive at `directive` mentions a macro
+  /// the judge decides (any text of the condition that holds its name). The
+  /// condition's range is read only when both of its ends lie in one file
+  /// buffer: its first token can be a macro, whose location is in the
+  /// macro's definition. Otherwise the rest of the directive as written is
+  /// read.
+  bool conditionNamesKeepMacro(clang::SourceLocation directive,
+                               clang::SourceRange condition) const {
+    std::optional<llvm::StringRef> text =
+        getFileText(sourceManager, condition.getBegin(), condition.getEnd());
+    if (!text)
+      text = getFileText(sourceManager, directive, directiveEnd(directive));
+    if (!text)
       return false;
-    const std::string_view text(begin, static_cast<std::size_t>(end - begin));
     for (const std::string &name : macrosToKeep) {
-      if (text.find(name) != std::string_view::npos)
+      if (text->contains(name))
         return true;
     }
     return false;
@@ -209,7 +216,7 @@ struct RemoveInactivePreprocessorBlocks::State {
     if (!isInMainFile(location))
       return;
     addBranch(location, false);
-    if (conditionNamesKeepMacro(conditionRange))
+    if (conditionNamesKeepMacro(location, conditionRange))
       openBlocks.back().keep = true;
   }
 
@@ -235,23 +242,59 @@ struct RemoveInactivePreprocessorBlocks::State {
   void collectNames(clang::SourceRange range) {
     const auto [file, beginOffset] =
         sourceManager.getDecomposedLoc(range.getBegin());
-    const unsigned endOffset = sourceManager.getFileOffset(range.getEnd());
+    const auto [endFile, endOffset] =
+        sourceManager.getDecomposedLoc(range.getEnd());
     bool invalid = false;
     const llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
-    if (invalid)
+    if (invalid || endFile != file || beginOffset > text.size())
       return;
     clang::Lexer lexer(sourceManager.getLocForStartOfFile(file),
                        clang::LangOptions(), text.begin(),
                        text.begin() + beginOffset, text.end());
-    clang::Token token;
-    for (;;) {
+    std::vector<clang::Token> tokens;
+    for (clang::Token token;;) {
       lexer.LexFromRawLexer(token);
       if (token.is(clang::tok::eof) ||
           sourceManager.getFileOffset(token.getLocation()) > endOffset)
-        return;
-      if (token.is(clang::tok::raw_identifier))
-        namesInKeptBranches.insert(token.getRawIdentifier().str());
+        break;
+      tokens.push_back(token);
     }
+    // A name that the branch first declares (`struct segtree {`, `using
+    // is_integral =`) is the branch's own there: the judge that compiles the
+    // branch needs no other declaration of it.
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (!tokens[i].is(clang::tok::raw_identifier))
+        continue;
+      std::string name = tokens[i].getRawIdentifier().str();
+      namesInKeptBranches.insert(name);
+      if (!seen.insert(name).second)
+        continue;
+      if (!declaresName(tokens, i))
+        namesUsedInKeptBranches.insert(std::move(name));
+    }
+  }
+
+  /// Whether the identifier at `i` is the name that a class, enumeration or
+  /// alias definition introduces.
+  static bool declaresName(const std::vector<clang::Token> &tokens,
+                           std::size_t i) {
+    auto wordAt = [&](std::size_t at) {
+      return tokens[at].is(clang::tok::raw_identifier)
+                 ? tokens[at].getRawIdentifier()
+                 : llvm::StringRef();
+    };
+    if (i == 0 || i + 1 >= tokens.size())
+      return false;
+    const llvm::StringRef before = wordAt(i - 1);
+    const clang::Token &after = tokens[i + 1];
+    if (before == "using")
+      return after.is(clang::tok::equal);
+    const bool classKey = before == "struct" || before == "class" ||
+                          before == "union" || before == "enum";
+    return classKey &&
+           (after.isOneOf(clang::tok::l_brace, clang::tok::colon) ||
+            wordAt(i + 1) == "final");
   }
 
   clang::SourceManager &sourceManager;
@@ -266,6 +309,7 @@ struct RemoveInactivePreprocessorBlocks::State {
   std::vector<clang::SourceRange> skippedRanges;
   bool namesCollected = false;
   std::set<std::string> namesInKeptBranches;
+  std::set<std::string> namesUsedInKeptBranches;
 };
 
 RemoveInactivePreprocessorBlocks::RemoveInactivePreprocessorBlocks(
@@ -277,9 +321,14 @@ RemoveInactivePreprocessorBlocks::RemoveInactivePreprocessorBlocks(
 RemoveInactivePreprocessorBlocks::~RemoveInactivePreprocessorBlocks() = default;
 
 const std::set<std::string> &
-RemoveInactivePreprocessorBlocks::namesInKeptBranches() const {
+RemoveInactivePreprocessorBlocks::namesUsedInKeptBranches() const {
   state->collectNamesInKeptBranches();
-  return state->namesInKeptBranches;
+  return state->namesUsedInKeptBranches;
+}
+
+const std::vector<clang::SourceRange> &
+RemoveInactivePreprocessorBlocks::keptBlocks() const {
+  return state->keptBlocks;
 }
 
 void RemoveInactivePreprocessorBlocks::MacroExpands(
@@ -350,7 +399,7 @@ void RemoveInactivePreprocessorBlocks::If(clang::SourceLocation location,
   ConditionalBlock &block = state->openBlocks.back();
   if (conditionValue == CVK_True)
     block.takenBranch = 0;
-  if (state->conditionNamesKeepMacro(conditionRange))
+  if (state->conditionNamesKeepMacro(location, conditionRange))
     block.keep = true;
 }
 
@@ -363,7 +412,7 @@ void RemoveInactivePreprocessorBlocks::Elif(clang::SourceLocation location,
     return;
   }
   state->addBranch(location, conditionValue == CVK_True);
-  if (state->conditionNamesKeepMacro(conditionRange))
+  if (state->conditionNamesKeepMacro(location, conditionRange))
     state->openBlocks.back().keep = true;
 }
 

@@ -1,4 +1,4 @@
-// Pass 7: listens to the preprocessor while clang reads the inlined program
+// Listens to the preprocessor while clang reads the inlined program
 // and afterwards marks the main file's conditional blocks down to the branch
 // the preprocessor took, and the macros whose every use went with removed
 // text. Blocks that test a keep macro stay whole: the judge decides them.
@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "clang/Basic/SourceManager.h"
 #include "clang/Lex/PPCallbacks.h"
@@ -63,9 +64,15 @@ public:
   void Endif(clang::SourceLocation location,
              clang::SourceLocation ifLocation) override;
 
-  /// Identifiers written in the branches that the preprocessor skipped in
-  /// blocks kept whole. Complete once the main file has been read.
-  const std::set<std::string> &namesInKeptBranches() const;
+  /// Identifiers that the branches the preprocessor skipped in blocks kept
+  /// whole use: written there, other than as the name that a class,
+  /// enumeration or alias definition of the branch first introduces.
+  /// Complete once the main file has been read.
+  const std::set<std::string> &namesUsedInKeptBranches() const;
+
+  /// The blocks kept whole, from their opening directive to their `#endif`.
+  /// Complete once the main file has been read.
+  const std::vector<clang::SourceRange> &keptBlocks() const;
 
   /// Marks the unused macros and the inactive lines. Call once, after the
   /// declaration passes have marked their removals.

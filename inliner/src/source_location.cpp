@@ -5,6 +5,8 @@
 
 #include "clang/AST/ASTContext.h"
 #include "clang/AST/DeclBase.h"
+#include "clang/AST/DeclCXX.h"
+#include "clang/AST/DeclTemplate.h"
 #include "clang/Basic/SourceManager.h"
 #include "clang/Lex/Lexer.h"
 #include "clang/Tooling/CompilationDatabase.h"
@@ -90,6 +92,23 @@ getMacroInvocations(const clang::SourceManager &sourceManager,
   return invocations;
 }
 
+std::optional<llvm::StringRef>
+getFileText(const clang::SourceManager &sourceManager,
+            clang::SourceLocation begin, clang::SourceLocation end) {
+  if (begin.isInvalid() || end.isInvalid() || !begin.isFileID() ||
+      !end.isFileID())
+    return std::nullopt;
+  const auto [beginFile, beginOffset] = sourceManager.getDecomposedLoc(begin);
+  const auto [endFile, endOffset] = sourceManager.getDecomposedLoc(end);
+  if (beginFile != endFile || beginOffset > endOffset)
+    return std::nullopt;
+  bool invalid = false;
+  const llvm::StringRef text = sourceManager.getBufferData(beginFile, &invalid);
+  if (invalid || endOffset > text.size())
+    return std::nullopt;
+  return text.slice(beginOffset, endOffset);
+}
+
 clang::SourceLocation findTokenAfterLocation(clang::SourceLocation location,
                                              const clang::ASTContext &context,
                                              clang::tok::TokenKind wanted) {
@@ -127,6 +146,74 @@ clang::SourceLocation findTokenAfterLocation(clang::SourceLocation location,
   if (!token.is(wanted))
     return {};
   return token.getLocation();
+}
+
+clang::SourceRange findTrailingComment(const clang::SourceManager &sourceManager,
+                                       const clang::LangOptions &langOptions,
+                                       clang::SourceLocation location) {
+  if (location.isInvalid() || location.isMacroID())
+    return {};
+  const clang::SourceLocation after = clang::Lexer::getLocForEndOfToken(
+      location, /*Offset=*/0, sourceManager, langOptions);
+  if (after.isInvalid())
+    return {};
+  const auto [file, offset] = sourceManager.getDecomposedLoc(after);
+  bool invalid = false;
+  const llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
+  if (invalid)
+    return {};
+  clang::Lexer lexer(sourceManager.getLocForStartOfFile(file), langOptions,
+                     text.begin(), text.begin() + offset, text.end());
+  lexer.SetCommentRetentionState(true);
+  clang::Token comment;
+  lexer.LexFromRawLexer(comment);
+  if (!comment.is(clang::tok::comment))
+    return {};
+  // A lexer started inside a line marks its first token as the start of a
+  // line, so the text before the comment tells whether the line ended.
+  const llvm::StringRef between =
+      text.slice(offset, sourceManager.getFileOffset(comment.getLocation()));
+  if (between.contains('\n'))
+    return {};
+  clang::Token next;
+  lexer.LexFromRawLexer(next);
+  if (!next.is(clang::tok::eof) && !next.isAtStartOfLine())
+    return {};
+  return {comment.getLocation(),
+          comment.getLocation().getLocWithOffset(
+              static_cast<int>(comment.getLength()) - 1)};
+}
+
+bool hasTextInBlock(const clang::Decl *decl) {
+  if (decl->isImplicit() ||
+      llvm::isa<clang::TemplateTypeParmDecl, clang::NonTypeTemplateParmDecl,
+                clang::TemplateTemplateParmDecl>(decl))
+    return false;
+  if (const auto *var = llvm::dyn_cast<clang::VarDecl>(decl))
+    return var->getTemplateSpecializationKind() !=
+           clang::TSK_ImplicitInstantiation;
+  if (const auto *record = llvm::dyn_cast<clang::CXXRecordDecl>(decl))
+    return record->getTemplateSpecializationKind() !=
+           clang::TSK_ImplicitInstantiation;
+  if (const auto *function = llvm::dyn_cast<clang::FunctionDecl>(decl))
+    return function->getTemplateSpecializationKind() !=
+           clang::TSK_ImplicitInstantiation;
+  return true;
+}
+
+bool isFirstOnLine(const clang::SourceManager &sourceManager,
+                   clang::SourceLocation location) {
+  if (location.isInvalid() || location.isMacroID())
+    return false;
+  const auto [file, offset] = sourceManager.getDecomposedLoc(location);
+  bool invalid = false;
+  const llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
+  if (invalid || offset > text.size())
+    return false;
+  const llvm::StringRef before = text.take_front(offset);
+  const std::size_t lineStart = before.find_last_of("\n\r");
+  return before.substr(lineStart == llvm::StringRef::npos ? 0 : lineStart + 1)
+             .find_first_not_of(" \t\f\v") == llvm::StringRef::npos;
 }
 
 clang::SourceLocation findSemiAfterLocation(clang::SourceLocation location,

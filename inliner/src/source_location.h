@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -12,10 +13,12 @@
 
 #include "clang/Basic/SourceLocation.h"
 #include "clang/Basic/TokenKinds.h"
+#include "llvm/ADT/StringRef.h"
 
 namespace clang {
 class ASTContext;
 class Decl;
+class LangOptions;
 class SourceManager;
 namespace tooling {
 class FixedCompilationDatabase;
@@ -73,6 +76,15 @@ std::set<MacroInvocation>
 getMacroInvocations(const clang::SourceManager &sourceManager,
                     const clang::Decl *decl);
 
+/// The text from begin up to (not including) end, when both are file
+/// locations in one buffer and begin does not come after end; nothing
+/// otherwise. Two character pointers of different buffers (a condition that
+/// starts in a macro's definition and ends in the file, say) say nothing
+/// about the bytes between them.
+std::optional<llvm::StringRef>
+getFileText(const clang::SourceManager &sourceManager,
+            clang::SourceLocation begin, clang::SourceLocation end);
+
 /// Location of the token that follows the token at location, when that next
 /// token (comments and white space skipped, raw lexing) has the wanted kind;
 /// an invalid location otherwise. A location inside a macro expansion is
@@ -81,6 +93,27 @@ getMacroInvocations(const clang::SourceManager &sourceManager,
 clang::SourceLocation findTokenAfterLocation(clang::SourceLocation location,
                                              const clang::ASTContext &context,
                                              clang::tok::TokenKind wanted);
+
+/// The comment that follows the token at `location` on its line and ends the
+/// line (`}  // namespace x`, `int a;  // counter`), or an invalid range
+/// when anything else follows on that line or the token is in a macro
+/// expansion. The range runs from the comment's first character to its
+/// last.
+clang::SourceRange findTrailingComment(const clang::SourceManager &sourceManager,
+                                       const clang::LangOptions &langOptions,
+                                       clang::SourceLocation location);
+
+/// False for the declarations that a block's walk meets without any text of
+/// theirs in the block: implicit ones, implicit template instantiations, and
+/// template parameters, which belong to the block when their template is no
+/// declaration context of its own (a variable template). They neither keep
+/// a namespace block nor stand between two.
+bool hasTextInBlock(const clang::Decl *decl);
+
+/// True when only blanks stand before `location` on its line; false for a
+/// macro location.
+bool isFirstOnLine(const clang::SourceManager &sourceManager,
+                   clang::SourceLocation location);
 
 /// findTokenAfterLocation with tok::semi.
 clang::SourceLocation findSemiAfterLocation(clang::SourceLocation location,

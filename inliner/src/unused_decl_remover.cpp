@@ -1,6 +1,7 @@
 #include "unused_decl_remover.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "clang/AST/ASTContext.h"
 #include "clang/AST/DeclCXX.h"
@@ -45,7 +46,7 @@ bool UnusedDeclRemover::TraverseDecl(clang::Decl *decl) {
   if (auto *block =
           llvm::dyn_cast<clang::NamespaceDecl>(decl->getLexicalDeclContext());
       block != nullptr && removedDecls.count(decl) == 0 &&
-      !llvm::isa<clang::TemplateTypeParmDecl>(decl))
+      hasTextInBlock(decl))
     nonEmptyNamespaces.insert(block);
   return result;
 }
@@ -93,13 +94,59 @@ void UnusedDeclRemover::markRemoval(
     rangeRewriter.removeRange(range);
 }
 
+namespace {
+
+/// Whether a line of the text is a `#define` or an `#undef`.
+bool holdsMacroDirective(llvm::StringRef text) {
+  while (!text.empty()) {
+    auto [line, rest] = text.split('\n');
+    line = line.ltrim(" \t");
+    if (line.consume_front("#")) {
+      line = line.ltrim(" \t");
+      if (line.startswith("define") || line.startswith("undef"))
+        return true;
+    }
+    text = rest;
+  }
+  return false;
+}
+
+} // namespace
+
+bool UnusedDeclRemover::breaksAKeptBlock(clang::SourceLocation begin,
+                                         clang::SourceLocation end) const {
+  auto inside = [&](clang::SourceLocation location) {
+    return !sourceManager.isBeforeInTranslationUnit(location, begin) &&
+           !sourceManager.isBeforeInTranslationUnit(end, location);
+  };
+  return std::any_of(
+      keptBlocks.begin(), keptBlocks.end(),
+      [&](const clang::SourceRange &block) {
+        const bool opening = inside(block.getBegin());
+        if (opening != inside(block.getEnd()))
+          return true;
+        return false;
+      });
+}
+
+bool UnusedDeclRemover::holdsMacroDefinitions(clang::SourceLocation begin,
+                                              clang::SourceLocation end) const {
+  const std::optional<llvm::StringRef> text =
+      getFileText(sourceManager, begin, end);
+  return text && holdsMacroDirective(*text);
+}
+
 void UnusedDeclRemover::removeDecl(clang::Decl *decl) {
   if (decl == nullptr)
     return;
-  removedDecls.insert(decl);
   clang::ASTContext &context = decl->getASTContext();
   const clang::SourceLocation begin = getExpansionStart(sourceManager, decl);
   clang::SourceLocation end = getExpansionEnd(sourceManager, decl);
+  // Kept code may expand a macro that the declaration's text defines (or
+  // stop expanding one it undefines); the macros are decided later.
+  if (breaksAKeptBlock(begin, end) || holdsMacroDefinitions(begin, end))
+    return;
+  removedDecls.insert(decl);
   // The range of a variable template specialization stops before its
   // initialiser.
   if (const auto *var = llvm::dyn_cast<clang::VarDecl>(decl);
@@ -113,10 +160,26 @@ void UnusedDeclRemover::removeDecl(clang::Decl *decl) {
   if (semi.isValid())
     end = semi;
   std::vector<clang::SourceRange> ranges{clang::SourceRange(begin, end)};
+  addCommentRanges(ranges, decl, begin, end);
+  markRemoval(std::move(ranges), {decl});
+}
+
+void UnusedDeclRemover::addCommentRanges(std::vector<clang::SourceRange> &ranges,
+                                         const clang::Decl *decl,
+                                         clang::SourceLocation begin,
+                                         clang::SourceLocation end) const {
+  const clang::ASTContext &context = decl->getASTContext();
   if (const clang::RawComment *comment =
           context.getRawCommentForDeclNoCache(decl))
     ranges.push_back(comment->getSourceRange());
-  markRemoval(std::move(ranges), {decl});
+  // A comment after the end of a declaration that has its lines to itself
+  // (`}  // namespace x`) speaks of it alone.
+  if (!isFirstOnLine(sourceManager, begin))
+    return;
+  const clang::SourceRange trailing =
+      findTrailingComment(sourceManager, context.getLangOpts(), end);
+  if (trailing.isValid())
+    ranges.push_back(trailing);
 }
 
 bool UnusedDeclRemover::shouldRemoveFunction(
@@ -242,6 +305,12 @@ bool UnusedDeclRemover::VisitVarTemplateDecl(
     return true;
   removeDecl(varTemplate);
   removedDecls.insert(varTemplate->getTemplatedDecl());
+  return true;
+}
+
+bool UnusedDeclRemover::VisitConceptDecl(clang::ConceptDecl *conceptDecl) {
+  if (isInMainFile(conceptDecl->getBeginLoc()) && !isUsed(conceptDecl))
+    removeDecl(conceptDecl);
   return true;
 }
 
@@ -403,14 +472,10 @@ void UnusedDeclRemover::finalizeGroup(const std::vector<clang::Decl *> &group,
       return;
     }
     const clang::SourceLocation semi = findSemiAfterLocation(end, context);
+    const clang::SourceLocation statementEnd = semi.isValid() ? semi : end;
     std::vector<clang::SourceRange> ranges{
-        clang::SourceRange(start, semi.isValid() ? semi : end)};
-    // Like the other type declarations, a typedef takes its comment along;
-    // variables and fields leave theirs.
-    if (llvm::isa<clang::TypedefDecl>(group.front()))
-      if (const clang::RawComment *comment =
-              context.getRawCommentForDeclNoCache(group.front()))
-        ranges.push_back(comment->getSourceRange());
+        clang::SourceRange(start, statementEnd)};
+    addCommentRanges(ranges, group.front(), start, statementEnd);
     markRemoval(std::move(ranges), sources);
     return;
   }

@@ -1,4 +1,4 @@
-// Pass 5: marks for removal every main-file declaration that the program does
+// Marks for removal every main-file declaration that the program does
 // not use, declarator by declarator where one statement declares several.
 #pragma once
 
@@ -24,11 +24,16 @@ class UnusedDeclRemover : public clang::RecursiveASTVisitor<UnusedDeclRemover> {
   using Base = clang::RecursiveASTVisitor<UnusedDeclRemover>;
 
 public:
+  /// `keptBlocks` are the conditional blocks kept whole for the judge, from
+  /// their opening directive to their `#endif`: a declaration that holds
+  /// only some of a block's directives stays.
   UnusedDeclRemover(clang::SourceManager &sourceManager,
                     const UsedDecls &usedDecls, RemovedDecls &removedDecls,
-                    RangeRewriter &rangeRewriter)
+                    RangeRewriter &rangeRewriter,
+                    const std::vector<clang::SourceRange> &keptBlocks)
       : sourceManager(sourceManager), usedDecls(usedDecls),
-        removedDecls(removedDecls), rangeRewriter(rangeRewriter) {}
+        removedDecls(removedDecls), rangeRewriter(rangeRewriter),
+        keptBlocks(keptBlocks) {}
 
   bool TraverseDecl(clang::Decl *decl);
 
@@ -41,6 +46,7 @@ public:
   bool VisitTypeAliasDecl(clang::TypeAliasDecl *alias);
   bool VisitTypeAliasTemplateDecl(clang::TypeAliasTemplateDecl *aliasTemplate);
   bool VisitVarTemplateDecl(clang::VarTemplateDecl *varTemplate);
+  bool VisitConceptDecl(clang::ConceptDecl *conceptDecl);
   bool VisitNamespaceDecl(clang::NamespaceDecl *namespaceDecl);
   bool VisitNamespaceAliasDecl(clang::NamespaceAliasDecl *alias);
   bool VisitUsingDirectiveDecl(clang::UsingDirectiveDecl *directive);
@@ -54,8 +60,8 @@ public:
   /// declaration of the same invocation stays. Call once, after the walk.
   void finalizeDeclaratorGroups(clang::ASTContext &context);
 
-  /// Marks one declaration, with the semicolon right after it and the
-  /// comment attached to it.
+  /// Marks one declaration, with the semicolon right after it and its
+  /// comments.
   void removeDecl(clang::Decl *decl);
 
 private:
@@ -67,6 +73,18 @@ private:
     std::set<MacroInvocation> invocations;
   };
 
+  /// Adds the comment attached to the declaration, and the comment that
+  /// ends its last line when the declaration starts its first one.
+  void addCommentRanges(std::vector<clang::SourceRange> &ranges,
+                        const clang::Decl *decl, clang::SourceLocation begin,
+                        clang::SourceLocation end) const;
+  /// Whether taking the text from begin to end would leave a kept block's
+  /// `#if` without its `#endif`, or the other way round.
+  bool breaksAKeptBlock(clang::SourceLocation begin,
+                        clang::SourceLocation end) const;
+  /// Whether the text from begin to end holds a `#define` or `#undef` line.
+  bool holdsMacroDefinitions(clang::SourceLocation begin,
+                             clang::SourceLocation end) const;
   bool isUsed(const clang::Decl *decl) const;
   bool isInMainFile(clang::SourceLocation location) const;
   bool shouldRemoveFunction(clang::FunctionDecl *function) const;
@@ -85,6 +103,7 @@ private:
   const UsedDecls &usedDecls;
   RemovedDecls &removedDecls;
   RangeRewriter &rangeRewriter;
+  const std::vector<clang::SourceRange> &keptBlocks;
   std::unordered_set<clang::Decl *> seenDecls;
   std::unordered_set<clang::Decl *> nonEmptyNamespaces;
   std::unordered_map<clang::DeclContext *, std::unordered_set<clang::Decl *>>

@@ -1,11 +1,15 @@
-// Pass 2: records which declaration uses which over the whole translation
+// Records which declaration uses which over the whole translation
 // unit (system headers, implicit code and template instantiations included),
 // and collects the roots: `main`, the declarations marked "velmo keep", and
-// whatever runs or is named without a reference the graph could see.
+// whatever runs or is named without a reference the graph could see. The
+// walk, the roots and the links made after it are in usage_graph_builder.cpp,
+// the visitors of declarations in usage_graph_declarations.cpp, those of
+// expressions and written types in usage_graph_code.cpp.
 #pragma once
 
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -92,6 +96,7 @@ public:
   bool VisitTypedefTypeLoc(clang::TypedefTypeLoc typeLoc);
   bool VisitUsingTypeLoc(clang::UsingTypeLoc typeLoc);
   bool VisitInjectedClassNameTypeLoc(clang::InjectedClassNameTypeLoc typeLoc);
+  bool VisitAutoTypeLoc(clang::AutoTypeLoc typeLoc);
   bool VisitTemplateSpecializationTypeLoc(
       clang::TemplateSpecializationTypeLoc typeLoc);
   bool VisitDeducedTemplateSpecializationTypeLoc(
@@ -108,6 +113,13 @@ private:
   void addQualifierUses(clang::Decl *from,
                         const clang::NestedNameSpecifier *qualifier);
   void addTemplateNameUse(clang::Decl *from, clang::TemplateName name);
+  /// Records the template that owns each parameter of the list. Variable
+  /// templates, alias templates and concepts are no declaration contexts, so
+  /// their parameters would otherwise count as the enclosing namespace's.
+  void scopeParameters(clang::Decl *templateDecl,
+                       const clang::TemplateParameterList *params);
+  /// The template a parameter belongs to.
+  clang::Decl *templateOf(const clang::Decl *param) const;
   bool isInMainFile(clang::SourceLocation location) const;
   bool isWrittenInMainFile(const clang::Decl *decl) const;
   void searchMarkers(clang::Decl *decl, clang::Decl *parent);
@@ -139,6 +151,7 @@ private:
   /// their first or last token.
   std::map<MacroInvocation, std::vector<clang::Decl *>> macroInvocationDecls;
   std::vector<Instantiation> instantiations;
+  std::unordered_map<const clang::Decl *, clang::Decl *> templateOfParameter;
   /// Main-file declarations by name, the candidates of a dependent name that
   /// cannot be looked up.
   std::map<void *, std::vector<clang::NamedDecl *>> mainFileDeclsByName;

@@ -64,14 +64,21 @@ std::vector<std::string> systemHeadersOptions(const std::filesystem::path& root,
   const std::vector<std::string>& probed = compiler.systemIncludeDirs;
   // g++'s own intrinsics headers call g++'s builtins, which clang does not
   // know: clang's builtin headers have to be found first, as clang's own
-  // driver orders them.
+  // driver orders them. g++'s own folders go last: their limits.h skips the C
+  // library's once clang's has been read, so the C library's folders must come
+  // before them; what only they hold (omp.h, say) is still found there.
   auto builtinsPlace = std::find_if(probed.begin(), probed.end(), isCompilerSpecificDirectory);
-  auto addDirectories = [&options](auto first, auto last) {
-    for (; first != last; ++first) options.insert(options.end(), {"-isystem", *first});
+  auto addDirectories = [&options](auto first, auto last, bool compilerSpecific) {
+    for (; first != last; ++first) {
+      if (isCompilerSpecificDirectory(*first) == compilerSpecific) {
+        options.insert(options.end(), {"-isystem", *first});
+      }
+    }
   };
-  addDirectories(probed.begin(), builtinsPlace);
+  addDirectories(probed.begin(), builtinsPlace, false);
   options.insert(options.end(), {"-isystem", workspacePath(root, {"include", "clang-builtins"})});
-  addDirectories(builtinsPlace, probed.end());
+  addDirectories(builtinsPlace, probed.end(), false);
+  addDirectories(probed.begin(), probed.end(), true);
   options.insert(options.end(),
                  {"-I", workspacePath(root, {"cpplib"}), "-fparse-all-comments", "-DONLINE_JUDGE"});
   return options;

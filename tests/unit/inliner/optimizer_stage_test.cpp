@@ -29,7 +29,7 @@ TEST_F(OptimizerStageTest, TextWithNothingToRemoveComesBackByteForByte) {
 }
 
 TEST_F(OptimizerStageTest, WithoutRootsEveryDeclarationGoes) {
-  EXPECT_EQ(optimize("int a;\nint f() { return a; }\nstruct S {};\n"), "\n\n\n");
+  EXPECT_EQ(optimize("int a;\nint f() { return a; }\nstruct S {};\n"), "");
 }
 
 TEST_F(OptimizerStageTest, KeepMacrosGivenTwiceCountOnce) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,66 @@ std::vector<std::string> commandFor(const std::vector<std::string> &options) {
   // The first word names the tool, not an option.
   const std::vector<std::string> &commandLine = commands[0].CommandLine;
   return {commandLine.begin() + 1, commandLine.end()};
+}
+
+TEST(FileTextTest, OnlyBetweenTwoEndsOfOneBuffer) {
+  auto unit = parse("#define N 3\nint a = N;\n");
+  const clang::SourceManager &sourceManager = unit->getSourceManager();
+  const clang::SourceLocation a = locationOf(*unit, "a =");
+  const clang::SourceLocation semi = locationOf(*unit, ";");
+  const auto *init = llvm::cast<clang::VarDecl>(findDecl(*unit, "a"))->getInit();
+  // The expansion of N: its spelling lies in the macro's definition.
+  const clang::SourceLocation macro = init->getBeginLoc();
+  ASSERT_TRUE(macro.isMacroID());
+
+  EXPECT_EQ(getFileText(sourceManager, a, semi), std::optional<llvm::StringRef>("a = N"));
+  EXPECT_EQ(getFileText(sourceManager, semi, a), std::nullopt);
+  EXPECT_EQ(getFileText(sourceManager, macro, semi), std::nullopt);
+  EXPECT_EQ(getFileText(sourceManager, a, macro), std::nullopt);
+}
+
+struct TrailingCommentCase {
+  const char *name;
+  const char *code;
+  const char *token;    // the search starts at this token
+  const char *expected; // the comment found, or null for none
+};
+
+class TrailingCommentTest : public ::testing::TestWithParam<TrailingCommentCase> {};
+
+TEST_P(TrailingCommentTest, FindsTheCommentThatEndsTheLine) {
+  const TrailingCommentCase &search = GetParam();
+  auto unit = parse(search.code);
+  const clang::SourceManager &sourceManager = unit->getSourceManager();
+  const clang::SourceRange found = findTrailingComment(
+      sourceManager, unit->getLangOpts(), locationOf(*unit, search.token));
+  if (search.expected == nullptr) {
+    EXPECT_TRUE(found.isInvalid());
+    return;
+  }
+  ASSERT_TRUE(found.isValid());
+  EXPECT_EQ(getFileText(sourceManager, found.getBegin(), found.getEnd().getLocWithOffset(1)),
+            std::optional<llvm::StringRef>(search.expected));
+}
+
+const TrailingCommentCase trailingCommentCases[] = {
+    {"LineComment", "namespace a {\n}  // namespace a\nint b;\n", "}", "// namespace a"},
+    {"BlockComment", "int a; /* the a */\nint b;\n", ";", "/* the a */"},
+    {"CodeAfterTheComment", "int a; /* the a */ int b;\n", ";", nullptr},
+    {"CommentOnTheNextLine", "int a;\n// about b\nint b;\n", ";", nullptr},
+    {"NoComment", "int a; int b;\n", ";", nullptr},
+    {"AtTheEndOfTheFile", "int a;  // last", ";", "// last"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrailingCommentTest, ::testing::ValuesIn(trailingCommentCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FirstOnLineTest, OnlyBlanksBefore) {
+  auto unit = parse("int a;\n  \tint b; int c;\n");
+  const clang::SourceManager &sourceManager = unit->getSourceManager();
+  EXPECT_TRUE(isFirstOnLine(sourceManager, locationOf(*unit, "int a")));
+  EXPECT_TRUE(isFirstOnLine(sourceManager, locationOf(*unit, "int b")));
+  EXPECT_FALSE(isFirstOnLine(sourceManager, locationOf(*unit, "int c")));
 }
 
 TEST(CompilationDatabaseTest, GivesTheOptionsInOrderWithClangsResourceDir) {

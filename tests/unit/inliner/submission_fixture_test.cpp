@@ -2,6 +2,7 @@
 // headers in lib/) for the x86_64 Linux target over g++'s own headers, checks
 // the submission against expected.cpp, then compiles both the original and
 // the submission with g++ and compares what they print for input.txt.
+// VELMO_UPDATE_FIXTURES=1 rewrites each expected.cpp from the submission.
 #include "velmo/inliner.h"
 #include "workspace_options.h"
 
@@ -77,6 +78,11 @@ protected:
 TEST_P(SubmissionFixtureTest, MatchesExpectedAndBehavesLikeTheOriginal) {
   ASSERT_EQ(buildSubmission(), 0);
   std::string submission = readFile(dir() / "submission.cpp");
+  // VELMO_UPDATE_FIXTURES=1 rewrites expected.cpp instead of comparing;
+  // review the difference before committing it.
+  const char *update = std::getenv("VELMO_UPDATE_FIXTURES");
+  if (update != nullptr && std::string(update) == "1")
+    velmo::test_support::writeFile(fixture() / "expected.cpp", submission);
   EXPECT_EQ(submission, readFile(fixture() / "expected.cpp"));
 
   // A fixture may compile as a judge configured otherwise than the builder's
