@@ -30,12 +30,11 @@ bool runClang(const std::vector<std::string> &clangOptions,
       database->getCompileCommands(path);
   if (commands.size() != 1)
     return false;
-  clang::tooling::ArgumentsAdjuster adjust =
+  clang::tooling::ArgumentsAdjuster adjust = clang::tooling::combineAdjusters(
+      clang::tooling::getClangStripOutputAdjuster(),
       clang::tooling::combineAdjusters(
-          clang::tooling::getClangStripOutputAdjuster(),
-          clang::tooling::combineAdjusters(
-              clang::tooling::getClangSyntaxOnlyAdjuster(),
-              clang::tooling::getClangStripDependencyFileAdjuster()));
+          clang::tooling::getClangSyntaxOnlyAdjuster(),
+          clang::tooling::getClangStripDependencyFileAdjuster()));
   std::vector<std::string> commandLine =
       adjust(commands.front().CommandLine, path);
 

@@ -67,9 +67,8 @@ void DiagnosticPrinter::BeginSourceFile(
   text.reset();
   if (preprocessor != nullptr)
     options = &preprocessor->getDiagnostics().getDiagnosticOptions();
-  text = std::make_unique<WorkFileHidingDiagnostic>(out, langOptions,
-                                                    options.get(),
-                                                    hiddenIncluder);
+  text = std::make_unique<WorkFileHidingDiagnostic>(
+      out, langOptions, options.get(), hiddenIncluder);
 }
 
 void DiagnosticPrinter::EndSourceFile() { text.reset(); }
@@ -87,8 +86,7 @@ void DiagnosticPrinter::HandleDiagnostic(clang::DiagnosticsEngine::Level level,
                                                 options->ShowColors);
     clang::TextDiagnostic::printDiagnosticMessage(
         out, level == clang::DiagnosticsEngine::Note, message, 0,
-        options->MessageLength,
-        options->ShowColors);
+        options->MessageLength, options->ShowColors);
     out.flush();
     return;
   }

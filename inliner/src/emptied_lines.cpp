@@ -37,8 +37,8 @@ public:
   /// the lines that went.
   void end(ResultLine &line) {
     const bool blank = !line.keepsText;
-    const bool drop = blank && (line.lostText || (droppedSinceKept &&
-                                                  lastKeptWasBlank));
+    const bool drop =
+        blank && (line.lostText || (droppedSinceKept && lastKeptWasBlank));
     if (drop) {
       removals.insert(removals.end(), line.keptPieces.begin(),
                       line.keptPieces.end());
@@ -136,7 +136,8 @@ withEmptiedLinesBeside(std::string_view text,
   }
   std::vector<CharRange> result = hidden;
   for (const auto &[first, last] : withEmptiedLines(visible, visibleRemovals))
-    result.emplace_back(original[first], last == 0 ? 0 : original[last - 1] + 1);
+    result.emplace_back(original[first],
+                        last == 0 ? 0 : original[last - 1] + 1);
   return mergeCharRanges(std::move(result));
 }
 

@@ -28,8 +28,9 @@ std::vector<CharRange> withEmptiedLines(std::string_view text,
 /// withEmptiedLines as if the inserted ranges (text the builder put into its
 /// work file, never the user's) were not there, with those ranges removed
 /// too: inserted text never changes which lines count as emptied.
-std::vector<CharRange> withEmptiedLinesBeside(std::string_view text,
-                                              const std::vector<CharRange> &removed,
-                                              const std::vector<CharRange> &inserted);
+std::vector<CharRange>
+withEmptiedLinesBeside(std::string_view text,
+                       const std::vector<CharRange> &removed,
+                       const std::vector<CharRange> &inserted);
 
 } // namespace velmo::internal

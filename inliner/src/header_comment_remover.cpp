@@ -77,9 +77,8 @@ private:
   }
 
   std::string spelling(const clang::Token &token) const {
-    return token.is(clang::tok::raw_identifier)
-               ? token.getRawIdentifier().str()
-               : std::string();
+    return token.is(clang::tok::raw_identifier) ? token.getRawIdentifier().str()
+                                                : std::string();
   }
 
   void describeDirective(Item &item) const {
@@ -173,8 +172,8 @@ private:
                         const clang::Token &later) const {
     const clang::FileID file = sourceManager.getMainFileID();
     const llvm::StringRef text = sourceManager.getBufferData(file);
-    const unsigned begin =
-        sourceManager.getFileOffset(earlier.getLocation()) + earlier.getLength();
+    const unsigned begin = sourceManager.getFileOffset(earlier.getLocation()) +
+                           earlier.getLength();
     const unsigned end = sourceManager.getFileOffset(later.getLocation());
     return text.slice(begin, end).count('\n') > 1;
   }
@@ -210,8 +209,8 @@ private:
         noteCode(item);
       return;
     }
-    if (item.directive == "define" && !blocks.empty() && blocks.back().isGuard &&
-        item.firstWord == blocks.back().guardName) {
+    if (item.directive == "define" && !blocks.empty() &&
+        blocks.back().isGuard && item.firstWord == blocks.back().guardName) {
       giveComments(std::move(waitingComments));
       waitingComments.clear();
       return;

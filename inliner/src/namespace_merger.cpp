@@ -122,8 +122,8 @@ void NamespaceMerger::markJoins(const clang::LangOptions &langOptions) {
     // `}  // namespace x` on a line of its own: the comment closed the block
     // that now goes on.
     if (isFirstOnLine(sourceManager, join.closingBrace))
-      rewriter.removeRange(findTrailingComment(sourceManager, langOptions,
-                                               join.closingBrace));
+      rewriter.removeRange(
+          findTrailingComment(sourceManager, langOptions, join.closingBrace));
     rewriter.removeRange(join.opening);
     marked[i] = true;
   }

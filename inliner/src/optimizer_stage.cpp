@@ -136,8 +136,8 @@ public:
   OptimizerFrontendAction(std::string *resultText,
                           const std::set<std::string> *macrosToKeep,
                           const InsertedRanges *inserted)
-      : resultText(resultText), macrosToKeep(macrosToKeep),
-        inserted(inserted) {}
+      : resultText(resultText), macrosToKeep(macrosToKeep), inserted(inserted) {
+  }
 
   std::unique_ptr<clang::ASTConsumer>
   CreateASTConsumer(clang::CompilerInstance &compiler,

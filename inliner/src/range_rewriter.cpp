@@ -130,7 +130,8 @@ void RangeRewriter::applyChanges() {
     const llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
     if (invalid)
       continue;
-    const clang::SourceLocation start = sourceManager.getLocForStartOfFile(file);
+    const clang::SourceLocation start =
+        sourceManager.getLocForStartOfFile(file);
     auto inserted = insertedByFile.find(file);
     for (const auto &[first, last] : withEmptiedLinesBeside(
              text, removals,

@@ -292,9 +292,8 @@ struct RemoveInactivePreprocessorBlocks::State {
       return after.is(clang::tok::equal);
     const bool classKey = before == "struct" || before == "class" ||
                           before == "union" || before == "enum";
-    return classKey &&
-           (after.isOneOf(clang::tok::l_brace, clang::tok::colon) ||
-            wordAt(i + 1) == "final");
+    return classKey && (after.isOneOf(clang::tok::l_brace, clang::tok::colon) ||
+                        wordAt(i + 1) == "final");
   }
 
   clang::SourceManager &sourceManager;

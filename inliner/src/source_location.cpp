@@ -148,9 +148,10 @@ clang::SourceLocation findTokenAfterLocation(clang::SourceLocation location,
   return token.getLocation();
 }
 
-clang::SourceRange findTrailingComment(const clang::SourceManager &sourceManager,
-                                       const clang::LangOptions &langOptions,
-                                       clang::SourceLocation location) {
+clang::SourceRange
+findTrailingComment(const clang::SourceManager &sourceManager,
+                    const clang::LangOptions &langOptions,
+                    clang::SourceLocation location) {
   if (location.isInvalid() || location.isMacroID())
     return {};
   const clang::SourceLocation after = clang::Lexer::getLocForEndOfToken(

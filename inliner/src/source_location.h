@@ -99,9 +99,10 @@ clang::SourceLocation findTokenAfterLocation(clang::SourceLocation location,
 /// when anything else follows on that line or the token is in a macro
 /// expansion. The range runs from the comment's first character to its
 /// last.
-clang::SourceRange findTrailingComment(const clang::SourceManager &sourceManager,
-                                       const clang::LangOptions &langOptions,
-                                       clang::SourceLocation location);
+clang::SourceRange
+findTrailingComment(const clang::SourceManager &sourceManager,
+                    const clang::LangOptions &langOptions,
+                    clang::SourceLocation location);
 
 /// False for the declarations that a block's walk meets without any text of
 /// theirs in the block: implicit ones, implicit template instantiations, and

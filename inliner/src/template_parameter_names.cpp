@@ -22,8 +22,8 @@ public:
     return true;
   }
 
-  bool VisitCXXDependentScopeMemberExpr(
-      clang::CXXDependentScopeMemberExpr *expr) {
+  bool
+  VisitCXXDependentScopeMemberExpr(clang::CXXDependentScopeMemberExpr *expr) {
     // The object's type is not known here: the member is looked up by name.
     names.push_back({nullptr, expr->getMember()});
     return true;
@@ -77,8 +77,9 @@ bool lookUpMember(const clang::CXXRecordDecl *record,
   return complete;
 }
 
-bool collectRecordScopes(const clang::CXXRecordDecl *record,
-                         llvm::SmallPtrSetImpl<const clang::DeclContext *> &scopes);
+bool collectRecordScopes(
+    const clang::CXXRecordDecl *record,
+    llvm::SmallPtrSetImpl<const clang::DeclContext *> &scopes);
 
 /// The classes of a class template: its pattern and its written
 /// specializations, with their bases. Returns false when a base is beyond
@@ -89,12 +90,14 @@ bool collectTemplateScopes(
   classTemplate = classTemplate->getCanonicalDecl();
   bool known = collectRecordScopes(classTemplate->getTemplatedDecl(), scopes);
   for (const clang::ClassTemplateSpecializationDecl *spec :
-       const_cast<clang::ClassTemplateDecl *>(classTemplate)->specializations()) {
+       const_cast<clang::ClassTemplateDecl *>(classTemplate)
+           ->specializations()) {
     if (spec->getTemplateSpecializationKind() ==
         clang::TSK_ExplicitSpecialization)
       known = collectRecordScopes(spec, scopes) && known;
   }
-  llvm::SmallVector<clang::ClassTemplatePartialSpecializationDecl *, 4> partials;
+  llvm::SmallVector<clang::ClassTemplatePartialSpecializationDecl *, 4>
+      partials;
   const_cast<clang::ClassTemplateDecl *>(classTemplate)
       ->getPartialSpecializations(partials);
   for (const clang::ClassTemplatePartialSpecializationDecl *partial : partials)
@@ -185,10 +188,9 @@ void resolveDependentName(const DependentName &dependent,
       qualifier != nullptr && qualifier->getPrefix() == nullptr
           ? qualifier->getAsType()
           : nullptr;
-  const auto *param =
-      qualifierType != nullptr
-          ? qualifierType->getAs<clang::TemplateTypeParmType>()
-          : nullptr;
+  const auto *param = qualifierType != nullptr
+                          ? qualifierType->getAs<clang::TemplateTypeParmType>()
+                          : nullptr;
   if (param != nullptr && params != nullptr &&
       param->getDepth() == params->getDepth() &&
       param->getIndex() < arguments.size()) {

@@ -36,10 +36,11 @@ collectDependentNames(const clang::TemplateParameterList *params,
 /// name) are narrowed to the members of the classes the qualifier and the
 /// arguments name; for a template of the program (`ownerInMainFile`) whose
 /// qualifier is beyond that, every candidate is used.
-void resolveDependentName(
-    const DependentName &dependent, const clang::TemplateParameterList *params,
-    llvm::ArrayRef<clang::TemplateArgument> arguments,
-    llvm::ArrayRef<clang::NamedDecl *> declsWithName, bool ownerInMainFile,
-    llvm::function_ref<void(clang::Decl *)> use);
+void resolveDependentName(const DependentName &dependent,
+                          const clang::TemplateParameterList *params,
+                          llvm::ArrayRef<clang::TemplateArgument> arguments,
+                          llvm::ArrayRef<clang::NamedDecl *> declsWithName,
+                          bool ownerInMainFile,
+                          llvm::function_ref<void(clang::Decl *)> use);
 
 } // namespace velmo::internal

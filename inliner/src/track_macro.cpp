@@ -353,9 +353,8 @@ MarkedText TrackMacro::assembleFileText(std::size_t firstRecord,
     IncludeRecord &record = state.records[i];
     if (!record.enterMarker.empty()) {
       const std::size_t lineStart = out.text.rfind('\n');
-      out.markers.push_back(
-          {lineStart == std::string::npos ? 0 : lineStart + 1,
-           std::move(record.enterMarker)});
+      out.markers.push_back({lineStart == std::string::npos ? 0 : lineStart + 1,
+                             std::move(record.enterMarker)});
       resumeMarker = std::move(record.resumeMarker);
     }
     appendMarkedText(out, std::move(record.text));
@@ -378,8 +377,7 @@ std::string TrackMacro::resumeMarker(const IncludeRecord &includer) const {
       includer.fileNameEnd.isValid() ? includer.fileNameEnd : includer.hashLoc);
   if (directive.isInvalid())
     return {};
-  return lineDirective(directive.getLine() + 1, directive.getFilename()) +
-         "\n";
+  return lineDirective(directive.getLine() + 1, directive.getFilename()) + "\n";
 }
 
 void TrackMacro::appendPiece(std::string &out, clang::FileID file,

@@ -45,15 +45,14 @@ bool UnusedDeclRemover::TraverseDecl(clang::Decl *decl) {
     removeDecl(namespaceDecl);
   if (auto *block =
           llvm::dyn_cast<clang::NamespaceDecl>(decl->getLexicalDeclContext());
-      block != nullptr && removedDecls.count(decl) == 0 &&
-      hasTextInBlock(decl))
+      block != nullptr && removedDecls.count(decl) == 0 && hasTextInBlock(decl))
     nonEmptyNamespaces.insert(block);
   return result;
 }
 
-
 void UnusedDeclRemover::registerMacroInvocations(clang::Decl *decl) {
-  for (const MacroInvocation &invocation : getMacroInvocations(sourceManager, decl))
+  for (const MacroInvocation &invocation :
+       getMacroInvocations(sourceManager, decl))
     macroInvocationDecls[invocation].push_back(decl);
 }
 
@@ -83,7 +82,8 @@ void UnusedDeclRemover::markRemoval(
     const std::vector<const clang::Decl *> &sources) {
   PendingRemoval pending{std::move(ranges), {}};
   for (const clang::Decl *source : sources) {
-    for (const MacroInvocation &invocation : getMacroInvocations(sourceManager, source))
+    for (const MacroInvocation &invocation :
+         getMacroInvocations(sourceManager, source))
       pending.invocations.insert(invocation);
   }
   if (!pending.invocations.empty()) {
@@ -119,14 +119,13 @@ bool UnusedDeclRemover::breaksAKeptBlock(clang::SourceLocation begin,
     return !sourceManager.isBeforeInTranslationUnit(location, begin) &&
            !sourceManager.isBeforeInTranslationUnit(end, location);
   };
-  return std::any_of(
-      keptBlocks.begin(), keptBlocks.end(),
-      [&](const clang::SourceRange &block) {
-        const bool opening = inside(block.getBegin());
-        if (opening != inside(block.getEnd()))
-          return true;
-        return false;
-      });
+  return std::any_of(keptBlocks.begin(), keptBlocks.end(),
+                     [&](const clang::SourceRange &block) {
+                       const bool opening = inside(block.getBegin());
+                       if (opening != inside(block.getEnd()))
+                         return true;
+                       return false;
+                     });
 }
 
 bool UnusedDeclRemover::holdsMacroDefinitions(clang::SourceLocation begin,
@@ -164,10 +163,9 @@ void UnusedDeclRemover::removeDecl(clang::Decl *decl) {
   markRemoval(std::move(ranges), {decl});
 }
 
-void UnusedDeclRemover::addCommentRanges(std::vector<clang::SourceRange> &ranges,
-                                         const clang::Decl *decl,
-                                         clang::SourceLocation begin,
-                                         clang::SourceLocation end) const {
+void UnusedDeclRemover::addCommentRanges(
+    std::vector<clang::SourceRange> &ranges, const clang::Decl *decl,
+    clang::SourceLocation begin, clang::SourceLocation end) const {
   const clang::ASTContext &context = decl->getASTContext();
   if (const clang::RawComment *comment =
           context.getRawCommentForDeclNoCache(decl))

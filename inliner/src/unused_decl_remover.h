@@ -65,7 +65,6 @@ public:
   void removeDecl(clang::Decl *decl);
 
 private:
-
   /// A removal whose ends come out of macro invocations: it takes the whole
   /// invocation text, so it waits until every declaration is decided.
   struct PendingRemoval {

@@ -227,8 +227,7 @@ void UsageGraphBuilder::linkDependentNames() {
     };
     for (const DependentName &dependent : found->second) {
       llvm::ArrayRef<clang::NamedDecl *> candidates;
-      auto byName =
-          mainFileDeclsByName.find(dependent.name.getAsOpaquePtr());
+      auto byName = mainFileDeclsByName.find(dependent.name.getAsOpaquePtr());
       if (byName != mainFileDeclsByName.end())
         candidates = byName->second;
       resolveDependentName(

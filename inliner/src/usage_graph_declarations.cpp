@@ -177,7 +177,8 @@ bool UsageGraphBuilder::VisitClassTemplateSpecializationDecl(
   for (const clang::TemplateArgument &argument :
        spec->getTemplateArgs().asArray())
     walker.walkArgument(argument);
-  addInstantiation(spec, spec->getSpecializedTemplate()->getTemplateParameters(),
+  addInstantiation(spec,
+                   spec->getSpecializedTemplate()->getTemplateParameters(),
                    spec->getTemplateArgs().asArray());
   return true;
 }
@@ -214,7 +215,8 @@ bool UsageGraphBuilder::VisitVarTemplateDecl(
   // specializations written for it, so what those name must stay with it.
   for (clang::VarTemplateSpecializationDecl *spec :
        varTemplate->specializations()) {
-    if (spec->getTemplateSpecializationKind() != clang::TSK_ImplicitInstantiation)
+    if (spec->getTemplateSpecializationKind() !=
+        clang::TSK_ImplicitInstantiation)
       addUse(varTemplate, spec);
   }
   llvm::SmallVector<clang::VarTemplatePartialSpecializationDecl *, 4> partials;
@@ -243,7 +245,8 @@ bool UsageGraphBuilder::VisitVarTemplateSpecializationDecl(
   addUse(spec,
          specialized.dyn_cast<clang::VarTemplatePartialSpecializationDecl *>());
   addUse(spec, spec->getSpecializedTemplate());
-  addInstantiation(spec, spec->getSpecializedTemplate()->getTemplateParameters(),
+  addInstantiation(spec,
+                   spec->getSpecializedTemplate()->getTemplateParameters(),
                    spec->getTemplateArgs().asArray());
   return true;
 }

@@ -22,14 +22,13 @@ using commands::CommandArguments;
 using commands::CommandEntry;
 using config::Context;
 
-
 // Each row binds the parsed values to its operation's own parameters, so the
 // option and argument names live in this file only.
-constexpr CommandEntry initEntry{
-    [](Context& context, const CommandArguments& arguments) {
-      commands::initWorkspace(context, arguments.hasSwitch("cpp-use-system-headers"));
-    },
-    nullptr};
+constexpr CommandEntry initEntry{[](Context& context, const CommandArguments& arguments) {
+                                   commands::initWorkspace(
+                                       context, arguments.hasSwitch("cpp-use-system-headers"));
+                                 },
+                                 nullptr};
 // The extension server takes the root itself and runs outside the runner.
 constexpr CommandEntry httpServerEntry{
     nullptr, [](const std::filesystem::path& root, const CommandArguments&) {
@@ -37,55 +36,52 @@ constexpr CommandEntry httpServerEntry{
     }};
 constexpr CommandEntry printRootEntry{
     [](Context& context, const CommandArguments&) { commands::printRoot(context); }, nullptr};
-constexpr CommandEntry getoptEntry{
-    [](Context& context, const CommandArguments& arguments) {
-      commands::getopt(context, arguments.positional(0), arguments.positional(1));
-    },
-    nullptr};
-constexpr CommandEntry getstateEntry{
-    [](Context& context, const CommandArguments& arguments) {
-      commands::getstate(context, arguments.positional(0), arguments.positional(1));
-    },
-    nullptr};
-constexpr CommandEntry probgetoptEntry{
-    [](Context& context, const CommandArguments& arguments) {
-      commands::probgetopt(context, arguments.positional(0), arguments.positional(1),
-                           arguments.positional(2));
-    },
-    nullptr};
-constexpr CommandEntry probgetstateEntry{
-    [](Context& context, const CommandArguments& arguments) {
-      commands::probgetstate(context, arguments.positional(0), arguments.positional(1),
-                             arguments.positional(2));
-    },
-    nullptr};
-constexpr CommandEntry problemEntry{
-    [](Context& context, const CommandArguments& arguments) {
-      commands::parseProblem(context, arguments.positional(0),
-                             arguments.option("type").value_or("file,stdin,stdout"),
-                             arguments.option("lang"), arguments.option("from-file"));
-    },
-    nullptr};
-constexpr CommandEntry contestEntry{
-    [](Context& context, const CommandArguments& arguments) {
-      commands::parseContest(context, arguments.positional(0));
-    },
-    nullptr};
-constexpr CommandEntry checkoutEntry{
-    [](Context& context, const CommandArguments& arguments) {
-      commands::checkoutProblem(context, arguments.positional(0), arguments.option("lang"));
-    },
-    nullptr};
-constexpr CommandEntry langEntry{
-    [](Context& context, const CommandArguments& arguments) {
-      commands::langCommand(context, arguments.positional(0));
-    },
-    nullptr};
-constexpr CommandEntry archiveEntry{
-    [](Context& context, const CommandArguments& arguments) {
-      commands::archiveProblem(context, arguments.positional(0));
-    },
-    nullptr};
+constexpr CommandEntry getoptEntry{[](Context& context, const CommandArguments& arguments) {
+                                     commands::getopt(context, arguments.positional(0),
+                                                      arguments.positional(1));
+                                   },
+                                   nullptr};
+constexpr CommandEntry getstateEntry{[](Context& context, const CommandArguments& arguments) {
+                                       commands::getstate(context, arguments.positional(0),
+                                                          arguments.positional(1));
+                                     },
+                                     nullptr};
+constexpr CommandEntry probgetoptEntry{[](Context& context, const CommandArguments& arguments) {
+                                         commands::probgetopt(context, arguments.positional(0),
+                                                              arguments.positional(1),
+                                                              arguments.positional(2));
+                                       },
+                                       nullptr};
+constexpr CommandEntry probgetstateEntry{[](Context& context, const CommandArguments& arguments) {
+                                           commands::probgetstate(context, arguments.positional(0),
+                                                                  arguments.positional(1),
+                                                                  arguments.positional(2));
+                                         },
+                                         nullptr};
+constexpr CommandEntry problemEntry{[](Context& context, const CommandArguments& arguments) {
+                                      commands::parseProblem(
+                                          context, arguments.positional(0),
+                                          arguments.option("type").value_or("file,stdin,stdout"),
+                                          arguments.option("lang"), arguments.option("from-file"));
+                                    },
+                                    nullptr};
+constexpr CommandEntry contestEntry{[](Context& context, const CommandArguments& arguments) {
+                                      commands::parseContest(context, arguments.positional(0));
+                                    },
+                                    nullptr};
+constexpr CommandEntry checkoutEntry{[](Context& context, const CommandArguments& arguments) {
+                                       commands::checkoutProblem(context, arguments.positional(0),
+                                                                 arguments.option("lang"));
+                                     },
+                                     nullptr};
+constexpr CommandEntry langEntry{[](Context& context, const CommandArguments& arguments) {
+                                   commands::langCommand(context, arguments.positional(0));
+                                 },
+                                 nullptr};
+constexpr CommandEntry archiveEntry{[](Context& context, const CommandArguments& arguments) {
+                                      commands::archiveProblem(context, arguments.positional(0));
+                                    },
+                                    nullptr};
 
 // Help texts shared by more than one sub-command.
 constexpr std::string_view kLangHelp = "Programming language to switch to";
@@ -140,7 +136,10 @@ constexpr CommandSpec kCommands[] = {
     {"problem", "Parse a problem or create an empty problem", kProblemArguments, kProblemOptions,
      problemEntry},
     {"contest", "Parse an online contest", kContestArguments, {}, contestEntry},
-    {"make", "Prepare submission file and update test list", {}, {},
+    {"make",
+     "Prepare submission file and update test list",
+     {},
+     {},
      {commands::makeCommand, nullptr}},
     {"test", "Run tests and generate test report", {}, {}, {commands::testCommand, nullptr}},
     {"checkout", "Switch to a different problem", kProblemIdArguments, kCheckoutOptions,
@@ -150,13 +149,25 @@ constexpr CommandSpec kCommands[] = {
     {"httpServer", "Run HTTP server for CHelper browser extension", {}, {}, httpServerEntry},
     {"getopt", "(Internal) print config option", kSectionKeyArguments, {}, getoptEntry},
     {"getstate", "(Internal) print velmo state", kSectionKeyArguments, {}, getstateEntry},
-    {"probgetopt", "(Internal) print problem config option", kProblemSectionKeyArguments, {},
+    {"probgetopt",
+     "(Internal) print problem config option",
+     kProblemSectionKeyArguments,
+     {},
      probgetoptEntry},
-    {"probgetstate", "(Internal) print problem state", kProblemSectionKeyArguments, {},
+    {"probgetstate",
+     "(Internal) print problem state",
+     kProblemSectionKeyArguments,
+     {},
      probgetstateEntry},
-    {"update_tests", "(Internal) Update test list and status", {}, {},
+    {"update_tests",
+     "(Internal) Update test list and status",
+     {},
+     {},
      {commands::updateTestsCommand, nullptr}},
-    {"eval_tests", "(Internal) Generate test report", {}, {},
+    {"eval_tests",
+     "(Internal) Generate test report",
+     {},
+     {},
      {commands::evalTestsCommand, nullptr}},
     {"printRoot", "(Internal) Show velmo root directory", {}, {}, printRootEntry},
 };

@@ -125,7 +125,8 @@ std::string programHelp(const ProgramSpec& program) {
   out += "\nAvailable options:\n";
   appendRow(out, optionItem(kHelpOption), kHelpOption.help);
   out += "\nAvailable commands:\n";
-  for (const CommandSpec& command : program.commands) appendRow(out, command.name, command.description);
+  for (const CommandSpec& command : program.commands)
+    appendRow(out, command.name, command.description);
   if (!program.footer.empty()) {
     out += '\n';
     out += program.footer;
@@ -153,8 +154,10 @@ std::string commandHelp(const ProgramSpec& program, const CommandSpec& command) 
   out += '\n';
   appendDescription(out, command.description);
   out += "\nAvailable options:\n";
-  for (const ArgumentSpec& argument : command.arguments) appendRow(out, argument.metavar, argument.help);
-  for (const OptionSpec& option : command.options) appendRow(out, optionItem(option), optionHelp(option));
+  for (const ArgumentSpec& argument : command.arguments)
+    appendRow(out, argument.metavar, argument.help);
+  for (const OptionSpec& option : command.options)
+    appendRow(out, optionItem(option), optionHelp(option));
   appendRow(out, optionItem(kHelpOption), kHelpOption.help);
   return out;
 }

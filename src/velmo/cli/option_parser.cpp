@@ -112,7 +112,8 @@ class CommandParser {
   bool parseShortCluster(std::string_view word) {
     for (std::size_t pos = 1; pos < word.size(); ++pos) {
       const OptionSpec* option = matchShort(accepted_, word[pos]);
-      if (option == nullptr) return fail("Invalid option " + backquoted(std::string("-") + word[pos]));
+      if (option == nullptr)
+        return fail("Invalid option " + backquoted(std::string("-") + word[pos]));
       if (option->takesValue()) {
         if (pos + 1 < word.size()) return takeOption(*option, std::string(word.substr(pos + 1)));
         return takeOption(*option, std::nullopt);
@@ -188,7 +189,8 @@ const CommandSpec* findCommand(const ProgramSpec& program, std::string_view name
 
 }  // namespace
 
-ParseOutcome parseCommandLine(const ProgramSpec& program, const std::vector<std::string>& arguments) {
+ParseOutcome parseCommandLine(const ProgramSpec& program,
+                              const std::vector<std::string>& arguments) {
   const std::vector<const OptionSpec*> topOptions = acceptedOptions({});
   auto topError = [&](std::string message) -> ParseOutcome {
     return UsageError{std::move(message), programHelp(program)};
@@ -203,8 +205,9 @@ ParseOutcome parseCommandLine(const ProgramSpec& program, const std::vector<std:
     if (!optionsEnded && startsWith(word, "--")) {
       std::string_view body = std::string_view(word).substr(2);
       std::size_t equals = body.find('=');
-      LongMatch match = matchLong(topOptions, body.substr(0, equals),
-                                  std::string_view(word).substr(0, 2 + body.substr(0, equals).size()));
+      LongMatch match =
+          matchLong(topOptions, body.substr(0, equals),
+                    std::string_view(word).substr(0, 2 + body.substr(0, equals).size()));
       if (match.option == nullptr) return topError(match.error);
       if (equals != std::string_view::npos)
         return topError("Option " + backquoted(longName(*match.option)) + " takes no value");

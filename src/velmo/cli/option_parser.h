@@ -33,6 +33,7 @@ struct UsageError {
 using ParseOutcome = std::variant<ParsedCommand, HelpRequest, UsageError>;
 
 /// Parses the arguments after the program name. Values are taken as given.
-ParseOutcome parseCommandLine(const ProgramSpec& program, const std::vector<std::string>& arguments);
+ParseOutcome parseCommandLine(const ProgramSpec& program,
+                              const std::vector<std::string>& arguments);
 
 }  // namespace velmo::cli

@@ -63,8 +63,8 @@ void archiveProblem(config::Context& context, const std::string& argument,
       std::vector<std::string> remaining = listProblemIds(context.root());
       // A top-level folder that survived a partial deletion is not "next".
       std::erase(remaining, problemId);
-      checkoutProblem(context, remaining.empty() ? std::string() : remaining.front(),
-                      std::nullopt, features);
+      checkoutProblem(context, remaining.empty() ? std::string() : remaining.front(), std::nullopt,
+                      features);
     }
     import::runFeatureHooks(context, &types::Feature::onProblemRemoved, problemId, features);
   });

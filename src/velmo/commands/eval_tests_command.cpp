@@ -15,7 +15,8 @@ void evalTests(config::Context& context) {
   sample_tests::ComparisonSettings settings{
       context.getProp<double>(problemConfig, "problem", "double_precision"),
       context.getProp<types::ProblemType>(problemConfig, "problem", "type")};
-  sample_tests::evaluateTestDirectory(context.root() / problemId / ".velmoproblem" / "test", settings);
+  sample_tests::evaluateTestDirectory(context.root() / problemId / ".velmoproblem" / "test",
+                                      settings);
 }
 
 void evalTestsCommand(config::Context& context, const CommandArguments&) { evalTests(context); }

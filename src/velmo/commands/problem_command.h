@@ -24,7 +24,6 @@ struct ImportTables {
   import::FeatureTable features = import::featureRegistry();
 };
 
-
 /// With fromFile: the page parser for the URL ("File parser for URL <url> not
 /// found") reads the file. Otherwise a problem parser that accepts the URL
 /// downloads and parses it, or else the argument becomes a new empty problem

@@ -26,8 +26,8 @@ void getstate(config::Context& context, const std::string& section, const std::s
   printValue(context, config::readVelmoState(context), section, key);
 }
 
-void probgetopt(config::Context& context, const std::string& problemId,
-                const std::string& section, const std::string& key) {
+void probgetopt(config::Context& context, const std::string& problemId, const std::string& section,
+                const std::string& key) {
   printValue(context, config::readProblemConfig(context, problemId), section, key);
 }
 

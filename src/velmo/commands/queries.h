@@ -17,8 +17,8 @@ void getstate(config::Context& context, const std::string& section, const std::s
 
 /// The same for a problem's problem.ini / .velmoproblem/config; "No such
 /// problem" when the problem has no .velmoproblem directory.
-void probgetopt(config::Context& context, const std::string& problemId,
-                const std::string& section, const std::string& key);
+void probgetopt(config::Context& context, const std::string& problemId, const std::string& section,
+                const std::string& key);
 void probgetstate(config::Context& context, const std::string& problemId,
                   const std::string& section, const std::string& key);
 

@@ -37,8 +37,8 @@ void runTests(config::Context& context, const sample_tests::ShellRunner& runShel
   std::optional<std::string> section =
       sample_tests::findBuilderSection(context, velmoConfig, builderSections(language));
   types::BuilderResult result =
-      section ? sample_tests::customBuilder(context, velmoConfig, *section, context.root() / problemId,
-                                       runShell)
+      section ? sample_tests::customBuilder(context, velmoConfig, *section,
+                                            context.root() / problemId, runShell)
               : sample_tests::noneBuilder();
   switch (result) {
     case types::BuilderResult::BuildFailed:

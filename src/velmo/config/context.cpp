@@ -22,16 +22,15 @@ struct PathParts {
   std::string fileName;
   std::vector<std::string> extensions;
 
-  auto key() const {
-    return std::tie(absolute, directories, hasFileName, fileName, extensions);
-  }
+  auto key() const { return std::tie(absolute, directories, hasFileName, fileName, extensions); }
 };
 
 PathParts splitPath(const std::filesystem::path& path) {
   PathParts parts;
   parts.absolute = path.has_root_directory();
   std::vector<std::string> names;
-  for (const std::filesystem::path& element : path.relative_path()) names.push_back(element.string());
+  for (const std::filesystem::path& element : path.relative_path())
+    names.push_back(element.string());
   if (names.empty()) return parts;
   std::string last = names.back();
   names.pop_back();
@@ -101,8 +100,7 @@ ConfigFileHandle Context::readConfigFile(const std::filesystem::path& path) {
   return {path};
 }
 
-ConfigFileHandle Context::createConfigFile(const std::filesystem::path& path,
-                                           IniConfig content) {
+ConfigFileHandle Context::createConfigFile(const std::filesystem::path& path, IniConfig content) {
   if (files_.contains(path)) throwMessage("File " + util::pathToText(path) + " already exists");
   files_.emplace(path, ConfigInMemory{std::move(content), true});
   return {path};

@@ -68,12 +68,11 @@ class Context {
   /// Stores the value under the section as passed and marks the file modified.
   /// "%" is stored as "%%" and a CR line break as a LF, so that getPropText,
   /// also in a later run, gives the value back.
-  void setPropText(const ConfigFileHandle& handle, std::string_view section,
-                   std::string_view key, std::string_view value);
+  void setPropText(const ConfigFileHandle& handle, std::string_view section, std::string_view key,
+                   std::string_view value);
 
   template <typename T>
-  T getProp(const ConfigFileHandle& handle, std::string_view section,
-            std::string_view key) const {
+  T getProp(const ConfigFileHandle& handle, std::string_view section, std::string_view key) const {
     std::string text = getPropText(handle, section, key);
     auto value = types::Option<T>::fromString(text);
     if (!value) throwMessage("Couldn't parse option " + text);

@@ -34,8 +34,8 @@ void appendValue(std::string& out, std::string_view value) {
 // Expands one value scanned from left to right; stops at the first failure.
 class Expansion {
  public:
-  Expansion(int depth, const IniConfig& config, std::string_view section,
-            std::string_view option, std::string_view value)
+  Expansion(int depth, const IniConfig& config, std::string_view section, std::string_view option,
+            std::string_view value)
       : depth_(depth),
         config_(config),
         section_(section),
@@ -61,8 +61,7 @@ class Expansion {
       const std::size_t nameStart = i + 2;
       if (nameStart == value_.size())
         return syntaxError(nameStart, detail::kEndOfInput, "interpolation name");
-      if (value_[nameStart] == ')')
-        return syntaxError(nameStart, "\")\"", "interpolation name");
+      if (value_[nameStart] == ')') return syntaxError(nameStart, "\")\"", "interpolation name");
       const std::size_t close = value_.find(')', nameStart);
       if (close == std::string_view::npos)
         return syntaxError(value_.size(), detail::kEndOfInput, "end of interpolation name");
@@ -150,8 +149,7 @@ Result<std::string, ConfigError> lookupOption(const IniConfig& config, std::stri
 }
 
 Result<std::string, ConfigError> lookupExpanded(int depth, const IniConfig& config,
-                                                std::string_view section,
-                                                std::string_view option) {
+                                                std::string_view section, std::string_view option) {
   if (depth < 1) return unexpected(interpolationError("maximum interpolation depth exceeded"));
   Result<std::string, ConfigError> stored = lookupOption(config, section, option);
   if (!stored) return stored;

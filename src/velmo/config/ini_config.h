@@ -53,8 +53,7 @@ Result<std::string, ConfigError> lookupOption(const IniConfig& config, std::stri
 /// value is the first of at most `depth` levels. Failures of the expansion are
 /// InterpolationErrors located "interpolatingAccess".
 Result<std::string, ConfigError> lookupExpanded(int depth, const IniConfig& config,
-                                                std::string_view section,
-                                                std::string_view option);
+                                                std::string_view section, std::string_view option);
 
 /// Stores the value verbatim under the lower-cased option name; the section
 /// must exist (NoSection located "set (section/option)"), DEFAULT always does.

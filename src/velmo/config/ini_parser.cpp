@@ -114,8 +114,7 @@ class LineLexer {
     return std::nullopt;
   }
 
-  std::optional<ConfigError> readSectionHeader(std::size_t pos, std::size_t end,
-                                               std::size_t next,
+  std::optional<ConfigError> readSectionHeader(std::size_t pos, std::size_t end, std::size_t next,
                                                std::vector<Token>& tokens) const {
     const std::size_t nameStart = pos + 1;
     if (nameStart == end || text_[nameStart] == ']')

@@ -43,8 +43,7 @@ std::string singleQuotedCharAt(std::string_view text, std::size_t offset) {
 }
 
 std::string syntaxErrorText(std::string_view source, TextPosition position,
-                            std::string_view unexpected,
-                            const std::vector<std::string>& expected) {
+                            std::string_view unexpected, const std::vector<std::string>& expected) {
   std::string text = positionText(source, position) + ":\nunexpected " + std::string(unexpected);
   if (expected.empty()) return text;
   text += "\nexpecting ";

@@ -30,7 +30,6 @@ std::string singleQuotedCharAt(std::string_view text, std::size_t offset);
 inline constexpr std::string_view kEndOfInput = "end of input";
 
 std::string syntaxErrorText(std::string_view source, TextPosition position,
-                            std::string_view unexpected,
-                            const std::vector<std::string>& expected);
+                            std::string_view unexpected, const std::vector<std::string>& expected);
 
 }  // namespace velmo::config::detail

@@ -104,7 +104,6 @@ bool isFileNameFromPage(std::string_view fileName) {
          fileName.find("..") == std::string_view::npos && isCleanText(fileName);
 }
 
-bool isFileNameFromRequest(std::string_view fileName) { return isFileNameFromPage(fileName);
-}
+bool isFileNameFromRequest(std::string_view fileName) { return isFileNameFromPage(fileName); }
 
 }  // namespace velmo::config

@@ -46,8 +46,8 @@ std::string trimProblemIdFromCommandLine(std::string_view argument);
 /// ".." component ("/" and "\" both separate components) or is not valid UTF-8
 /// names no problem, and neither does one that a symbolic link leads out of
 /// the workspace.
-std::optional<std::filesystem::path> findProblemFromCommandLine(
-    const std::filesystem::path& root, std::string_view problemId);
+std::optional<std::filesystem::path> findProblemFromCommandLine(const std::filesystem::path& root,
+                                                                std::string_view problemId);
 
 /// An input or output file name that a judge's page gave: a plain name in the
 /// problem's folder: not empty, not ".", no "/", "\", "," or "..", no control

@@ -50,8 +50,8 @@ std::vector<std::string> getClangOptions(Context& context) {
 
 std::vector<std::string> getKeepMacros(Context& context) {
   ConfigFileHandle config = readVelmoConfig(context);
-  return getPropWithDefault<std::vector<std::string>>(
-      context, config, "cpp", "keep_macros", {std::string(kDefaultKeepMacro)});
+  return getPropWithDefault<std::vector<std::string>>(context, config, "cpp", "keep_macros",
+                                                      {std::string(kDefaultKeepMacro)});
 }
 
 std::int64_t getMaxConsequentEmptyLines(Context& context) {

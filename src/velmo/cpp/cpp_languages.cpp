@@ -10,13 +10,13 @@ namespace velmo::cpp {
 // still being built.
 const types::ProgrammingLanguage& cppSimpleLanguage() {
   static const types::ProgrammingLanguage language{&generateCppScaffold, &inlineCppSimple,
-                                                    types::CodeliteProjects::Standalone};
+                                                   types::CodeliteProjects::Standalone};
   return language;
 }
 
 const types::ProgrammingLanguage& cppLanguage() {
   static const types::ProgrammingLanguage language{&generateCppScaffold, &inlineCpp,
-                                                    types::CodeliteProjects::WithLibrary};
+                                                   types::CodeliteProjects::WithLibrary};
   return language;
 }
 

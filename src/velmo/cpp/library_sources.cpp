@@ -67,8 +67,7 @@ std::vector<fs::path> collectLibrarySources(const fs::path& root) {
     // waiting for a writer that never comes, and a device has no end.
     struct stat status;
     if (::stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-      config::throwMessage("Library source " + util::pathToText(file) +
-                           " is not a regular file");
+      config::throwMessage("Library source " + util::pathToText(file) + " is not a regular file");
     }
     sources.push_back(std::move(file));
   }

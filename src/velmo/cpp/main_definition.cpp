@@ -9,9 +9,7 @@
 namespace velmo::cpp {
 namespace {
 
-bool isWordChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-}
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
 /// The text with comments and the bodies of string and character literals
 /// replaced by blanks, so that only code is left to look at.
@@ -41,9 +39,10 @@ std::string codeOnly(std::string_view text) {
       const std::size_t end = code.find(close, open);
       blankUntil(end == std::string::npos ? code.size() : end + close.size());
     } else if ((c == '"' || c == '\'') && !(c == '\'' && i > 0 && isWordChar(code[i - 1]) &&
-                                              std::isdigit(static_cast<unsigned char>(next)))) {
+                                            std::isdigit(static_cast<unsigned char>(next)))) {
       std::size_t end = i + 1;
-      while (end < code.size() && code[end] != c && code[end] != '\n') end += code[end] == '\\' ? 2 : 1;
+      while (end < code.size() && code[end] != c && code[end] != '\n')
+        end += code[end] == '\\' ? 2 : 1;
       blankUntil(end + 1);
     } else {
       ++i;

@@ -14,8 +14,9 @@ namespace {
 std::string freshName(const std::string& base, const types::TopcoderProblemDescriptor& descriptor) {
   auto taken = [&](const std::string& name) {
     if (name == descriptor.tcClassName || name == descriptor.tcMethod.tcValueName) return true;
-    return std::any_of(descriptor.tcMethodParameters.begin(), descriptor.tcMethodParameters.end(),
-                       [&](const types::TopcoderValue& value) { return value.tcValueName == name; });
+    return std::any_of(
+        descriptor.tcMethodParameters.begin(), descriptor.tcMethodParameters.end(),
+        [&](const types::TopcoderValue& value) { return value.tcValueName == name; });
   };
   std::string name = base;
   for (int suffix = 1; taken(name); ++suffix) name = base + std::to_string(suffix);
@@ -26,13 +27,15 @@ std::string resultLine(const types::TopcoderValue& method, const std::string& re
                        const std::string& result) {
   // Numbers start at zero; strings and vectors are already empty when
   // default-constructed.
-  bool isNumber = method.tcValueDimension == 0 && method.tcValueType != types::TopcoderType::TCString;
+  bool isNumber =
+      method.tcValueDimension == 0 && method.tcValueType != types::TopcoderType::TCString;
   return "        " + returnType + " " + result + (isNumber ? " = 0" : "") + ";";
 }
 
 std::string bridgeParameters(const std::vector<types::TopcoderValue>& parameters) {
   std::string text;
-  for (const types::TopcoderValue& parameter : parameters) text += cppParameterDecl(parameter) + ", ";
+  for (const types::TopcoderValue& parameter : parameters)
+    text += cppParameterDecl(parameter) + ", ";
   return text + "int";
 }
 

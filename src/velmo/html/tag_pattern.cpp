@@ -55,7 +55,8 @@ bool hasWord(std::string_view value, std::string_view word) {
   for (std::size_t pos = value.find(word); pos != std::string_view::npos;
        pos = value.find(word, pos + 1)) {
     const std::size_t end = pos + word.size();
-    if ((pos == 0 || value[pos - 1] == ' ') && (end == value.size() || value[end] == ' ')) return true;
+    if ((pos == 0 || value[pos - 1] == ' ') && (end == value.size() || value[end] == ' '))
+      return true;
   }
   return false;
 }
@@ -94,14 +95,17 @@ bool TagPattern::matches(const Tag& tag) const {
   switch (tag.kind) {
     case TagKind::Open:
       if (!pattern.name.empty() && types::toLowerSimple(tag.name) != pattern.name) return false;
-      return std::all_of(pattern.attributes.begin(), pattern.attributes.end(), [&](const Attribute& pair) {
-        return std::any_of(tag.attributes.begin(), tag.attributes.end(), [&](const Attribute& attribute) {
-          if (!pair.name.empty() && types::toLowerSimple(attribute.name) != pair.name) return false;
-          const std::string value = types::toLowerSimple(attribute.value);
-          if (pair.value.empty()) return value.find_first_not_of(' ') != std::string::npos;
-          return hasWord(value, pair.value);
-        });
-      });
+      return std::all_of(
+          pattern.attributes.begin(), pattern.attributes.end(), [&](const Attribute& pair) {
+            return std::any_of(
+                tag.attributes.begin(), tag.attributes.end(), [&](const Attribute& attribute) {
+                  if (!pair.name.empty() && types::toLowerSimple(attribute.name) != pair.name)
+                    return false;
+                  const std::string value = types::toLowerSimple(attribute.value);
+                  if (pair.value.empty()) return value.find_first_not_of(' ') != std::string::npos;
+                  return hasWord(value, pair.value);
+                });
+          });
     case TagKind::Close:
       return pattern.name.empty() || types::toLowerSimple(tag.name) == pattern.name;
     case TagKind::Text:
@@ -116,7 +120,9 @@ bool TagPattern::matches(const Tag& tag) const {
 
 bool TagPattern::matchesExactly(const Tag& tag) const { return sameForm(exact_, tag); }
 
-bool tagMatches(const Tag& tag, std::string_view pattern) { return TagPattern(pattern).matches(tag); }
+bool tagMatches(const Tag& tag, std::string_view pattern) {
+  return TagPattern(pattern).matches(tag);
+}
 bool tagDiffers(const Tag& tag, std::string_view pattern) { return !tagMatches(tag, pattern); }
 bool tagMatchesExactly(const Tag& tag, std::string_view pattern) {
   return TagPattern(pattern).matchesExactly(tag);

@@ -36,8 +36,7 @@ types::ContestParser linkedProblemsParser(std::function<bool(std::string_view)> 
                                           ProblemUrlWalk walk, std::size_t groupSize,
                                           parsers::PageDownload download,
                                           ProblemParserTable problems, FeatureTable features) {
-  return {std::move(urlMatches),
-          [=](config::Context& context, std::string_view url) {
+  return {std::move(urlMatches), [=](config::Context& context, std::string_view url) {
             const std::string page = downloadOrThrow(download, url);
             Result<std::vector<std::string>> urls = walk(page, linkScheme(url));
             if (!urls) config::throwMessage(std::move(urls).error());
@@ -50,20 +49,20 @@ types::ContestParser linkedProblemsParser(std::function<bool(std::string_view)> 
 std::vector<types::ContestParser> makeContestParsers(const parsers::PageDownload& download,
                                                      ProblemParserTable problems,
                                                      FeatureTable features) {
-  types::ContestParser rcc{
-      parsers::isRccContestUrl, [=](config::Context& context, std::string_view url) {
-        Result<std::vector<types::ParsedProblem>> parsed =
-            parsers::rccContestProblems(downloadOrThrow(download, url));
-        if (!parsed) config::throwMessage(std::move(parsed).error());
-        for (auto it = parsed->rbegin(); it != parsed->rend(); ++it) {
-          saveParsedProblem(context, it->problem, it->tests, features);
-        }
-      }};
+  types::ContestParser rcc{parsers::isRccContestUrl,
+                           [=](config::Context& context, std::string_view url) {
+                             Result<std::vector<types::ParsedProblem>> parsed =
+                                 parsers::rccContestProblems(downloadOrThrow(download, url));
+                             if (!parsed) config::throwMessage(std::move(parsed).error());
+                             for (auto it = parsed->rbegin(); it != parsed->rend(); ++it) {
+                               saveParsedProblem(context, it->problem, it->tests, features);
+                             }
+                           }};
   return {
       linkedProblemsParser(parsers::isCodeforcesContestUrl, parsers::codeforcesProblemUrls, 3,
                            download, problems, features),
-      linkedProblemsParser(parsers::isCodeChefContestUrl, parsers::codeChefProblemUrls, 1,
-                           download, problems, features),
+      linkedProblemsParser(parsers::isCodeChefContestUrl, parsers::codeChefProblemUrls, 1, download,
+                           problems, features),
       std::move(rcc),
   };
 }

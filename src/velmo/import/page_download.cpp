@@ -46,8 +46,8 @@ void initializeCurl() {
 // body that comes anyway is still decoded) and no Proxy-Connection.
 HeaderList requestHeaders() {
   HeaderList list;
-  for (const char* header : {"User-Agent: wget", "Accept: */*", "Accept-Encoding:",
-                             "Connection: Keep-Alive", "Proxy-Connection:"}) {
+  for (const char* header : {"User-Agent: wget", "Accept: */*",
+                             "Accept-Encoding:", "Connection: Keep-Alive", "Proxy-Connection:"}) {
     curl_slist* longer = curl_slist_append(list.get(), header);
     if (!longer) throw std::bad_alloc();
     list.release();

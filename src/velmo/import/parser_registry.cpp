@@ -61,8 +61,7 @@ std::optional<types::ProblemParser> findProblemParser(std::string_view url,
   return std::nullopt;
 }
 
-std::optional<types::HtmlParser> findHtmlParserForUrl(std::string_view url,
-                                                      HtmlParserTable table) {
+std::optional<types::HtmlParser> findHtmlParserForUrl(std::string_view url, HtmlParserTable table) {
   for (const types::HtmlParser& parser : table) {
     if (parser.htmlUrlMatches(url)) return parser;
   }

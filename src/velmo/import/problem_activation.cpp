@@ -86,7 +86,8 @@ void createProblemFolder(config::Context& context, const std::string& problemId,
     // The problem is whole only with its own files on disk: they go out now,
     // before the marker, rather than with the command's write-back.
     flushFilesBelow(context, directory);
-    if (::unlink(marker.c_str()) != 0) util::throwIoError(util::pathToText(marker), "unlink", errno);
+    if (::unlink(marker.c_str()) != 0)
+      util::throwIoError(util::pathToText(marker), "unlink", errno);
   } catch (...) {
     // The failure that stopped the command is the one to report; a folder
     // that cannot be removed stays for the user to see.

@@ -69,12 +69,12 @@ Result<types::ParsedProblem> parseCodeChefProblem(std::string_view page) {
   const std::size_t codeStart = findTag(tags, matchingExactly("<span id=problem-code>"));
   if (codeStart == tags.size()) return unexpected(std::string(kError));
   const std::size_t codeEnd = findTag(tags, matchingExactly("</span>"), codeStart + 1);
-  std::string code = types::trimWhiteSpace(
-      joinTexts(TagSpan(tags).subspan(codeStart, codeEnd - codeStart)));
+  std::string code =
+      types::trimWhiteSpace(joinTexts(TagSpan(tags).subspan(codeStart, codeEnd - codeStart)));
 
   const std::size_t blockEnd = findTag(statement, matchingExactly("</pre>"), lastBlock + 1);
-  const html::Tags block = mergeTextTags(
-      replaceBrTags(statement.subspan(lastBlock + 1, blockEnd - lastBlock - 1)));
+  const html::Tags block =
+      mergeTextTags(replaceBrTags(statement.subspan(lastBlock + 1, blockEnd - lastBlock - 1)));
   std::vector<std::string> samples;
   for (const std::string& text : topLevelTexts(block)) {
     std::string trimmed = types::trimWhiteSpace(text);

@@ -93,7 +93,8 @@ std::vector<std::string> sampleBlocks(TagSpan statement, std::string_view patter
 // file it names; a file name from the page becomes a path in the problem's
 // folder, so only a plain name is taken.
 template <typename Kind, typename Standard, typename File>
-std::optional<Kind> streamKind(std::string text, std::string_view english, std::string_view russian) {
+std::optional<Kind> streamKind(std::string text, std::string_view english,
+                               std::string_view russian) {
   const std::string lower = types::toLowerSimple(text);
   if (lower == english || lower == russian) return Kind(Standard{});
   if (config::isFileNameFromPage(text)) return Kind(File{std::move(text)});
@@ -133,8 +134,8 @@ types::HtmlParser codeforcesParser() {
 }
 
 bool isCodeforcesUrl(std::string_view url) {
-  return hostIsOneOf(url,
-                     {"codeforces.com", "www.codeforces.com", "codeforces.ru", "www.codeforces.ru"});
+  return hostIsOneOf(
+      url, {"codeforces.com", "www.codeforces.com", "codeforces.ru", "www.codeforces.ru"});
 }
 
 std::optional<std::string> parseContestLink(std::string_view link) {

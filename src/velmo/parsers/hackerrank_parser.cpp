@@ -34,12 +34,14 @@ std::vector<std::string> sectionTexts(TagSpan tags) {
   const TagTest output = matching("<div class=challenge_sample_output_body>");
   const auto isSampleStart = [&](const Tag& tag) { return input(tag) || output(tag); };
   std::vector<std::string> texts;
-  for (TagSpan section : sectionsStartingAt(tags, isSampleStart)) texts.push_back(sectionText(section));
+  for (TagSpan section : sectionsStartingAt(tags, isSampleStart))
+    texts.push_back(sectionText(section));
   return texts;
 }
 
 std::string rawName(TagSpan tags) {
-  if (std::optional<std::string> title = textAfter(tags, findTag(tags, matchingExactly("<title>")))) {
+  if (std::optional<std::string> title =
+          textAfter(tags, findTag(tags, matchingExactly("<title>")))) {
     return *title;
   }
   const std::size_t meta = findTag(tags, matchingExactly("<meta property=og:title"));

@@ -46,7 +46,8 @@ html::Tags replaceBrTags(TagSpan tags) {
   out.reserve(tags.size());
   for (std::size_t i = 0; i < tags.size(); ++i) {
     if (isBr(tags[i], TagKind::Open) || isBr(tags[i], TagKind::Close)) {
-      if (isBr(tags[i], TagKind::Open) && i + 1 < tags.size() && isBr(tags[i + 1], TagKind::Close)) {
+      if (isBr(tags[i], TagKind::Open) && i + 1 < tags.size() &&
+          isBr(tags[i + 1], TagKind::Close)) {
         ++i;
       }
       out.push_back(Tag::textItem("\n"));
@@ -85,7 +86,8 @@ std::vector<std::string> samplesAfter(TagSpan tags, const TagTest& blockStart) {
   std::vector<std::string> samples;
   for (std::size_t i = 0; i < tags.size(); ++i) {
     if (!blockStart(tags[i])) continue;
-    if (std::optional<std::string> text = textAfter(tags, i)) samples.push_back(normalizeText(*text));
+    if (std::optional<std::string> text = textAfter(tags, i))
+      samples.push_back(normalizeText(*text));
   }
   return samples;
 }

@@ -18,7 +18,8 @@ Result<types::ParsedProblem> parsePojProblem(std::string_view page) {
   std::vector<types::TestCase> tests = pairSamples(samplesAfter(tags, matching("<pre class=sio>")));
   if (tests.empty()) return unexpected(std::string("Couldn't parse problem"));
 
-  std::string name = textAfter(tags, findTag(tags, matching("<div class=ptt>"))).value_or("Unknown");
+  std::string name =
+      textAfter(tags, findTag(tags, matching("<div class=ptt>"))).value_or("Unknown");
   std::string id = "pojUnknown";
   if (std::optional<std::string> title = textAfter(tags, findTag(tags, matching("<title>")))) {
     std::size_t digits = 0;

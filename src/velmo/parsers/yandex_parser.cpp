@@ -18,7 +18,8 @@ std::vector<types::TestCase> sampleTests(TagSpan tags) {
   const TagTest pre = matching("<pre>");
   std::vector<types::TestCase> tests;
   for (TagSpan group : sectionsStartingAt(tags, table)) {
-    for (types::TestCase& test : pairSamples(samplesAfter(group, pre))) tests.push_back(std::move(test));
+    for (types::TestCase& test : pairSamples(samplesAfter(group, pre)))
+      tests.push_back(std::move(test));
   }
   return tests;
 }

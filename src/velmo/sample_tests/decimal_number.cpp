@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 namespace velmo::sample_tests {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <optional>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +23,8 @@ namespace {
 
 std::vector<std::filesystem::path> listDirectory(const std::filesystem::path& directory) {
   std::vector<std::filesystem::path> entries;
-  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(directory))
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator(directory))
     entries.push_back(entry.path());
   return entries;
 }
@@ -48,8 +49,8 @@ std::vector<std::filesystem::path> usableEntries(const std::vector<std::filesyst
     if (!reason) {
       usable.push_back(entry);
     } else if (warn == Warn::Yes) {
-      std::string line = "Warning: leaving out test file " + util::quoteText(fileName) + ": " +
-                         *reason + "\n";
+      std::string line =
+          "Warning: leaving out test file " + util::quoteText(fileName) + ": " + *reason + "\n";
       std::fputs(line.c_str(), stderr);
     }
   }
@@ -80,7 +81,8 @@ void refreshTestDirectory(const std::filesystem::path& problemDir) {
   const std::vector<std::filesystem::path> problemEntries =
       usableEntries(listDirectory(problemDir), nameLimit, Warn::Yes);
   for (const std::filesystem::path& entry : problemEntries) {
-    if (hasLastExtension(entry.filename().string(), "in")) util::copyFileToDir(entry, testDir, util::LinkText::Anchored);
+    if (hasLastExtension(entry.filename().string(), "in"))
+      util::copyFileToDir(entry, testDir, util::LinkText::Anchored);
   }
   for (const std::filesystem::path& entry : problemEntries) {
     std::string fileName = entry.filename().string();

@@ -74,7 +74,8 @@ FileNameParts splitFileName(std::string_view fileName) {
   if (leadingDots == std::string_view::npos) leadingDots = fileName.size();
   std::string_view rest = fileName.substr(leadingDots);
   std::size_t firstDot = rest.find('.');
-  parts.baseName = std::string(fileName.substr(0, leadingDots)) + std::string(rest.substr(0, firstDot));
+  parts.baseName =
+      std::string(fileName.substr(0, leadingDots)) + std::string(rest.substr(0, firstDot));
   while (firstDot != std::string_view::npos) {
     rest.remove_prefix(firstDot + 1);
     firstDot = rest.find('.');

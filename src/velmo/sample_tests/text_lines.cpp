@@ -71,7 +71,8 @@ std::size_t readSome(int fd, char* into, std::size_t room, const std::filesystem
 
 std::string describeInvalidByte(unsigned char byte, std::size_t offset) {
   char text[64];
-  std::snprintf(text, sizeof text, "byte 0x%02X at offset %zu", static_cast<unsigned>(byte), offset);
+  std::snprintf(text, sizeof text, "byte 0x%02X at offset %zu", static_cast<unsigned>(byte),
+                offset);
   return text;
 }
 
@@ -137,8 +138,7 @@ bool FileLines::next(std::string_view& line) {
   for (;;) {
     const void* found = std::memchr(buffer_.data() + searched, '\n', end_ - searched);
     if (found != nullptr) {
-      const auto stop =
-          static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
+      const auto stop = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
       return take(stop, stop + 1, line);
     }
     const std::size_t unfinished = end_ - begin_;

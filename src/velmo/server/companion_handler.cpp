@@ -10,8 +10,7 @@ std::string jsonErrorMessage(std::string_view error) {
   return "Could not parse input JSON: " + std::string(error);
 }
 
-HttpResponse handleCompanionRequest(const std::filesystem::path& root,
-                                    const HttpRequest& request) {
+HttpResponse handleCompanionRequest(const std::filesystem::path& root, const HttpRequest& request) {
   auto problems = readCompanionBody(request.body);
   if (!problems) {
     std::string line = jsonErrorMessage(renderJsonReadError(problems.error()));

@@ -17,7 +17,6 @@ std::string jsonErrorMessage(std::string_view error);
 /// contest is saved (saveReceivedProblems) and answered 200 "OK", whatever
 /// saving printed; any other body prints jsonErrorMessage of the rendered
 /// read error and is answered 400 with that same line.
-HttpResponse handleCompanionRequest(const std::filesystem::path& root,
-                                    const HttpRequest& request);
+HttpResponse handleCompanionRequest(const std::filesystem::path& root, const HttpRequest& request);
 
 }  // namespace velmo::server

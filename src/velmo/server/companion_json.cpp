@@ -45,8 +45,7 @@ auto readJsonObject(std::string_view name, const Json& value, const JsonPath& pa
 // The input and output descriptions share their shape; File and Standard are
 // the two alternatives of the result.
 template <typename File, typename Standard, typename Result>
-JsonResult<Result> parseStreamJson(std::string_view name, const Json& value,
-                                   const JsonPath& path) {
+JsonResult<Result> parseStreamJson(std::string_view name, const Json& value, const JsonPath& path) {
   return readJsonObject(name, value, path, [](const Json& object, const JsonPath& at) {
     JsonResult<std::string> type = requireField(object, at, "type", readJsonString);
     if (!type) return JsonResult<Result>(unexpected(std::move(type).error()));
@@ -83,8 +82,8 @@ JsonResult<types::ParsedProblem> parseProblemObject(const Json& object, const Js
 }  // namespace
 
 JsonResult<types::InputSource> parseInputJson(const Json& value, const JsonPath& path) {
-  return parseStreamJson<types::FileInput, types::StdIn, types::InputSource>(
-      "input description", value, path);
+  return parseStreamJson<types::FileInput, types::StdIn, types::InputSource>("input description",
+                                                                             value, path);
 }
 
 JsonResult<types::OutputTarget> parseOutputJson(const Json& value, const JsonPath& path) {
@@ -93,15 +92,14 @@ JsonResult<types::OutputTarget> parseOutputJson(const Json& value, const JsonPat
 }
 
 JsonResult<types::TestCase> parseTestCaseJson(const Json& value, const JsonPath& path) {
-  return readJsonObject(
-      "test case", value, path, [](const Json& object, const JsonPath& at) {
-        JsonResult<std::string> input = requireField(object, at, "input", readJsonText);
-        if (!input) return JsonResult<types::TestCase>(unexpected(std::move(input).error()));
-        JsonResult<std::string> output = requireField(object, at, "output", readJsonText);
-        if (!output) return JsonResult<types::TestCase>(unexpected(std::move(output).error()));
-        return JsonResult<types::TestCase>(
-            types::TestCase{std::move(input).value(), std::move(output).value()});
-      });
+  return readJsonObject("test case", value, path, [](const Json& object, const JsonPath& at) {
+    JsonResult<std::string> input = requireField(object, at, "input", readJsonText);
+    if (!input) return JsonResult<types::TestCase>(unexpected(std::move(input).error()));
+    JsonResult<std::string> output = requireField(object, at, "output", readJsonText);
+    if (!output) return JsonResult<types::TestCase>(unexpected(std::move(output).error()));
+    return JsonResult<types::TestCase>(
+        types::TestCase{std::move(input).value(), std::move(output).value()});
+  });
 }
 
 JsonResult<types::ParsedProblem> parseProblemJson(const Json& value, const JsonPath& path) {
@@ -129,13 +127,13 @@ JsonResult<std::vector<types::ParsedProblem>> readCompanionBody(std::string_view
       return true;
     });
   } catch (const TooDeep&) {
-    return unexpected(JsonReadError{{}, "values nested more than " +
-                                            std::to_string(kMaxJsonDepth) + " levels deep"});
+    return unexpected(JsonReadError{
+        {}, "values nested more than " + std::to_string(kMaxJsonDepth) + " levels deep"});
   } catch (const Json::exception& error) {
     // Drop the library's "[json.exception.parse_error.101] " lead-in.
     std::string_view message = error.what();
-    if (const std::size_t end = message.find("] "); !message.empty() && message[0] == '[' &&
-                                                    end != std::string_view::npos) {
+    if (const std::size_t end = message.find("] ");
+        !message.empty() && message[0] == '[' && end != std::string_view::npos) {
       message.remove_prefix(end + 2);
     }
     return unexpected(JsonReadError{{}, showInvalidBytes(message)});

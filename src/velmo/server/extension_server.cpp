@@ -25,8 +25,8 @@ ExtensionServer::ExtensionServer(const std::filesystem::path& root, std::int64_t
                                  std::int64_t chelperPort) {
   if (companionPort > 0 && companionPort <= 65535) {
     if (auto socket = openOrReport(companionPort, "Competitive Companion listener")) {
-      companion_ = std::make_unique<LoopbackListener>(
-          std::move(*socket), [root](Connection& connection) {
+      companion_ =
+          std::make_unique<LoopbackListener>(std::move(*socket), [root](Connection& connection) {
             serveHttpConnection(connection, [&root](const HttpRequest& request) {
               return handleCompanionRequest(root, request);
             });

@@ -27,8 +27,7 @@ std::string formatHttpResponse(const HttpResponse& response, bool keepAlive);
 /// request takes longer than requestTime (answered 408 when it had begun).
 /// A client that sends "Expect: 100-continue" gets "100 Continue" before its
 /// body is read. Any method and target reach the handler.
-void serveHttpConnection(Connection& connection, const HttpHandler& handler,
-                         HttpLimits limits = {},
+void serveHttpConnection(Connection& connection, const HttpHandler& handler, HttpLimits limits = {},
                          std::chrono::milliseconds requestTime = std::chrono::seconds(30));
 
 }  // namespace velmo::server

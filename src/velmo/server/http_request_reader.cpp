@@ -21,9 +21,9 @@ bool isToken(std::string_view text) {
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return lowerAscii(x) == lowerAscii(y);
+         });
 }
 
 std::string_view trimBlanks(std::string_view text) {
@@ -62,8 +62,9 @@ HttpRequestReader::Status HttpRequestReader::fail(int status) {
 bool HttpRequestReader::takeLine(std::string_view& input, std::string& line) {
   const bool inHeader =
       phase_ == Phase::RequestLine || phase_ == Phase::Headers || phase_ == Phase::Trailers;
-  const std::size_t cap = inHeader ? limits_.maxHeaderBytes - std::min(headerBytes_, limits_.maxHeaderBytes)
-                                   : kMaxChunkLineBytes;
+  const std::size_t cap =
+      inHeader ? limits_.maxHeaderBytes - std::min(headerBytes_, limits_.maxHeaderBytes)
+               : kMaxChunkLineBytes;
   const std::size_t end = input.find('\n');
   const std::size_t taken = end == std::string_view::npos ? input.size() : end + 1;
   if (line_.size() + taken > cap) {

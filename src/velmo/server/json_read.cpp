@@ -53,8 +53,7 @@ JsonPath childPath(const JsonPath& path, JsonPathStep step) {
 
 namespace {
 
-JsonResult<std::string> readString(std::string_view name, const Json& value,
-                                   const JsonPath& path) {
+JsonResult<std::string> readString(std::string_view name, const Json& value, const JsonPath& path) {
   if (!value.is_string()) return unexpected(mismatchError(name, value, path));
   return value.get<std::string>();
 }

@@ -65,8 +65,7 @@ void LoopbackListener::acceptLoop() {
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock,
-                    [this] { return stopping_ || open_.size() < options_.maxConnections; });
+      changed_.wait(lock, [this] { return stopping_ || open_.size() < options_.maxConnections; });
       if (stopping_) return;
     }
     pollfd waits[2] = {{socket_.get(), POLLIN, 0}, {wakeRead_.get(), POLLIN, 0}};

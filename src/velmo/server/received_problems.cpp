@@ -22,8 +22,8 @@ std::mutex& saveMutex() {
 
 void checkFileName(const char* which, const std::string& fileName) {
   if (!config::isFileNameFromRequest(fileName)) {
-    config::throwMessage(std::string(which) + " file name can't be used in a problem folder: " +
-                         fileName);
+    config::throwMessage(std::string(which) +
+                         " file name can't be used in a problem folder: " + fileName);
   }
 }
 

@@ -35,9 +35,7 @@ struct Option<double> {
 template <>
 struct Option<std::string> {
   static std::string toString(const std::string& value) { return value; }
-  static std::optional<std::string> fromString(std::string_view text) {
-    return std::string(text);
-  }
+  static std::optional<std::string> fromString(std::string_view text) { return std::string(text); }
 };
 
 /// Splits at every "," and trims each part of white space (isWhiteSpace).

@@ -53,9 +53,8 @@ class BigInt {
     if (limbs_.size() < other.limbs_.size()) limbs_.resize(other.limbs_.size(), 0);
     std::uint64_t carry = 0;
     for (std::size_t i = 0; i < limbs_.size(); ++i) {
-      const std::uint64_t sum =
-          static_cast<std::uint64_t>(limbs_[i]) + (i < other.limbs_.size() ? other.limbs_[i] : 0) +
-          carry;
+      const std::uint64_t sum = static_cast<std::uint64_t>(limbs_[i]) +
+                                (i < other.limbs_.size() ? other.limbs_[i] : 0) + carry;
       limbs_[i] = static_cast<std::uint32_t>(sum);
       carry = sum >> 32;
     }

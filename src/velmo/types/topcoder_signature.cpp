@@ -1,8 +1,8 @@
 #include "velmo/types/topcoder_signature.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 
 namespace velmo::types {
 
@@ -10,53 +10,67 @@ namespace {
 
 // C++20 keywords and alternative tokens.
 constexpr std::string_view kCppKeywords[] = {
-    "alignas",      "alignof",     "and",          "and_eq",      "asm",
-    "auto",         "bitand",      "bitor",        "bool",        "break",
-    "case",         "catch",       "char",         "char8_t",     "char16_t",
-    "char32_t",     "class",       "compl",        "concept",     "const",
-    "consteval",    "constexpr",   "constinit",    "const_cast",  "continue",
-    "co_await",     "co_return",   "co_yield",     "decltype",    "default",
-    "delete",       "do",          "double",       "dynamic_cast", "else",
-    "enum",         "explicit",    "export",       "extern",      "false",
-    "float",        "for",         "friend",       "goto",        "if",
-    "inline",       "int",         "long",         "mutable",     "namespace",
-    "new",          "noexcept",    "not",          "not_eq",      "nullptr",
-    "operator",     "or",          "or_eq",        "private",     "protected",
-    "public",       "register",    "reinterpret_cast", "requires", "return",
-    "short",        "signed",      "sizeof",       "static",      "static_assert",
-    "static_cast",  "struct",      "switch",       "template",    "this",
-    "thread_local", "throw",       "true",         "try",         "typedef",
-    "typeid",       "typename",    "union",        "unsigned",    "using",
-    "virtual",      "void",        "volatile",     "wchar_t",     "while",
-    "xor",          "xor_eq",
+    "alignas",       "alignof",     "and",
+    "and_eq",        "asm",         "auto",
+    "bitand",        "bitor",       "bool",
+    "break",         "case",        "catch",
+    "char",          "char8_t",     "char16_t",
+    "char32_t",      "class",       "compl",
+    "concept",       "const",       "consteval",
+    "constexpr",     "constinit",   "const_cast",
+    "continue",      "co_await",    "co_return",
+    "co_yield",      "decltype",    "default",
+    "delete",        "do",          "double",
+    "dynamic_cast",  "else",        "enum",
+    "explicit",      "export",      "extern",
+    "false",         "float",       "for",
+    "friend",        "goto",        "if",
+    "inline",        "int",         "long",
+    "mutable",       "namespace",   "new",
+    "noexcept",      "not",         "not_eq",
+    "nullptr",       "operator",    "or",
+    "or_eq",         "private",     "protected",
+    "public",        "register",    "reinterpret_cast",
+    "requires",      "return",      "short",
+    "signed",        "sizeof",      "static",
+    "static_assert", "static_cast", "struct",
+    "switch",        "template",    "this",
+    "thread_local",  "throw",       "true",
+    "try",           "typedef",     "typeid",
+    "typename",      "union",       "unsigned",
+    "using",         "virtual",     "void",
+    "volatile",      "wchar_t",     "while",
+    "xor",           "xor_eq",
 };
 
 // C# keywords (the reserved ones; contextual keywords are identifiers there).
 constexpr std::string_view kCsKeywords[] = {
-    "abstract", "as",       "base",      "bool",     "break",      "byte",     "case",
-    "catch",    "char",     "checked",   "class",    "const",      "continue", "decimal",
-    "default",  "delegate", "do",        "double",   "else",       "enum",     "event",
-    "explicit", "extern",   "false",     "finally",  "fixed",      "float",    "for",
-    "foreach",  "goto",     "if",        "implicit", "in",         "int",      "interface",
-    "internal", "is",       "lock",      "long",     "namespace",  "new",      "null",
-    "object",   "operator", "out",       "override", "params",     "private",  "protected",
-    "public",   "readonly", "ref",       "return",   "sbyte",      "sealed",   "short",
-    "sizeof",   "stackalloc", "static",  "string",   "struct",     "switch",   "this",
-    "throw",    "true",     "try",       "typeof",   "uint",       "ulong",    "unchecked",
-    "unsafe",   "ushort",   "using",     "virtual",  "void",       "volatile", "while",
+    "abstract", "as",         "base",    "bool",     "break",     "byte",     "case",
+    "catch",    "char",       "checked", "class",    "const",     "continue", "decimal",
+    "default",  "delegate",   "do",      "double",   "else",      "enum",     "event",
+    "explicit", "extern",     "false",   "finally",  "fixed",     "float",    "for",
+    "foreach",  "goto",       "if",      "implicit", "in",        "int",      "interface",
+    "internal", "is",         "lock",    "long",     "namespace", "new",      "null",
+    "object",   "operator",   "out",     "override", "params",    "private",  "protected",
+    "public",   "readonly",   "ref",     "return",   "sbyte",     "sealed",   "short",
+    "sizeof",   "stackalloc", "static",  "string",   "struct",    "switch",   "this",
+    "throw",    "true",       "try",     "typeof",   "uint",      "ulong",    "unchecked",
+    "unsafe",   "ushort",     "using",   "virtual",  "void",      "volatile", "while",
 };
 
 // Object-like macros of the C library that the generated sources' headers
 // define: a name among them is replaced before the compiler sees it.
 constexpr std::string_view kLibraryMacros[] = {
-    "NULL",         "EOF",          "errno",       "stdin",        "stdout",     "stderr",
-    "BUFSIZ",       "FILENAME_MAX", "FOPEN_MAX",   "TMP_MAX",      "L_tmpnam",   "SEEK_SET",
-    "SEEK_CUR",     "SEEK_END",     "EXIT_SUCCESS", "EXIT_FAILURE", "RAND_MAX",  "MB_CUR_MAX",
-    "CHAR_BIT",     "MB_LEN_MAX",   "SCHAR_MIN",   "SCHAR_MAX",    "UCHAR_MAX",  "CHAR_MIN",
-    "CHAR_MAX",     "SHRT_MIN",     "SHRT_MAX",    "USHRT_MAX",    "INT_MIN",    "INT_MAX",
-    "UINT_MAX",     "LONG_MIN",     "LONG_MAX",    "ULONG_MAX",    "LLONG_MIN",  "LLONG_MAX",
-    "ULLONG_MAX",   "EDOM",         "ERANGE",      "EILSEQ",       "HUGE_VAL",   "INFINITY",
-    "NAN",          "CLOCKS_PER_SEC", "WEOF",      "assert",
+    "NULL",         "EOF",        "errno",        "stdin",          "stdout",
+    "stderr",       "BUFSIZ",     "FILENAME_MAX", "FOPEN_MAX",      "TMP_MAX",
+    "L_tmpnam",     "SEEK_SET",   "SEEK_CUR",     "SEEK_END",       "EXIT_SUCCESS",
+    "EXIT_FAILURE", "RAND_MAX",   "MB_CUR_MAX",   "CHAR_BIT",       "MB_LEN_MAX",
+    "SCHAR_MIN",    "SCHAR_MAX",  "UCHAR_MAX",    "CHAR_MIN",       "CHAR_MAX",
+    "SHRT_MIN",     "SHRT_MAX",   "USHRT_MAX",    "INT_MIN",        "INT_MAX",
+    "UINT_MAX",     "LONG_MIN",   "LONG_MAX",     "ULONG_MAX",      "LLONG_MIN",
+    "LLONG_MAX",    "ULLONG_MAX", "EDOM",         "ERANGE",         "EILSEQ",
+    "HUGE_VAL",     "INFINITY",   "NAN",          "CLOCKS_PER_SEC", "WEOF",
+    "assert",
 };
 
 // Names the generated code writes unqualified wherever a name of the
@@ -67,8 +81,8 @@ constexpr std::string_view kGeneratedTypeNames[] = {"string", "vector", "std"};
 // method's parameters (the C++ test template's solve and customChecker): a
 // parameter named like one of them hides it or is declared twice.
 constexpr std::string_view kTestProgramNames[] = {
-    "in",        "out",       "input",       "userOutput", "judgeOutput", "errorMessage",
-    "userResult", "judgeResult", "solve",    "tcread",     "tcwrite",
+    "in",         "out",         "input", "userOutput", "judgeOutput", "errorMessage",
+    "userResult", "judgeResult", "solve", "tcread",     "tcwrite",
 };
 
 template <std::size_t N>

@@ -27,7 +27,8 @@ std::optional<TopcoderType> Option<TopcoderType>::fromString(std::string_view te
 std::string Option<TopcoderValue>::toString(const TopcoderValue& value) {
   std::string text = value.tcValueName;
   text += ':';
-  if (value.tcValueDimension > 0) text.append(static_cast<std::size_t>(value.tcValueDimension), 'v');
+  if (value.tcValueDimension > 0)
+    text.append(static_cast<std::size_t>(value.tcValueDimension), 'v');
   text += Option<TopcoderType>::toString(value.tcValueType);
   return text;
 }

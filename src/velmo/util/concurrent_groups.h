@@ -27,9 +27,8 @@ decltype(auto) invokeAction(Action& action, const Item& item, std::stop_token to
 }
 
 template <typename Action, typename Item>
-using ActionResult =
-    std::decay_t<decltype(invokeAction(std::declval<Action&>(), std::declval<const Item&>(),
-                                       std::declval<std::stop_token>()))>;
+using ActionResult = std::decay_t<decltype(invokeAction(
+    std::declval<Action&>(), std::declval<const Item&>(), std::declval<std::stop_token>()))>;
 
 }  // namespace concurrent_groups_detail
 

@@ -148,8 +148,7 @@ bool isDirectory(const fs::path& path) {
 }
 
 bool isWithin(const fs::path& inner, const fs::path& outer) {
-  return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first ==
-         outer.end();
+  return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
 }
 
 std::vector<fs::path> listDirectory(const fs::path& directory) {
@@ -257,6 +256,5 @@ std::optional<std::string> removeTree(const fs::path& path) {
   if (::unlink(path.c_str()) != 0) return failureText(path, errno);
   return std::nullopt;
 }
-
 
 }  // namespace velmo::util

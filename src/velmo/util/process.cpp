@@ -71,9 +71,8 @@ void exchange(Pipe& in, Pipe& out, Pipe& err, std::string_view input, ProcessRes
   if (input.empty()) in.write.reset();
   std::array<char, 65536> buffer;
   while (in.write.get() >= 0 || out.read.get() >= 0 || err.read.get() >= 0) {
-    std::array<pollfd, 3> fds = {{{in.write.get(), POLLOUT, 0},
-                                  {out.read.get(), POLLIN, 0},
-                                  {err.read.get(), POLLIN, 0}}};
+    std::array<pollfd, 3> fds = {
+        {{in.write.get(), POLLOUT, 0}, {out.read.get(), POLLIN, 0}, {err.read.get(), POLLIN, 0}}};
     if (::poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
       fail("poll", errno);
@@ -88,8 +87,8 @@ void exchange(Pipe& in, Pipe& out, Pipe& err, std::string_view input, ProcessRes
         if (written == input.size()) in.write.reset();
       }
     }
-    for (auto [pollIndex, pipe, text] :
-         {std::tuple{1, &out, &result.standardOutput}, std::tuple{2, &err, &result.standardError}}) {
+    for (auto [pollIndex, pipe, text] : {std::tuple{1, &out, &result.standardOutput},
+                                         std::tuple{2, &err, &result.standardError}}) {
       if (fds[pollIndex].revents == 0) continue;
       ssize_t n = ::read(pipe->read.get(), buffer.data(), buffer.size());
       if (n < 0 && errno == EINTR) continue;

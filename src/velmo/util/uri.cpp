@@ -7,13 +7,13 @@ namespace {
 
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) {
-  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool isUnreserved(char c) {
   return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
-bool isSubDelim(char c) { return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos; }
+bool isSubDelim(char c) {
+  return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos;
+}
 
 // Whether text is a run of characters each either allowed by `allowed` or a
 // percent-encoded octet.
@@ -83,8 +83,8 @@ bool isIpv6(std::string_view text) {
     std::size_t start = 0;
     for (;;) {
       const std::size_t colon = side.find(':', start);
-      const std::string_view piece =
-          side.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
+      const std::string_view piece = side.substr(
+          start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
       if (colon == std::string_view::npos) {
         if (last && isIpv4(piece)) {
           pieces += 2;
@@ -133,7 +133,8 @@ std::optional<std::string> parseAuthority(std::string_view authority) {
   const std::size_t at = authority.find('@');
   if (at != std::string_view::npos) {
     const std::string_view userInfo = authority.substr(0, at);
-    if (!isEncodedRun(userInfo, [](char c) { return isUnreserved(c) || isSubDelim(c) || c == ':'; })) {
+    if (!isEncodedRun(userInfo,
+                      [](char c) { return isUnreserved(c) || isSubDelim(c) || c == ':'; })) {
       return std::nullopt;
     }
     authority.remove_prefix(at + 1);

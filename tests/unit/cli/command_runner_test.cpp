@@ -82,8 +82,9 @@ TEST_F(RunInWorkspace, ConfigurationChangesReachTheDiskOnlyAfterSuccess) {
     test_support::writeFile(state, "[core]\nproblem: a\n\n");
     std::string output;
     commands::CommandAction action =
-        fails ? [](config::Context& c, const commands::CommandArguments&) { changeState(c, true); }
-              : [](config::Context& c, const commands::CommandArguments&) { changeState(c, false); };
+        fails
+            ? [](config::Context& c, const commands::CommandArguments&) { changeState(c, true); }
+            : [](config::Context& c, const commands::CommandArguments&) { changeState(c, false); };
     int status = run(action, output);
     EXPECT_EQ(status, fails ? kExitFailure : kExitSuccess);
     EXPECT_EQ(readFile(state), fails ? "[core]\nproblem: a\n\n" : "[core]\nproblem: b\n\n");

@@ -24,10 +24,13 @@ std::vector<Row> expectedRows() {
   const std::vector<std::string> problemSectionKey = {"PROBLEM: Problem name",
                                                       "SECTION: Section name", "KEY: Key name"};
   return {
-      {"init", "Initialize velmo directory", {},
+      {"init",
+       "Initialize velmo directory",
+       {},
        {"--cpp-use-system-headers: Use system headers for C++ code inliner, instead of builtin "
         "MinGW headers"}},
-      {"problem", "Parse a problem or create an empty problem",
+      {"problem",
+       "Parse a problem or create an empty problem",
        {"URL-OR-NAME: Either problem URL to parse or problem name to create from scratch"},
        {"-t/--type PROBLEM-TYPE: Problem type, e.g.: "
         "'topcoder,ClassName,methodName:returnType,param1:type1,param2:type2', "
@@ -41,8 +44,10 @@ std::vector<Row> expectedRows() {
       {"make", "Prepare submission file and update test list", {}, {}},
       {"test", "Run tests and generate test report", {}, {}},
       {"checkout", "Switch to a different problem", {problemId}, {lang}},
-      {"lang", "Generate scaffold solution",
-       {"LANG: Programming language of the solution (cpp, csharp)"}, {}},
+      {"lang",
+       "Generate scaffold solution",
+       {"LANG: Programming language of the solution (cpp, csharp)"},
+       {}},
       {"archive", "Move problem to the archive", {problemId}, {}},
       {"httpServer", "Run HTTP server for CHelper browser extension", {}, {}},
       {"getopt", "(Internal) print config option", sectionKey, {}},

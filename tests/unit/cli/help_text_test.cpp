@@ -46,8 +46,8 @@ TEST(ProgramHelp, HasHeaderDescriptionAndEveryCommandInOrder) {
             std::string::npos);
   std::size_t last = 0;
   for (const CommandSpec& command : program.commands) {
-    std::size_t at = flat.find(collapsed(std::string(command.name) + " " +
-                                         std::string(command.description)), last);
+    std::size_t at = flat.find(
+        collapsed(std::string(command.name) + " " + std::string(command.description)), last);
     ASSERT_NE(at, std::string::npos) << command.name;
     last = at;
   }
@@ -63,8 +63,9 @@ TEST(CommandHelp, ShowsUsageDescriptionAndEveryHelpTextWithoutTheHeader) {
     EXPECT_EQ(help.find("Velmo -- programming"), std::string::npos);
     EXPECT_NE(flat.find(collapsed(command.description)), std::string::npos) << command.name;
     for (const ArgumentSpec& argument : command.arguments)
-      EXPECT_NE(flat.find(collapsed(std::string(argument.metavar) + " " + std::string(argument.help))),
-                std::string::npos)
+      EXPECT_NE(
+          flat.find(collapsed(std::string(argument.metavar) + " " + std::string(argument.help))),
+          std::string::npos)
           << command.name << " " << argument.metavar;
     for (const OptionSpec& option : command.options)
       EXPECT_NE(flat.find(collapsed(option.help)), std::string::npos) << option.longName;

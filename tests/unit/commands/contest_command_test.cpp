@@ -32,18 +32,21 @@ class ParseContestTest : public test_support::ProblemsFixture {
 };
 
 TEST_F(ParseContestTest, TheFirstAcceptingParserRunsAlone) {
-  EXPECT_EQ(run([&](config::Context& context) { parseContest(context, "https://both/1", parsers_); }),
-            "");
+  EXPECT_EQ(
+      run([&](config::Context& context) { parseContest(context, "https://both/1", parsers_); }),
+      "");
   EXPECT_THAT(asked_, ElementsAre("first"));
   EXPECT_THAT(ran_, ElementsAre("first https://both/1"));
-  EXPECT_EQ(run([&](config::Context& context) { parseContest(context, "https://second/2", parsers_); }),
-            "");
+  EXPECT_EQ(
+      run([&](config::Context& context) { parseContest(context, "https://second/2", parsers_); }),
+      "");
   EXPECT_THAT(ran_, ElementsAre("first https://both/1", "second https://second/2"));
 }
 
 TEST_F(ParseContestTest, UnknownUrlRunsNothing) {
-  EXPECT_EQ(run([&](config::Context& context) { parseContest(context, " https://both/1", parsers_); }),
-            " https://both/1 is not recognized as a supported contest URL");
+  EXPECT_EQ(
+      run([&](config::Context& context) { parseContest(context, " https://both/1", parsers_); }),
+      " https://both/1 is not recognized as a supported contest URL");
   EXPECT_TRUE(ran_.empty());
 }
 

@@ -24,10 +24,9 @@ class ParseProblemTest : public test_support::ProblemsFixture {
     auto judgeUrl = [](std::string_view url) { return url.starts_with("https://judge.example/"); };
     auto parsePage = [](std::string_view page) -> Result<types::ParsedProblem> {
       if (page.starts_with("bad")) return unexpected(std::string("no title\nsecond line"));
-      return types::ParsedProblem{
-          {"Seven", std::string(page.substr(0, page.find('\n'))),
-           *types::parseProblemType("file,stdin,stdout")},
-          {{"1\n", "2\n"}}};
+      return types::ParsedProblem{{"Seven", std::string(page.substr(0, page.find('\n'))),
+                                   *types::parseProblemType("file,stdin,stdout")},
+                                  {{"1\n", "2\n"}}};
     };
     html_.push_back({"judge", judgeUrl, parsePage});
     problems_.push_back({judgeUrl, [this, parsePage](std::string_view url) {
@@ -96,8 +95,9 @@ TEST_F(ParseProblemTest, ExistingFolderIsReportedAndStaysUntouched) {
 
 TEST_F(ParseProblemTest, EmptyAndReservedNamesAreRefusedBeforeAnyFolderIsMade) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", " is not recognized as a supported URL. To create an empty problem, input a valid "
-           "problem ID (a string of alphanumeric characters)"},
+      {"",
+       " is not recognized as a supported URL. To create an empty problem, input a valid "
+       "problem ID (a string of alphanumeric characters)"},
       {"main", "Problem ID main is reserved: velmo writes its own main.cpp"},
       {"submission", "Problem ID submission is reserved: velmo writes its own submission.cpp"},
   };

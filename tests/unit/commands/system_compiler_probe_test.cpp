@@ -66,19 +66,23 @@ TEST_P(IncludeSearchList, ReadsTheDirectoriesBetweenTheMarkers) {
 INSTANTIATE_TEST_SUITE_P(
     CompilerOutput, IncludeSearchList,
     testing::Values(
-        ListCase{"Gcc", kGccErrors,
+        ListCase{"Gcc",
+                 kGccErrors,
                  {"/usr/include/c++/12", "/usr/include/x86_64-linux-gnu/c++/12", "/usr/include"}},
-        ListCase{"NoHeader", " /usr/include\nEnd of search list.\n", {}},
-        ListCase{"Empty", "", {}},
+        ListCase{"NoHeader", " /usr/include\nEnd of search list.\n", {}}, ListCase{"Empty", "", {}},
         ListCase{"NoEndRunsToTheLastLine", "x search starts here: y\n /a\n /b", {"/a", "/b"}},
         ListCase{"TabLinesAndEmptyLinesAreLeftOut",
-                 "search starts here:\n\t/tab\n\n /kept\nEnd of search list.\n", {"/kept"}},
+                 "search starts here:\n\t/tab\n\n /kept\nEnd of search list.\n",
+                 {"/kept"}},
         ListCase{"CarriageReturnsAndBlanksAreTrimmed",
-                 "search starts here:\r\n /a \r\n  /b\r\nEnd of search list.\r\n", {"/a", "/b"}},
-        ListCase{"DuplicatesAreKept", "search starts here:\n /a\n /a\nEnd of search list.",
+                 "search starts here:\r\n /a \r\n  /b\r\nEnd of search list.\r\n",
+                 {"/a", "/b"}},
+        ListCase{"DuplicatesAreKept",
+                 "search starts here:\n /a\n /a\nEnd of search list.",
                  {"/a", "/a"}},
         ListCase{"EndMarkerInsideALine",
-                 "search starts here:\n /a\n xx End of search list. yy\n /b\n", {"/a"}}),
+                 "search starts here:\n /a\n xx End of search list. yy\n /b\n",
+                 {"/a"}}),
     [](const testing::TestParamInfo<ListCase>& info) { return info.param.name; });
 
 struct VersionCase {
@@ -118,7 +122,8 @@ TEST(ProbeSystemCompiler, RunsCxxOrGxxWithTheFiveArgumentsAndAnEmptyInput) {
 
 TEST(ProbeSystemCompiler, ReadsTheListWhateverTheExitStatus) {
   FakeRunner runner({1, false, "", kGccErrors});
-  config::SystemCompilerInfo info = probeSystemCompiler(runner, environmentOf({{"VS120COMNTOOLS", ""}}));
+  config::SystemCompilerInfo info =
+      probeSystemCompiler(runner, environmentOf({{"VS120COMNTOOLS", ""}}));
   EXPECT_EQ(info.msvcVersion, 1800);
   EXPECT_EQ(info.systemIncludeDirs.size(), 3u);
 }

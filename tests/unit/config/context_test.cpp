@@ -136,8 +136,9 @@ TEST_F(ContextTest, UnreadableFilesAreNotEntered) {
   EXPECT_EQ(failure([&] { context.readConfigFile(undecodable); }),
             "Cannot decode byte '\\xff': decodeUtf8Safe: Invalid UTF-8 stream");
   const fs::path malformed = write("syntax.ini", "[s]\n[t\n");
-  EXPECT_EQ(failure([&] { context.readConfigFile(malformed); }),
-            R"t(Config parser error: (ParseError "\"(string)\" (line 2, column 3):\nunexpected \"\\n\"\nexpecting \"]\"","lexer"))t");
+  EXPECT_EQ(
+      failure([&] { context.readConfigFile(malformed); }),
+      R"t(Config parser error: (ParseError "\"(string)\" (line 2, column 3):\nunexpected \"\\n\"\nexpecting \"]\"","lexer"))t");
   EXPECT_TRUE(context.configFiles().empty());
 }
 
@@ -181,9 +182,10 @@ TEST_F(ContextTest, TemporaryConfigurationIsSharedAndNeverWritten) {
 }
 
 TEST_F(ContextTest, WriteBackOrderAndFailure) {
-  std::vector<fs::path> paths = {dir() / "z" / "problem.ini", dir() / ".velmo" / "config",
-                                 dir() / "velmo.ini", dir() / "a" / ".velmoproblem" / "config",
-                                 dir() / "a" / "problem.ini", fs::path()};
+  std::vector<fs::path> paths = {
+      dir() / "z" / "problem.ini", dir() / ".velmo" / "config",
+      dir() / "velmo.ini",         dir() / "a" / ".velmoproblem" / "config",
+      dir() / "a" / "problem.ini", fs::path()};
   std::sort(paths.begin(), paths.end(), ConfigPathLess());
   EXPECT_EQ(paths, (std::vector<fs::path>{fs::path(), dir() / "velmo.ini",
                                           dir() / ".velmo" / "config", dir() / "a" / "problem.ini",
@@ -254,8 +256,9 @@ TEST_F(ContextTest, ReadViewHasTheRootAndExpands) {
   EXPECT_EQ(read("/data/ws", "DEFAULT", "shared"), "d");
   EXPECT_EQ(read("/data/ws", "DEFAULT", "none"),
             R"t(Config parser error: (NoSection "default","get (default/none)"))t");
-  EXPECT_EQ(read("/data/ws", "core", "bad"),
-            R"t(Config parser error: (InterpolationError "\"core/bad\" (line 1, column 4):\nunexpected end of input\nexpecting \"%(\"","interpolatingAccess"))t");
+  EXPECT_EQ(
+      read("/data/ws", "core", "bad"),
+      R"t(Config parser error: (InterpolationError "\"core/bad\" (line 1, column 4):\nunexpected end of input\nexpecting \"%(\"","interpolatingAccess"))t");
 
   Context context("/data/ws");
   const ConfigFileHandle handle = context.readConfigFile(path);
@@ -264,10 +267,12 @@ TEST_F(ContextTest, ReadViewHasTheRootAndExpands) {
             "Couldn't parse option cpp");
   EXPECT_EQ(getPropWithDefault<std::int64_t>(context, handle, "core", "missing", 7), 7);
   EXPECT_EQ(getPropWithDefault<std::int64_t>(context, handle, "gone", "missing", 8), 8);
-  EXPECT_EQ(failure([&] { getPropWithDefault<std::int64_t>(context, handle, "core", "language", 1); }),
-            "Couldn't parse option cpp");
-  EXPECT_EQ(failure([&] { getPropWithDefault<std::string>(context, handle, "core", "bad", ""); })
-                .substr(0, 40),
+  EXPECT_EQ(
+      failure([&] { getPropWithDefault<std::int64_t>(context, handle, "core", "language", 1); }),
+      "Couldn't parse option cpp");
+  EXPECT_EQ(failure([&] {
+              getPropWithDefault<std::string>(context, handle, "core", "bad", "");
+            }).substr(0, 40),
             "Config parser error: (InterpolationError");
   EXPECT_FALSE(context.configFiles().at(path).isModified);
 }
@@ -279,12 +284,9 @@ TEST_F(ContextTest, SetPropValuesReadBackUnchanged) {
     std::string readBack;
   };
   const std::vector<Case> cases = {
-      {"100%", "100%"},
-      {"%(velmoRoot)s", "%(velmoRoot)s"},
-      {"50%%", "50%%"},
-      {"line1\nline2", "line1\nline2"},
-      {"a\rb", "a\nb"},
-      {"x\r\n[evil]\r\ninjected = 1", "x\n[evil]\ninjected = 1"},
+      {"100%", "100%"}, {"%(velmoRoot)s", "%(velmoRoot)s"},
+      {"50%%", "50%%"}, {"line1\nline2", "line1\nline2"},
+      {"a\rb", "a\nb"}, {"x\r\n[evil]\r\ninjected = 1", "x\n[evil]\ninjected = 1"},
   };
   for (const Case& c : cases) {
     Context context(dir());

@@ -291,7 +291,8 @@ TEST(IniSetTest, SetOptionAndAddSection) {
 
   Result<IniConfig, ConfigError> missing = setOption(config, "t", "A", "x");
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(describeError(missing.error()), R"t(Config parser error: (NoSection "t","set (t/A)"))t");
+  EXPECT_EQ(describeError(missing.error()),
+            R"t(Config parser error: (NoSection "t","set (t/A)"))t");
 
   Result<IniConfig, ConfigError> intoDefault = setOption(IniConfig{}, "DEFAULT", "K", "v");
   ASSERT_TRUE(intoDefault.ok());

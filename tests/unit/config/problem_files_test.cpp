@@ -174,8 +174,7 @@ TEST_F(ProblemFilesTest, CreatesBothFilesOfANewProblemOnDisk) {
     EXPECT_EQ(read(c.problem.problemId + "/problem.ini"),
               "[problem]\ndouble_precision: 0.000001\nname: " + c.problem.problemName +
                   "\ntype: " + c.typeText + "\n\n");
-    EXPECT_EQ(read(c.problem.problemId + "/.velmoproblem/config"),
-              "[problem]\nlanguage: c++\n\n");
+    EXPECT_EQ(read(c.problem.problemId + "/.velmoproblem/config"), "[problem]\nlanguage: c++\n\n");
     // Both are loaded and already written: the runner has nothing left to write.
     for (const auto& [path, file] : context.configFiles()) EXPECT_FALSE(file.isModified) << path;
     EXPECT_EQ(context.getProp<std::string>(readProblemState(context, c.problem.problemId),

@@ -19,9 +19,12 @@ struct IdCase {
 
 TEST(ProblemIdFromStateFileTest, NamesOneFolderDirectlyBelowTheRoot) {
   const IdCase cases[] = {
-      {"A", true},    {"a b", true},   {"a.b", true},  {"a\\b", true},
-      {"", false},    {".", false},    {"..", false},  {"a/b", false},
-      {"/a", false},  {std::string("a\0b", 3), false}, {"caf\xe9", false}, {"\xc3", false},
+      {"A", true},        {"a b", true},
+      {"a.b", true},      {"a\\b", true},
+      {"", false},        {".", false},
+      {"..", false},      {"a/b", false},
+      {"/a", false},      {std::string("a\0b", 3), false},
+      {"caf\xe9", false}, {"\xc3", false},
       {"café", true},
   };
   for (const IdCase& c : cases) EXPECT_EQ(isProblemIdFromStateFile(c.id), c.accepted) << c.id;
@@ -29,13 +32,30 @@ TEST(ProblemIdFromStateFileTest, NamesOneFolderDirectlyBelowTheRoot) {
 
 TEST(ProblemIdFromPageTest, NamesOneFolderThatSurvivesTheConfigurationFiles) {
   const IdCase cases[] = {
-      {"A", true},        {"a b", true},        {"a.b", true},       {"Задача", true},
-      {"...", true},      {"", false},          {".", false},        {"..", false},
-      {"a/b", false},     {"a\\b", false},      {"a\tb", false},     {"a\x7f", false},
-      {" a", false},      {"a ", false},        {"a\u00a0", false},  {"a%b", false},
-      {std::string("a\0b", 3), false}, {"caf\xe9", false}, {"main", false},
-      {"submission", false}, {"submission2", true}, {"gcjA. Sum", true},
-      {"timus1000\n", false}, {"\u3000a", false},
+      {"A", true},
+      {"a b", true},
+      {"a.b", true},
+      {"Задача", true},
+      {"...", true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"a/b", false},
+      {"a\\b", false},
+      {"a\tb", false},
+      {"a\x7f", false},
+      {" a", false},
+      {"a ", false},
+      {"a\u00a0", false},
+      {"a%b", false},
+      {std::string("a\0b", 3), false},
+      {"caf\xe9", false},
+      {"main", false},
+      {"submission", false},
+      {"submission2", true},
+      {"gcjA. Sum", true},
+      {"timus1000\n", false},
+      {"\u3000a", false},
   };
   for (const IdCase& c : cases) {
     EXPECT_EQ(isProblemIdFromPage(c.id), c.accepted) << c.id;
@@ -45,8 +65,9 @@ TEST(ProblemIdFromPageTest, NamesOneFolderThatSurvivesTheConfigurationFiles) {
 
 TEST(NewProblemIdFromCommandLineTest, AllowsAsciiLettersDigitsUnderscoreAndHyphen) {
   const IdCase cases[] = {
-      {"abc_1-X", true}, {"", false},    {"main", false}, {"submission", false}, {"Main", true},     {"a.b", false}, {"a b", false}, {"a/b", false},
-      {"..", false},     {"é", false},   {"٣", false},   {"a\\b", false},
+      {"abc_1-X", true}, {"", false},    {"main", false}, {"submission", false},
+      {"Main", true},    {"a.b", false}, {"a b", false},  {"a/b", false},
+      {"..", false},     {"é", false},   {"٣", false},    {"a\\b", false},
   };
   for (const IdCase& c : cases) {
     EXPECT_EQ(isNewProblemIdFromCommandLine(c.id), c.accepted) << c.id;
@@ -55,9 +76,9 @@ TEST(NewProblemIdFromCommandLineTest, AllowsAsciiLettersDigitsUnderscoreAndHyphe
 
 TEST(TrimProblemIdFromCommandLineTest, RemovesOuterSlashesAndBackslashesOnly) {
   const std::pair<std::string, std::string> cases[] = {
-      {"A", "A"},     {"A/", "A"},       {"/A", "A"},     {"\\A\\", "A"},  {"//\\A/\\/", "A"},
-      {"a/b", "a/b"}, {"/a\\b/", "a\\b"}, {"/", ""},       {"\\/", ""},     {"", ""},
-      {" a ", " a "},
+      {"A", "A"},         {"A/", "A"},    {"/A", "A"},        {"\\A\\", "A"},
+      {"//\\A/\\/", "A"}, {"a/b", "a/b"}, {"/a\\b/", "a\\b"}, {"/", ""},
+      {"\\/", ""},        {"", ""},       {" a ", " a "},
   };
   for (const auto& [argument, trimmed] : cases) {
     EXPECT_EQ(trimProblemIdFromCommandLine(argument), trimmed);
@@ -90,9 +111,9 @@ class FindProblemFromCommandLineTest : public test_support::WorkspaceFixture {
 TEST_F(FindProblemFromCommandLineTest, AcceptsOnlyProblemsInsideTheWorkspace) {
   const std::string outsideName = "../" + outside_.filename().string() + "/x";
   const IdCase cases[] = {
-      {"p", true},         {"group/inner", true}, {"group\\..\\p", false}, {"alias", true},
-      {"missing", false},  {"dironly", false},    {"noini", false},        {"escape", false},
-      {outsideName, false}, {"p/..", false},      {"./p", false},          {"", false},
+      {"p", true},          {"group/inner", true}, {"group\\..\\p", false}, {"alias", true},
+      {"missing", false},   {"dironly", false},    {"noini", false},        {"escape", false},
+      {outsideName, false}, {"p/..", false},       {"./p", false},          {"", false},
       {"caf\xe9", false},
   };
   for (const IdCase& c : cases) {
@@ -107,10 +128,22 @@ struct Case {
 
 TEST(FileNameFromPageTest, IsAPlainNameInTheProblemFolder) {
   const Case cases[] = {
-      {"input.txt", true}, {"Input.TXT", true},  {"a b.txt", true},  {"вход.txt", true},
-      {"in", true},        {"", false},          {".", false},       {"..", false},
-      {"../in", false},    {"a..b", false},      {"/etc/passwd", false}, {"a\\b", false},
-      {"a,b", false},      {" input.txt", false}, {"input.txt\n", false}, {"a\tb", false},
+      {"input.txt", true},
+      {"Input.TXT", true},
+      {"a b.txt", true},
+      {"вход.txt", true},
+      {"in", true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"../in", false},
+      {"a..b", false},
+      {"/etc/passwd", false},
+      {"a\\b", false},
+      {"a,b", false},
+      {" input.txt", false},
+      {"input.txt\n", false},
+      {"a\tb", false},
       {std::string("a\0b", 3), false},
   };
   for (const Case& c : cases) {
@@ -120,7 +153,8 @@ TEST(FileNameFromPageTest, IsAPlainNameInTheProblemFolder) {
 }
 
 TEST(ProblemIdentifierTest, RequestNamesFollowThePageRules) {
-  for (const char* text : {"TaskA", "a b", "../x", "a/b", "a\\b", "a,b", "a%b", " a", "", "..", "in.txt"}) {
+  for (const char* text :
+       {"TaskA", "a b", "../x", "a/b", "a\\b", "a,b", "a%b", " a", "", "..", "in.txt"}) {
     EXPECT_EQ(isProblemIdFromRequest(text), isProblemIdFromPage(text)) << text;
     EXPECT_EQ(isFileNameFromRequest(text), isFileNameFromPage(text)) << text;
   }

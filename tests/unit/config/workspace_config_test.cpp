@@ -69,8 +69,9 @@ TEST_F(WorkspaceConfigTest, CreateTwiceFailsAndAMissingFileIsAnIoError) {
   Context context(root_);
   EXPECT_THROW(readVelmoConfig(context), util::IoError);
   createVelmoConfig(context, makeDefaultVelmoConfig(root_, false, {}));
-  EXPECT_EQ(messageOf([&] { createVelmoConfig(context, makeDefaultVelmoConfig(root_, false, {})); }),
-            "File " + (root_ / "velmo.ini").string() + " already exists");
+  EXPECT_EQ(
+      messageOf([&] { createVelmoConfig(context, makeDefaultVelmoConfig(root_, false, {})); }),
+      "File " + (root_ / "velmo.ini").string() + " already exists");
 }
 
 }  // namespace

@@ -39,10 +39,10 @@ class OtherProcessHoldingTheLock {
     posix_spawn_file_actions_addclose(&actions, fromChild[0]);
     std::string path = lockFile.string();
     // Holds the lock until its standard input ends.
-    const char* argv[] = {"flock", "--exclusive", path.c_str(), "sh", "-c", "echo held; cat >/dev/null",
-                          nullptr};
-    int spawned = ::posix_spawnp(&pid_, "flock", &actions, nullptr, const_cast<char**>(argv),
-                                 environ);
+    const char* argv[] = {
+        "flock", "--exclusive", path.c_str(), "sh", "-c", "echo held; cat >/dev/null", nullptr};
+    int spawned =
+        ::posix_spawnp(&pid_, "flock", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(toChild[0]);
     ::close(fromChild[1]);
@@ -190,8 +190,7 @@ TEST_F(WorkspaceLockTest, FailuresOfTheStepReleaseTheLockAndPassUnchanged) {
   EXPECT_EQ(otherProcessTries(lockFile_), 0);
   EXPECT_NE(haveLock(context), "yes");
 
-  EXPECT_THROW(withWorkspaceLock(context, [] { throw util::IoError("disk gone"); }),
-               util::IoError);
+  EXPECT_THROW(withWorkspaceLock(context, [] { throw util::IoError("disk gone"); }), util::IoError);
   EXPECT_EQ(otherProcessTries(lockFile_), 0);
 
   // A caller that catches the error goes on and can lock again.

@@ -25,16 +25,16 @@ TEST_F(ScaffoldTest, StreamProblemGetsMainSolutionAndTest) {
   config::Context context(root_);
   generateCppScaffold(context, "p");
 
-  EXPECT_EQ(read(dir() / "main.cpp"), "const char* VELMO_IN_FILE = \"input.txt\";\n"
-                                      "#define VELMO_STDOUT 1\n" +
-                                          templateText(root_, "main_template.cpp") + "\n");
+  EXPECT_EQ(read(dir() / "main.cpp"),
+            "const char* VELMO_IN_FILE = \"input.txt\";\n"
+            "#define VELMO_STDOUT 1\n" +
+                templateText(root_, "main_template.cpp") + "\n");
   EXPECT_EQ(read(dir() / "p.cpp"), templateText(root_, "solution_template.cpp"));
   EXPECT_EQ(read(dir() / "p_test.cpp"), templateText(root_, "test_template.cpp"));
   EXPECT_FALSE(fs::exists(dir() / "topcoder_serialize.h"));
 }
 
-const char kTopcoderType[] =
-    "topcoder,Mixed,combine:vvString,n:long,x:double,s:String,grid:vvint";
+const char kTopcoderType[] = "topcoder,Mixed,combine:vvString,n:long,x:double,s:String,grid:vvint";
 
 TEST_F(ScaffoldTest, TopcoderProblemGetsExactSignaturesAndNoMain) {
   makeProblem("p", kTopcoderType);
@@ -61,15 +61,16 @@ TEST_F(ScaffoldTest, TopcoderProblemGetsExactSignaturesAndNoMain) {
                 "    Mixed sol;\n"
                 "    return sol.combine(n, x, s, grid);\n"
                 "}\n");
-  EXPECT_EQ(read(dir() / "p_test.cpp"), "#define VELMO_TOPCODER 1\n"
-                                        "#define VELMO_TC_RETURN_TYPE vector<vector<string> >\n"
-                                        "#define VELMO_TC_PARAM_LIST \\\n"
-                                        "    VELMO_TC_PARAM(long long, n)\\\n"
-                                        "    VELMO_TC_PARAM(double, x)\\\n"
-                                        "    VELMO_TC_PARAM(string, s)\\\n"
-                                        "    VELMO_TC_PARAM(vector<vector<int> >, grid)\\\n"
-                                        "\n" +
-                                            templateText(root_, "test_template.cpp") + "\n");
+  EXPECT_EQ(read(dir() / "p_test.cpp"),
+            "#define VELMO_TOPCODER 1\n"
+            "#define VELMO_TC_RETURN_TYPE vector<vector<string> >\n"
+            "#define VELMO_TC_PARAM_LIST \\\n"
+            "    VELMO_TC_PARAM(long long, n)\\\n"
+            "    VELMO_TC_PARAM(double, x)\\\n"
+            "    VELMO_TC_PARAM(string, s)\\\n"
+            "    VELMO_TC_PARAM(vector<vector<int> >, grid)\\\n"
+            "\n" +
+                templateText(root_, "test_template.cpp") + "\n");
   EXPECT_EQ(read(dir() / "topcoder_serialize.h"), templateText(root_, "topcoder_serialize.h"));
 }
 

@@ -99,8 +99,7 @@ TEST_F(LibrarySourcesTest, CollectsEveryKindOfNonDirectoryWithTheCppExtension) {
   fs::create_symlink(dir() / "elsewhere" / "shared.cpp", library() / "alias.cpp");
   fs::create_symlink(dir() / "missing.cpp", library() / "dangling.cpp");
 
-  std::vector<fs::path> expected =
-      inEnumerationOrder(library(), {"dummy.cpp", "alias.cpp"});
+  std::vector<fs::path> expected = inEnumerationOrder(library(), {"dummy.cpp", "alias.cpp"});
   for (const fs::path& folder : inEnumerationOrder(library(), {".git", "linked"})) {
     append(expected, {folder / (folder.filename() == ".git" ? "hooks.cpp" : "shared.cpp")});
   }

@@ -18,8 +18,7 @@ TEST(MainCppTextTest, PrologueNamesInputThenOutputBeforeTheTemplate) {
     std::string expected;
   };
   const Case cases[] = {
-      {StdIn{}, StdOut{}, "int x;\n",
-       "#define VELMO_STDIN 1\n#define VELMO_STDOUT 1\nint x;\n\n"},
+      {StdIn{}, StdOut{}, "int x;\n", "#define VELMO_STDIN 1\n#define VELMO_STDOUT 1\nint x;\n\n"},
       {FileInput{"input.txt"}, StdOut{}, "T",
        "const char* VELMO_IN_FILE = \"input.txt\";\n#define VELMO_STDOUT 1\nT\n"},
       {StdIn{}, FileOutput{"output.txt"}, "T",
@@ -40,7 +39,9 @@ TEST(MainCppTextTest, FileNameIsAnExactStringLiteral) {
   EXPECT_EQ(mainCppText(StdIn{}, FileOutput{"x\n#include <evil>"}, ""),
             "#define VELMO_STDIN 1\nconst char* VELMO_OUT_FILE = \"x\\012#include <evil>\";\n\n");
   // "??/" is a trigraph for a backslash under -std=c++14.
-  EXPECT_EQ(mainCppText(FileInput{"a?" "?/\"b?"}, StdOut{}, ""),
+  EXPECT_EQ(mainCppText(FileInput{"a?"
+                                  "?/\"b?"},
+                        StdOut{}, ""),
             "const char* VELMO_IN_FILE = \"a\\?\\?/\\\"b\\?\";\n#define VELMO_STDOUT 1\n\n");
   EXPECT_EQ(mainCppText(FileInput{"ввод.txt"}, StdOut{}, ""),
             "const char* VELMO_IN_FILE = \"ввод.txt\";\n#define VELMO_STDOUT 1\n\n");

@@ -1,8 +1,8 @@
 #include "velmo/cpp/simple_submission.h"
 
+#include "support/workspace_fixture.h"
 #include "velmo/config/config_error.h"
 #include "velmo/util/io_error.h"
-#include "support/workspace_fixture.h"
 
 namespace velmo::cpp {
 namespace {

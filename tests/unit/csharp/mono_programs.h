@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
 #include "support/shell.h"
+#include "support/temp_dir.h"
 
 namespace velmo::test_support {
 
@@ -29,9 +29,9 @@ inline bool compileCSharp(const std::filesystem::path& directory,
 /// Runs the program with mono in the directory; its exit status. Standard
 /// output and standard error go to mono.out and mono.err there.
 inline int runMono(const std::filesystem::path& directory, const std::string& program) {
-  return velmo::test_support::runCommand("cd " + velmo::test_support::shellQuote(directory.string()) +
-                                    " && mono " + velmo::test_support::shellQuote(program) +
-                                    " > mono.out 2> mono.err < /dev/null");
+  return velmo::test_support::runCommand(
+      "cd " + velmo::test_support::shellQuote(directory.string()) + " && mono " +
+      velmo::test_support::shellQuote(program) + " > mono.out 2> mono.err < /dev/null");
 }
 
 }  // namespace velmo::test_support

@@ -14,7 +14,6 @@ struct Case {
   std::string items;
 };
 
-
 TEST(TokenizerTest, ReadsMarkupAsWritten) {
   const Case cases[] = {
       {"", ""},
@@ -77,8 +76,7 @@ TEST(TokenizerTest, DecodesCharacterReferences) {
        "\ufffd\ufffd\ufffd\ufffd"},
       {"&#x80;&#150;&#x81;", "\u20ac\u2013\u0081", "\u20ac\u2013\u0081"},
       // Unknown or incomplete references stay as written.
-      {"&unknown; &; & &# &#x; &#xg", "&unknown; &; & &# &#x; &#xg",
-       "&unknown; &; & &# &#x; &#xg"},
+      {"&unknown; &; & &# &#x; &#xg", "&unknown; &; & &# &#x; &#xg", "&unknown; &; & &# &#x; &#xg"},
       // Legacy names may stand without ";", except in a value before
       // a letter, digit or "=" (query strings).
       {"&amp &lt3 &notit; &copy=1", "& <3 \u00acit; \u00a9=1", "& &lt3 &notit; &copy=1"},

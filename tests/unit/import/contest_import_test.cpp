@@ -67,8 +67,8 @@ TEST_F(ContestImportTest, CodeforcesLinksKeepAPlainHttpSchemeAndGoToTheProblemIm
   for (const auto& [url, scheme] : cases) {
     pages_[url] = table;
     const std::string problems = scheme + "://codeforces.com/contest/9/problem/";
-    EXPECT_EQ(import(url), "Some problems failed to parse.\n" + problems + "B: gone\n" + problems +
-                               "A: gone\n")
+    EXPECT_EQ(import(url),
+              "Some problems failed to parse.\n" + problems + "B: gone\n" + problems + "A: gone\n")
         << url;
   }
 }

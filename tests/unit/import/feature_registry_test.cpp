@@ -19,8 +19,8 @@ TEST(FindFeatureTest, MatchesLowerCasedNamesExactly) {
     bool found;
   };
   const Case cases[] = {
-      {"codelite", true}, {"CodeLite", true}, {"CODELITE", true},
-      {"codelite ", false}, {" codelite", false}, {"", false}, {"code", false},
+      {"codelite", true},   {"CodeLite", true}, {"CODELITE", true}, {"codelite ", false},
+      {" codelite", false}, {"", false},        {"code", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(findFeature(c.request).has_value(), c.found) << '"' << c.request << '"';
@@ -77,7 +77,7 @@ TEST(CodeliteFeatureTest, TheLanguageRecordDecidesWhichProjectsAProblemGets) {
     bool library;
   };
   const Case cases[] = {
-      {"c++", true, true},        {"cpp", true, true},          {"CPP", true, true},
+      {"c++", true, true},        {"cpp", true, true},        {"CPP", true, true},
       {"simplec++", true, false}, {"simplecpp", true, false}, {"c#", false, false},
       {"", false, false},
   };
@@ -93,8 +93,7 @@ TEST(CodeliteFeatureTest, TheLanguageRecordDecidesWhichProjectsAProblemGets) {
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::filesystem::exists(root / "p" / "p.project"), c.project) << c.language;
     EXPECT_EQ(std::filesystem::exists(root / "velmo.workspace"), c.project) << c.language;
-    EXPECT_EQ(std::filesystem::exists(root / "cpplib" / "cpplib.project"), c.library)
-        << c.language;
+    EXPECT_EQ(std::filesystem::exists(root / "cpplib" / "cpplib.project"), c.library) << c.language;
   }
 }
 

@@ -68,21 +68,23 @@ TEST_F(ParseProblemsTest, FailuresAreReportedTogetherInSavingOrder) {
   page("c");
   pages_["https://j/dup"] = "a";
   fs::create_directories(dir("c"));
-  const std::string error =
-      import({"https://j/a", "https://j/missing", "https://nowhere/x", "https://j/c",
-              "https://j/dup"});
+  const std::string error = import(
+      {"https://j/a", "https://j/missing", "https://nowhere/x", "https://j/c", "https://j/dup"});
   EXPECT_EQ(error,
             "Some problems failed to parse.\n"
-            "https://j/c: Problem directory already exists: " + (root_ / "c").string() + "\n"
-            "https://nowhere/x: Couldn't find problem parser for URL: https://nowhere/x\n"
-            "https://j/missing: no page https://j/missing\n"
-            "https://j/a: Problem directory already exists: " + (root_ / "a").string() + "\n");
+            "https://j/c: Problem directory already exists: " +
+                (root_ / "c").string() +
+                "\n"
+                "https://nowhere/x: Couldn't find problem parser for URL: https://nowhere/x\n"
+                "https://j/missing: no page https://j/missing\n"
+                "https://j/a: Problem directory already exists: " +
+                (root_ / "a").string() + "\n");
   // The problem of the later URL was saved, and stays with its files.
   EXPECT_EQ(printed_, "Problem successfully parsed into folder a\n");
   EXPECT_EQ(read(dir("a") / ".velmoproblem" / "config"), "[problem]\nlanguage: c++\n\n");
   EXPECT_EQ(activeOnDisk(), "[core]\nproblem: \n");
   EXPECT_THAT(fetched_, ::testing::UnorderedElementsAre("https://j/a", "https://j/missing",
-                                                         "https://j/c", "https://j/dup"));
+                                                        "https://j/c", "https://j/dup"));
 }
 
 TEST_F(ParseProblemsTest, FailedSaveForgetsItsConfigurationChanges) {

@@ -3,11 +3,10 @@
 #include "velmo/import/page_download.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -22,9 +21,9 @@ class PageDownloadTest : public ::testing::Test {
 };
 
 TEST_F(PageDownloadTest, UrlsTheClientCannotFetchAreRefusedBeforeAnyConnection) {
-  for (const char* url : {"", "codeforces.com/contest/1", "ftp://codeforces.com/x",
-                          "http://codeforces.com:abc/", "http:///path", "file:///etc/passwd",
-                          "http://a b/", "mailto:someone@example.com"}) {
+  for (const char* url :
+       {"", "codeforces.com/contest/1", "ftp://codeforces.com/x", "http://codeforces.com:abc/",
+        "http:///path", "file:///etc/passwd", "http://a b/", "mailto:someone@example.com"}) {
     const Result<std::string> page = downloadPage(url);
     ASSERT_FALSE(page) << url;
     EXPECT_EQ(page.error(), "URL not supported") << url;

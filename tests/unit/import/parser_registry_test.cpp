@@ -115,9 +115,9 @@ TEST(ParserRegistryTest, JudgeUrlsByTheirHostsExactly) {
 
 TEST(ParserRegistryTest, ContestParsersAreCodeforcesCodeChefRccInThatOrder) {
   const std::pair<std::string_view, int> cases[] = {
-      {"https://codeforces.com/contest/4", 0},  {"http://www.codeforces.ru/gym/1", 0},
-      {"https://www.codechef.com/COOK1", 1},    {"https://russiancodecup.ru/round/1", 2},
-      {"https://acm.timus.ru/", -1},            {"https://CODEFORCES.COM/contest/4", -1},
+      {"https://codeforces.com/contest/4", 0}, {"http://www.codeforces.ru/gym/1", 0},
+      {"https://www.codechef.com/COOK1", 1},   {"https://russiancodecup.ru/round/1", 2},
+      {"https://acm.timus.ru/", -1},           {"https://CODEFORCES.COM/contest/4", -1},
   };
   const ContestParserTable table = contestParsers();
   ASSERT_EQ(table.size(), 3u);

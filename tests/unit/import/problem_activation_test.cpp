@@ -27,9 +27,8 @@ class ActivateNewProblemTest : public test_support::ProblemsFixture {
  protected:
   std::string activate(const types::Problem& problem) {
     fs::create_directories(dir(problem.problemId));
-    return run([&](config::Context& context) {
-      activateNewProblem(context, problem, features_.table());
-    });
+    return run(
+        [&](config::Context& context) { activateNewProblem(context, problem, features_.table()); });
   }
   fs::path testDir(const std::string& id) const { return dir(id) / ".velmoproblem" / "test"; }
 };
@@ -65,7 +64,8 @@ TEST_F(ActivateNewProblemTest, RecordsNameAndTypeAndListsTheSamples) {
 TEST_F(ActivateNewProblemTest, UnknownDefaultLanguageKeepsTheFilesButNotTheSwitch) {
   setVelmoIni("language: nosuch\nfeatures: alpha\n");
   setActive("old");
-  EXPECT_EQ(activate(problemOf("p", "file,stdin,stdout")), "Unknown or unsupported language: nosuch");
+  EXPECT_EQ(activate(problemOf("p", "file,stdin,stdout")),
+            "Unknown or unsupported language: nosuch");
   EXPECT_EQ(read(dir() / ".velmoproblem" / "config"), "[problem]\nlanguage: c++\n\n");
   EXPECT_TRUE(fs::is_regular_file(dir() / "problem.ini"));
   EXPECT_TRUE(fs::is_regular_file(testDir("p") / "testList.txt"));
@@ -139,8 +139,11 @@ TEST_F(SaveParsedProblemTest, RefusesTakenAndUnsafeNamesBeforeWriting) {
   EXPECT_FALSE(fs::exists(dir("A") / "case1.in"));
 
   // The identifier is shown quoted, so that a line break or an outer blank shows.
-  const std::pair<const char*, const char*> refused[] = {
-      {"..", "\"..\""}, {"a/b", "\"a/b\""}, {"", "\"\""}, {"timus1\n", "\"timus1\\n\""}, {"A ", "\"A \""}};
+  const std::pair<const char*, const char*> refused[] = {{"..", "\"..\""},
+                                                         {"a/b", "\"a/b\""},
+                                                         {"", "\"\""},
+                                                         {"timus1\n", "\"timus1\\n\""},
+                                                         {"A ", "\"A \""}};
   for (const auto& [id, shown] : refused) {
     EXPECT_EQ(save(problemOf(id, "file,stdin,stdout"), {{"1", "2"}}),
               std::string("Problem ID can't name a problem folder: ") + shown);

@@ -31,9 +31,13 @@ TEST_F(SwitchLanguageTest, StoresTheCanonicalNameWritesTheScaffoldAndRunsHooks) 
     std::string request;
     std::string stored;
   };
-  const Case cases[] = {
-      {"CPP", "c++"},   {"c++", "c++"},       {"SimpleCpp", "simplec++"}, {"simplec++", "simplec++"},
-      {"C#", "c#"},     {"CSharp", "c#"},     {"cs", "c#"}};
+  const Case cases[] = {{"CPP", "c++"},
+                        {"c++", "c++"},
+                        {"SimpleCpp", "simplec++"},
+                        {"simplec++", "simplec++"},
+                        {"C#", "c#"},
+                        {"CSharp", "c#"},
+                        {"cs", "c#"}};
   makeProblem("p", "file,stdin,stdout", "none");
   setActive("p");
   for (const Case& c : cases) {
@@ -101,8 +105,8 @@ TEST_F(SwitchLanguageTest, LockHeldElsewhereStopsTheStep) {
   setActive("p");
   auto held = util::FileLock::tryLock(root_ / ".velmo" / "lock");
   ASSERT_TRUE(held);
-  EXPECT_EQ(switchTo("cpp"), "Couldn't lock file " + (root_ / ".velmo" / "lock").string() +
-                                 kLockMessageEnd);
+  EXPECT_EQ(switchTo("cpp"),
+            "Couldn't lock file " + (root_ / ".velmo" / "lock").string() + kLockMessageEnd);
   EXPECT_FALSE(fs::exists(dir() / "main.cpp"));
 
   setVelmoIni("language: cpp\nfeatures:\nuse_lock: no\n");

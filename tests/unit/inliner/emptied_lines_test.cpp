@@ -49,27 +49,46 @@ INSTANTIATE_TEST_SUITE_P(
                          {"int a;"},
                          "struct S {\n    int b;\n};\n"},
         // A directive removed up to its line break.
-        EmptiedLinesCase{"LineBreakLeftByARemoval", "#ifdef X\nint a;\n#endif\n", {"#ifdef X", "#endif"},
+        EmptiedLinesCase{"LineBreakLeftByARemoval",
+                         "#ifdef X\nint a;\n#endif\n",
+                         {"#ifdef X", "#endif"},
                          "int a;\n"},
-        EmptiedLinesCase{"BlankLinesOfTheTextStay", "int a;\n\n  \nint b;\n", {}, "int a;\n\n  \nint b;\n"},
+        EmptiedLinesCase{
+            "BlankLinesOfTheTextStay", "int a;\n\n  \nint b;\n", {}, "int a;\n\n  \nint b;\n"},
         // The blank lines around a removed line would become two in a row.
-        EmptiedLinesCase{"BlankLineRepeatedByARemovalGoes", "int a;\n\nint b;\n\nint c;\n", {"int b;"},
+        EmptiedLinesCase{"BlankLineRepeatedByARemovalGoes",
+                         "int a;\n\nint b;\n\nint c;\n",
+                         {"int b;"},
                          "int a;\n\nint c;\n"},
-        EmptiedLinesCase{"BlankLineAfterARemovalAtTheStartGoes", "int a;\n\nint b;\n", {"int a;"}, "int b;\n"},
-        EmptiedLinesCase{"BlankLineAfterARemovalBelowCodeStays", "int a;\nint b;\n\nint c;\n", {"int b;"},
+        EmptiedLinesCase{
+            "BlankLineAfterARemovalAtTheStartGoes", "int a;\n\nint b;\n", {"int a;"}, "int b;\n"},
+        EmptiedLinesCase{"BlankLineAfterARemovalBelowCodeStays",
+                         "int a;\nint b;\n\nint c;\n",
+                         {"int b;"},
                          "int a;\n\nint c;\n"},
-        EmptiedLinesCase{"LineWithTextLeftStays", "int a; int b;  \nint c;\n", {"int b;"}, "int a;   \nint c;\n"},
-        EmptiedLinesCase{"CommentLeftStays", "}  // namespace a\nint c;\n", {"}"}, "  // namespace a\nint c;\n"},
+        EmptiedLinesCase{"LineWithTextLeftStays",
+                         "int a; int b;  \nint c;\n",
+                         {"int b;"},
+                         "int a;   \nint c;\n"},
+        EmptiedLinesCase{
+            "CommentLeftStays", "}  // namespace a\nint c;\n", {"}"}, "  // namespace a\nint c;\n"},
         // The removal ends inside the next line: the kept start of the first
         // line keeps its line break, and the blanks that follow go.
-        EmptiedLinesCase{"RemovalOverALineBreak", "int a; struct U {\n  int x;\n  };\n#define B\n",
-                         {"struct U {\n  int x;\n  };"}, "int a; \n#define B\n"},
-        EmptiedLinesCase{"SeveralRemovalsOnOneLine", "  int a;  int b;\nint c;\n", {"int a;", "int b;"},
+        EmptiedLinesCase{"RemovalOverALineBreak",
+                         "int a; struct U {\n  int x;\n  };\n#define B\n",
+                         {"struct U {\n  int x;\n  };"},
+                         "int a; \n#define B\n"},
+        EmptiedLinesCase{"SeveralRemovalsOnOneLine",
+                         "  int a;  int b;\nint c;\n",
+                         {"int a;", "int b;"},
                          "int c;\n"},
-        EmptiedLinesCase{"CarriageReturnGoesWithItsLine", "int a;\r\n  int b;\r\nint c;\r\n", {"int b;"},
+        EmptiedLinesCase{"CarriageReturnGoesWithItsLine",
+                         "int a;\r\n  int b;\r\nint c;\r\n",
+                         {"int b;"},
                          "int a;\r\nint c;\r\n"},
         EmptiedLinesCase{"LastLineWithoutLineBreak", "int a;\n  int b;", {"int b;"}, "int a;\n"},
-        EmptiedLinesCase{"OverlappingRemovals", "int a;\nint b;\n", {"int a;\nint", "a;\nint b;"}, ""}),
+        EmptiedLinesCase{
+            "OverlappingRemovals", "int a;\nint b;\n", {"int a;\nint", "a;\nint b;"}, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The lines of a text that hold more than blanks, in order.

@@ -72,8 +72,10 @@ const InlineCase inlineCases[] = {
      "int e; /* e */\nint f;\n"},
     {"InactiveOrCommentedDirectivesStayAsText",
      {},
-     "#if 0\n#include \"missing.h\"\n#endif\n// #include \"missing.h\"\n/* #include <missing.h> */\n",
-     "#if 0\n#include \"missing.h\"\n#endif\n// #include \"missing.h\"\n/* #include <missing.h> */\n"},
+     "#if 0\n#include \"missing.h\"\n#endif\n// #include \"missing.h\"\n/* #include <missing.h> "
+     "*/\n",
+     "#if 0\n#include \"missing.h\"\n#endif\n// #include \"missing.h\"\n/* #include <missing.h> "
+     "*/\n"},
     {"EmptyHeaderLeavesRestOfLine",
      {{"lib/empty.h", ""}},
      "#include \"empty.h\" // nothing\nint x;\n",
@@ -117,7 +119,8 @@ const InlineCase inlineCases[] = {
       {"lib/g3.h",
        "#ifndef G3\n#define G3\n#if __cplusplus >= 201703L\n#include <s.h>\n#endif\n#endif\n"}},
      "#include \"g3.h\"\n#include <s.h>\n",
-     "#ifndef G3\n#define G3\n#if __cplusplus >= 201703L\n#include <s.h>\n#endif\n#endif\n\n#include <s.h>\n"},
+     "#ifndef G3\n#define G3\n#if __cplusplus >= 201703L\n#include "
+     "<s.h>\n#endif\n#endif\n\n#include <s.h>\n"},
     {"ConditionalInclusionOfUserHeaderIsInherited",
      {{"sys/s.h", onceSystem}, {"lib/w.h", "#pragma once\n#include <s.h>\n"}},
      "#if FEATURE\n#include \"w.h\"\n#endif\n#include <s.h>\n",
@@ -149,7 +152,9 @@ TEST_P(InlinerStageErrorTest, FailsWithCompilationError) {
 const InlineCase errorCases[] = {
     {"MissingHeader", {}, "#include \"nope.h\"\n", nullptr},
     {"ErrorDirective", {}, "#error stop\n", nullptr},
-    {"MissingHeaderInHeader", {{"lib/bad.h", "#include \"gone.h\"\n"}}, "#include \"bad.h\"\n",
+    {"MissingHeaderInHeader",
+     {{"lib/bad.h", "#include \"gone.h\"\n"}},
+     "#include \"bad.h\"\n",
      nullptr},
     {"UnusableOptions", {}, "int a;\n", nullptr, {"-E"}},
 };

@@ -93,9 +93,9 @@ TEST_P(OptimizerFixture, GivesTheExpectedSubmission) {
 TEST_P(OptimizerFixture, GivesTheSameSubmissionOverTheMingwHeaders) {
   if (fs::exists(fixture.directory / "system_headers_only"))
     GTEST_SKIP() << "the program needs the system compiler's headers";
-  const std::string actual =
-      optimizeInlinedFile((fixture.directory / "input.cpp").string(),
-                          fixture.clangOptions(test_support::HeaderSetup::Mingw), fixture.keepMacros());
+  const std::string actual = optimizeInlinedFile(
+      (fixture.directory / "input.cpp").string(),
+      fixture.clangOptions(test_support::HeaderSetup::Mingw), fixture.keepMacros());
   EXPECT_EQ(actual, readFile(fixture.directory / "expected.cpp"));
 }
 

@@ -69,8 +69,8 @@ TEST_F(RunCppInlinerTest, ConcatenatesInputsEachEndedByALineFeed) {
   // Line markers name each input's own lines; they exist only in the work file.
   EXPECT_EQ(readFile(work("inlined.cpp")),
             marker(1, "a.cpp") + "static_assert(1);\n" + marker(2, "work/inputs.cpp") +
-                marker(1, "empty.cpp") + "\n" + marker(3, "work/inputs.cpp") +
-                marker(1, "b.cpp") + "static_assert(2);\n\n" + marker(4, "work/inputs.cpp"));
+                marker(1, "empty.cpp") + "\n" + marker(3, "work/inputs.cpp") + marker(1, "b.cpp") +
+                "static_assert(2);\n\n" + marker(4, "work/inputs.cpp"));
   EXPECT_EQ(readFile(output()), "static_assert(1);\n\nstatic_assert(2);\n\n");
 }
 

@@ -190,8 +190,8 @@ TEST_P(TrailingCommentTest, FindsTheCommentThatEndsTheLine) {
   const TrailingCommentCase &search = GetParam();
   auto unit = parse(search.code);
   const clang::SourceManager &sourceManager = unit->getSourceManager();
-  const clang::SourceRange found = findTrailingComment(
-      sourceManager, unit->getLangOpts(), locationOf(*unit, search.token));
+  const clang::SourceRange found =
+      findTrailingComment(sourceManager, unit->getLangOpts(), locationOf(*unit, search.token));
   if (search.expected == nullptr) {
     EXPECT_TRUE(found.isInvalid());
     return;

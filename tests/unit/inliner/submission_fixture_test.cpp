@@ -90,8 +90,9 @@ TEST_P(SubmissionFixtureTest, MatchesExpectedAndBehavesLikeTheOriginal) {
   const fs::path judgeFlagsFile = fixture() / "judge_flags.txt";
   std::string judgeFlags = fs::exists(judgeFlagsFile) ? readFile(judgeFlagsFile) : "";
   judgeFlags.erase(judgeFlags.find_last_not_of(" \n") + 1);
-  std::string original = compileAndRun(fixture() / "main.cpp", "original",
-                                       "-I " + shellQuote((fixture() / "lib").string()) + " " + judgeFlags);
+  std::string original =
+      compileAndRun(fixture() / "main.cpp", "original",
+                    "-I " + shellQuote((fixture() / "lib").string()) + " " + judgeFlags);
   std::string built = compileAndRun(dir() / "submission.cpp", "submission", judgeFlags);
   EXPECT_FALSE(original.empty());
   EXPECT_EQ(built, original);

@@ -10,7 +10,8 @@ namespace velmo::parsers {
 namespace {
 
 std::string sidebar(std::string links) {
-  return "<div id=sidebar><table class='rtable x'>" + links + "</table><a href=/contest/9>x</a></div>";
+  return "<div id=sidebar><table class='rtable x'>" + links +
+         "</table><a href=/contest/9>x</a></div>";
 }
 
 std::string statement(std::string title, std::string input = "standard input",
@@ -23,7 +24,8 @@ std::string statement(std::string title, std::string input = "standard input",
 
 TEST(CodeforcesParserTest, IdentifierFromTheOneContestLinkOfTheSidebarTable) {
   const PageCase cases[] = {
-      {sidebar("<a href=/contest/7>r</a>") + statement("A. Sum"), "cf7A | A. Sum | file,stdin,stdout"},
+      {sidebar("<a href=/contest/7>r</a>") + statement("A. Sum"),
+       "cf7A | A. Sum | file,stdin,stdout"},
       {sidebar("<a href=/contest/0042>r</a><a href=/contest/42/standings>s</a>") +
            statement("F1. Sum"),
        "cf0042F | F1. Sum | file,stdin,stdout"},
@@ -39,13 +41,15 @@ TEST(CodeforcesParserTest, IdentifierFromTheOneContestLinkOfTheSidebarTable) {
       {sidebar("<a href=/contest/3 href=/x>r</a><a name=n>r</a>") + statement("Б. Сумма"),
        "cf3Б | Б. Сумма | file,stdin,stdout"},
   };
-  for (const PageCase& c : cases) EXPECT_EQ(describe(parseCodeforcesProblem(c.page)), c.expected) << c.page;
+  for (const PageCase& c : cases)
+    EXPECT_EQ(describe(parseCodeforcesProblem(c.page)), c.expected) << c.page;
 }
 
 TEST(CodeforcesParserTest, InputAndOutputKinds) {
   const PageCase cases[] = {
       {statement("A", "Standard Input", "STANDARD OUTPUT"), "cfproblemA | A | file,stdin,stdout"},
-      {statement("A", "СТАНДАРТНЫЙ ВВОД", "Стандартный вывод"), "cfproblemA | A | file,stdin,stdout"},
+      {statement("A", "СТАНДАРТНЫЙ ВВОД", "Стандартный вывод"),
+       "cfproblemA | A | file,stdin,stdout"},
       {statement("A", "Input.TXT", "out&#46;txt"), "cfproblemA | A | file,Input.TXT,out.txt"},
       {statement("A", "standard input", "output.txt"), "cfproblemA | A | file,stdin,output.txt"},
       // A name from the page must stay a plain name in the problem's folder.
@@ -56,7 +60,8 @@ TEST(CodeforcesParserTest, InputAndOutputKinds) {
       {"<div class=problem-statement><div class=title>A</div></div>",
        "error: Couldn't parse problem statement"},
   };
-  for (const PageCase& c : cases) EXPECT_EQ(describe(parseCodeforcesProblem(c.page)), c.expected) << c.page;
+  for (const PageCase& c : cases)
+    EXPECT_EQ(describe(parseCodeforcesProblem(c.page)), c.expected) << c.page;
 }
 
 TEST(CodeforcesParserTest, SampleBlocks) {
@@ -82,18 +87,19 @@ TEST(CodeforcesParserTest, SampleBlocks) {
                  "<div class=input></div><div class=input><pre>c</pre></div>"),
        "cfproblemA | A | file,stdin,stdout | a => b"},
       {statement("A", "standard input", "standard output",
-                 "<div class=output>x</div><div class=input><pre>i</pre></div><div class=output><pre>o</pre></div>"),
+                 "<div class=output>x</div><div class=input><pre>i</pre></div><div "
+                 "class=output><pre>o</pre></div>"),
        "cfproblemA | A | file,stdin,stdout | i => i"},
   };
-  for (const PageCase& c : cases) EXPECT_EQ(describe(parseCodeforcesProblem(c.page)), c.expected) << c.page;
+  for (const PageCase& c : cases)
+    EXPECT_EQ(describe(parseCodeforcesProblem(c.page)), c.expected) << c.page;
 }
 
 TEST(CodeforcesParserTest, PagesWithoutATitleAreRefused) {
-  for (const std::string page :
-       {"", "<div class=problem-statement></div>",
-        "<div class=title>A</div><div class=problem-statement></div>",
-        "<div class=problem-statement><div class=title>",
-        "<div class=problem-statement><div class=title><b>A</b></div>"}) {
+  for (const std::string page : {"", "<div class=problem-statement></div>",
+                                 "<div class=title>A</div><div class=problem-statement></div>",
+                                 "<div class=problem-statement><div class=title>",
+                                 "<div class=problem-statement><div class=title><b>A</b></div>"}) {
     EXPECT_EQ(describe(parseCodeforcesProblem(page)), "error: Couldn't parse problem statement")
         << page;
   }

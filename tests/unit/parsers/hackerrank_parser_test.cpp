@@ -10,8 +10,9 @@ namespace velmo::parsers {
 namespace {
 
 std::string section(std::string pre, bool input = true) {
-  return std::string("<div class=") + (input ? "challenge_sample_input_body" : "challenge_sample_output_body") +
-         ">" + pre + "</div>";
+  return std::string("<div class=") +
+         (input ? "challenge_sample_input_body" : "challenge_sample_output_body") + ">" + pre +
+         "</div>";
 }
 
 const std::string kPair = section("<pre>1 2</pre>") + section("<pre>3</pre>", false);
@@ -28,7 +29,8 @@ TEST(HackerRankParserTest, SectionsTwoByTwo) {
       {section("<pre>a</pre>"), "error: Couldn't parse problem"},
       {"", "error: Couldn't parse problem"},
   };
-  for (const PageCase& c : cases) EXPECT_EQ(describe(parseHackerRankProblem(c.page)), c.expected) << c.page;
+  for (const PageCase& c : cases)
+    EXPECT_EQ(describe(parseHackerRankProblem(c.page)), c.expected) << c.page;
 }
 
 TEST(HackerRankParserTest, NameAndIdentifier) {
@@ -44,7 +46,8 @@ TEST(HackerRankParserTest, NameAndIdentifier) {
   for (const PageCase& c : cases) {
     const Result<types::ParsedProblem> result = parseHackerRankProblem(c.page + kPair);
     ASSERT_TRUE(result) << c.page;
-    EXPECT_EQ(result->problem.problemId + " | " + result->problem.problemName, c.expected) << c.page;
+    EXPECT_EQ(result->problem.problemId + " | " + result->problem.problemName, c.expected)
+        << c.page;
   }
 }
 

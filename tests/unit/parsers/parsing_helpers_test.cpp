@@ -56,9 +56,9 @@ TEST(ParsingHelpersTest, NormalizeText) {
 }
 
 TEST(ParsingHelpersTest, SamplesAfterTakeOnlyATextRightAfterTheBlock) {
-  const html::Tags tags =
-      html::tokenize("<pre class=s> 1 </pre><pre class=s></pre><pre class=s><b>2</b></pre>"
-                     "<PRE CLASS='S x'>3\r\n4</pre><pre class=s>");
+  const html::Tags tags = html::tokenize(
+      "<pre class=s> 1 </pre><pre class=s></pre><pre class=s><b>2</b></pre>"
+      "<PRE CLASS='S x'>3\r\n4</pre><pre class=s>");
   const std::vector<std::string> samples = samplesAfter(tags, matching("<pre class=s>"));
   EXPECT_EQ(samples, (std::vector<std::string>{"1", "3\n4"}));
   const std::vector<types::TestCase> tests = pairSamples({"a", "b", "c"});
@@ -86,7 +86,8 @@ TEST(ParsingHelpersTest, ProblemParserAcceptsTheSameUrlsAndParsesTheDownload) {
   EXPECT_EQ(fetching.parseProblemFromUrl("http://p/down").error(), "timed out");
   EXPECT_EQ(fetching.parseProblemFromUrl("http://p/bad").error(), "parse error");
   EXPECT_EQ(fetching.parseProblemFromUrl("http://p/name")->problem.problemName, "name");
-  EXPECT_EQ(downloads, (std::vector<std::string>{"http://p/down", "http://p/bad", "http://p/name"}));
+  EXPECT_EQ(downloads,
+            (std::vector<std::string>{"http://p/down", "http://p/bad", "http://p/name"}));
 }
 
 }  // namespace

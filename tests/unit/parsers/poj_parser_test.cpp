@@ -29,7 +29,8 @@ TEST(PojParserTest, Pages) {
       {"<title>12</title>" + blocks(2), "poj12 | Unknown | file,stdin,stdout | 1 => 2"},
       {"<title></title>" + blocks(2), "pojUnknown | Unknown | file,stdin,stdout | 1 => 2"},
   };
-  for (const PageCase& c : cases) EXPECT_EQ(describe(parsePojProblem(c.page)), c.expected) << c.page;
+  for (const PageCase& c : cases)
+    EXPECT_EQ(describe(parsePojProblem(c.page)), c.expected) << c.page;
 }
 
 }  // namespace

@@ -19,14 +19,16 @@ TEST(RccParserTest, Pages) {
        "rccЗ | Задача 1 | file,stdin,stdout | 1\n2 => 3"},
       {"<div class='blueBlock hTask'><div class=container>12.</div>" + kSamples,
        "rccUnknown | 12. | file,stdin,stdout | 1\n2 => 3"},
-      {"<div class=container>A</div>" + kSamples, "rccUnknown | Unknown | file,stdin,stdout | 1\n2 => 3"},
+      {"<div class=container>A</div>" + kSamples,
+       "rccUnknown | Unknown | file,stdin,stdout | 1\n2 => 3"},
       {"<pre class=colorBlue><b>x</b></pre><pre class=colorBlue>a</pre><pre class=colorBlue>b</pre>"
        "<pre class=colorBlue>c</pre>",
        "rccUnknown | Unknown | file,stdin,stdout | a => b"},
       {"<pre class=colorBlue>a</pre><pre class=blue>b</pre>", "error: Couldn't parse problem"},
       {"<pre class=colorBlue>a</pre><pre class=colorBlue>", "error: Couldn't parse problem"},
   };
-  for (const PageCase& c : cases) EXPECT_EQ(describe(parseRccProblem(c.page)), c.expected) << c.page;
+  for (const PageCase& c : cases)
+    EXPECT_EQ(describe(parseRccProblem(c.page)), c.expected) << c.page;
 }
 
 }  // namespace

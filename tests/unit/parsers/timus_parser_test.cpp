@@ -9,15 +9,19 @@
 namespace velmo::parsers {
 namespace {
 
-std::string table(std::string blocks) { return "<table class='sample x'><tr><td>" + blocks + "</td></tr></table>"; }
+std::string table(std::string blocks) {
+  return "<table class='sample x'><tr><td>" + blocks + "</td></tr></table>";
+}
 
 TEST(TimusParserTest, Pages) {
   const std::string title = "<h2 class=problem_title>1000. A+B Problem</h2>";
   const PageCase cases[] = {
       {title + table("<pre>1 5\r\n</pre><pre>6</pre><pre>2 2</pre><pre>4</pre>"),
        "timus1000 | 1000. A+B Problem | file,stdin,stdout | 1 5 => 6 | 2 2 => 4"},
-      {title + table("<pre>a</pre><pre>b</pre><pre>c</pre>"), "timus1000 | 1000. A+B Problem | file,stdin,stdout | a => b"},
-      {title + table("<pre></pre><pre>a</pre><pre>  </pre>"), "timus1000 | 1000. A+B Problem | file,stdin,stdout | a => "},
+      {title + table("<pre>a</pre><pre>b</pre><pre>c</pre>"),
+       "timus1000 | 1000. A+B Problem | file,stdin,stdout | a => b"},
+      {title + table("<pre></pre><pre>a</pre><pre>  </pre>"),
+       "timus1000 | 1000. A+B Problem | file,stdin,stdout | a => "},
       {title + table("<pre>a</pre>") + "<pre>outside</pre>", "error: Couldn't parse problem"},
       {title + "<pre>a</pre><pre>b</pre>", "error: Couldn't parse problem"},
       {table("<pre>a</pre><pre>b</pre>"), "timusUnknown | Unknown | file,stdin,stdout | a => b"},
@@ -28,7 +32,8 @@ TEST(TimusParserTest, Pages) {
       {"<h2 class=problem_title>No dot</h2>" + table("<pre>a</pre><pre>b</pre>"),
        "timusNo dot | No dot | file,stdin,stdout | a => b"},
   };
-  for (const PageCase& c : cases) EXPECT_EQ(describe(parseTimusProblem(c.page)), c.expected) << c.page;
+  for (const PageCase& c : cases)
+    EXPECT_EQ(describe(parseTimusProblem(c.page)), c.expected) << c.page;
 }
 
 }  // namespace

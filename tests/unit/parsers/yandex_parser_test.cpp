@@ -10,10 +10,14 @@ namespace velmo::parsers {
 namespace {
 
 const std::string kTabs =
-    "<ul class='tabs-menu tabs-menu_role_problems'><li class=tabs-menu__tab><span>A. First</span></li>"
-    "<li class='tabs-menu__tab tabs-menu__tab_active_yes'><a><span>\n 2. Second\u00a0</span></a></li></ul>";
+    "<ul class='tabs-menu tabs-menu_role_problems'><li class=tabs-menu__tab><span>A. "
+    "First</span></li>"
+    "<li class='tabs-menu__tab tabs-menu__tab_active_yes'><a><span>\n 2. "
+    "Second\u00a0</span></a></li></ul>";
 
-std::string table(std::string blocks) { return "<table class=sample-tests><tr><td>" + blocks + "</td></tr></table>"; }
+std::string table(std::string blocks) {
+  return "<table class=sample-tests><tr><td>" + blocks + "</td></tr></table>";
+}
 
 TEST(YandexParserTest, Pages) {
   const PageCase cases[] = {
@@ -27,11 +31,13 @@ TEST(YandexParserTest, Pages) {
        "yandexUnknown | Unknown | file,stdin,stdout | 1 => 2"},
       {"<pre>1</pre><pre>2</pre>", "error: Couldn't parse problem"},
       {table("<pre>1</pre>") + table("<pre>2</pre>"), "error: Couldn't parse problem"},
-      {"<ul class=tabs-menu_role_problems><li class=tabs-menu__tab_active_yes><span>  </span></li></ul>" +
+      {"<ul class=tabs-menu_role_problems><li class=tabs-menu__tab_active_yes><span>  "
+       "</span></li></ul>" +
            table("<pre>1</pre><pre>2</pre>"),
        "yandex |  | file,stdin,stdout | 1 => 2"},
   };
-  for (const PageCase& c : cases) EXPECT_EQ(describe(parseYandexProblem(c.page)), c.expected) << c.page;
+  for (const PageCase& c : cases)
+    EXPECT_EQ(describe(parseYandexProblem(c.page)), c.expected) << c.page;
 }
 
 }  // namespace

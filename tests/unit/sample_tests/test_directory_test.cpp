@@ -1,7 +1,6 @@
 #include "velmo/sample_tests/test_directory.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -151,9 +150,9 @@ TEST_F(TestDirectoryTest, UnusableNamesAreLeftOutWithAWarningEach) {
   // Both fit the 255-byte limit; their copies, <name>.etalon, would not.
   const std::string longInput = std::string(252, 'i') + ".in";
   const std::string longOutput = std::string(251, 'o') + ".out";
-  for (const std::string& name : {std::string("caf\xE9.in"), std::string("caf\xE9.out"),
-                                  std::string("a b.in"), std::string("a\u3000b.in"),
-                                  longInput, longOutput}) {
+  for (const std::string& name :
+       {std::string("caf\xE9.in"), std::string("caf\xE9.out"), std::string("a b.in"),
+        std::string("a\u3000b.in"), longInput, longOutput}) {
     writeFile(problem() / name, "1");
   }
   writeFile(problem() / "ok.in", "1");
@@ -164,7 +163,8 @@ TEST_F(TestDirectoryTest, UnusableNamesAreLeftOutWithAWarningEach) {
   EXPECT_EQ(testDirNames(),
             (std::vector<std::string>{"ok.etalon", "ok.in", "testList.txt", "velmoExe.txt"}));
   for (const std::string& line :
-       {std::string("Warning: leaving out test file \"caf\\233.in\": its name is not valid UTF-8\n"),
+       {std::string(
+            "Warning: leaving out test file \"caf\\233.in\": its name is not valid UTF-8\n"),
         std::string("Warning: leaving out test file \"a b.in\": its test name holds white space\n"),
         "Warning: leaving out test file \"" + longInput +
             "\": the names of its test's files would be too long\n",

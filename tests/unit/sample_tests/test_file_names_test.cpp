@@ -64,20 +64,28 @@ TEST(UnusableTestFileNameTest, OnlyInputsAndOutputsTheListAndTheDirectoryCanHold
       {"x.\xE9.out", "its name is not valid UTF-8"},
       {"a b.in", "its test name holds white space"},
       {"a\tb.c.in", "its test name holds white space"},
-      {"a\xC2\xA0" "b.in", "its test name holds white space"},
-      {"a.b\xC2\xA0" "c.in", std::nullopt},  // the test is called a
+      {"a\xC2\xA0"
+       "b.in",
+       "its test name holds white space"},
+      {"a.b\xC2\xA0"
+       "c.in",
+       std::nullopt},  // the test is called a
       {std::string(13, 'n') + ".in", std::nullopt},
       {std::string(14, 'n') + ".in", "the names of its test's files would be too long"},
       {std::string(13, 'n') + ".out", std::nullopt},
       {std::string(14, 'n') + ".out", "the name of its copy as expected output would be too long"},
   };
-  for (const auto& [name, reason] : cases) EXPECT_EQ(unusableTestFileName(name, 20), reason) << name;
+  for (const auto& [name, reason] : cases)
+    EXPECT_EQ(unusableTestFileName(name, 20), reason) << name;
 }
 
 TEST(ExecutablePathTextTest, UndecodableBytesBecomeReplacementCharacters) {
   EXPECT_EQ(executablePathText("/usr/bin/velmo"), "/usr/bin/velmo");
   EXPECT_EQ(executablePathText("/opt/вел/velmo"), "/opt/вел/velmo");
-  EXPECT_EQ(executablePathText("/a\xff" "b/\xed\xa0\x80"), "/a\xEF\xBF\xBD" "b/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(executablePathText("/a\xff"
+                               "b/\xed\xa0\x80"),
+            "/a\xEF\xBF\xBD"
+            "b/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 class CleanTestDirTest : public TempDirTest {

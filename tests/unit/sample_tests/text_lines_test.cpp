@@ -57,8 +57,8 @@ TEST(FileLinesTest, ComparesFilesLargerThanItsPieces) {
   actual[actual.size() - 6] = 'y';
   EXPECT_EQ(compareTestOutputFiles(0, e, dir.write("a", actual)),
             ComparisonResult::error("Line " + std::to_string(count + 1) + ": Token 1: Expected " +
-                                    longLine + ", found " + longLine.substr(0, longLine.size() - 1) +
-                                    "y"));
+                                    longLine + ", found " +
+                                    longLine.substr(0, longLine.size() - 1) + "y"));
   EXPECT_EQ(compareTestOutputFiles(0, e, dir.write("a", expected + "1\n")),
             ComparisonResult::error("Expected " + std::to_string(count + 1) + " line(s)"));
 }

@@ -125,9 +125,8 @@ TEST(CompanionJsonTest, ReadsProblemsWithTheirStreamsAndTests) {
 }
 
 TEST(CompanionJsonTest, ContestKeepsTheOrderAndATopLevelProblemIgnoresResult) {
-  auto contest = readCompanionBody(
-      inResult(description() + "," +
-               description("languages", R"({"java":{"taskClass":"TaskB"},"cpp":7})")));
+  auto contest = readCompanionBody(inResult(
+      description() + "," + description("languages", R"({"java":{"taskClass":"TaskB"},"cpp":7})")));
   ASSERT_TRUE(contest.ok());
   ASSERT_EQ(contest->size(), 2u);
   EXPECT_EQ((*contest)[0].problem.problemId, "TaskA");

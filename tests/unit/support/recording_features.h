@@ -45,6 +45,6 @@ class RecordingFeatures {
 
   std::vector<std::string> names_;
   std::vector<import::FeatureEntry> entries_;
-  };  // namespace velmo::test_support
+};  // namespace velmo::test_support
 
-  }  // namespace velmo::test_support
+}  // namespace velmo::test_support

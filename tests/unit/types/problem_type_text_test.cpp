@@ -55,8 +55,8 @@ TEST(ProblemTypeTextTest, Reading) {
       {"file,\xC2\xA0x\xE3\x80\x80,stdout", "in [x] out stdout", "file,x,stdout"},
       {"file,\xEF\xBB\xBFx,stdout", "in [\xEF\xBB\xBFx] out stdout", ""},
       {"topcoder,Solver,solve:int", "class[Solver] [solve]0/0", ""},
-      {"topcoder,Solver,count:long,a:vint,g:vvdouble",
-       "class[Solver] [count]1/0 [a]0/1 [g]2/2", ""},
+      {"topcoder,Solver,count:long,a:vint,g:vvdouble", "class[Solver] [count]1/0 [a]0/1 [g]2/2",
+       ""},
       {"topcoder,S,f:string,s:vvstring", "class[S] [f]3/0 [s]3/2",
        "topcoder,S,f:String,s:vvString"},
   };
@@ -105,22 +105,29 @@ TEST(ProblemTypeTextTest, Writing) {
   EXPECT_EQ(Option<ProblemType>::toString(Stream{StdIn{}, StdOut{}}), "file,stdin,stdout");
   EXPECT_EQ(Option<ProblemType>::toString(Stream{FileInput{""}, StdOut{}}), "file,,stdout");
   EXPECT_EQ(describe(parseProblemType("file,,stdout")), "in [] out stdout");
-  EXPECT_EQ(Option<ProblemType>::toString(
-                Topcoder{{"A", {"m", TopcoderType::TCInt, 2}, {}}}),
+  EXPECT_EQ(Option<ProblemType>::toString(Topcoder{{"A", {"m", TopcoderType::TCInt, 2}, {}}}),
             "topcoder,A,m:vvint");
   // File names called stdin and stdout come back as the standard streams.
-  const std::string named = Option<ProblemType>::toString(
-      Stream{FileInput{"stdin"}, FileOutput{"stdout"}});
+  const std::string named =
+      Option<ProblemType>::toString(Stream{FileInput{"stdin"}, FileOutput{"stdout"}});
   EXPECT_EQ(named, "file,stdin,stdout");
   EXPECT_EQ(describe(parseProblemType(named)), "in stdin out stdout");
 }
 
 TEST(ProblemTypeTextTest, FileNames) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"input.txt", "input.txt"}, {"../data/in.txt", "../data/in.txt"},
-      {"/tmp/in.txt", "/tmp/in.txt"}, {"a//b.txt", "a/b.txt"}, {"out/", "out/"},
-      {"out//", "out/"}, {"/", "/"}, {"//x", "/x"}, {".", "./"}, {"a/..", "a/../"},
-      {"", ""}, {"a/./b", "a/./b"},
+      {"input.txt", "input.txt"},
+      {"../data/in.txt", "../data/in.txt"},
+      {"/tmp/in.txt", "/tmp/in.txt"},
+      {"a//b.txt", "a/b.txt"},
+      {"out/", "out/"},
+      {"out//", "out/"},
+      {"/", "/"},
+      {"//x", "/x"},
+      {".", "./"},
+      {"a/..", "a/../"},
+      {"", ""},
+      {"a/./b", "a/./b"},
   };
   for (const auto& [text, written] : cases) EXPECT_EQ(normalizeFileNameText(text), written) << text;
 }

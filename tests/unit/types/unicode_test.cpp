@@ -25,11 +25,17 @@ TEST(UnicodeTest, WhiteSpaceIsAFixedSet) {
 
 TEST(UnicodeTest, SimpleLowerCasing) {
   EXPECT_EQ(toLowerSimple("ASCII Text"), "ascii text");
-  EXPECT_EQ(toLowerSimple("\xC3\x89t\xC3\xA9"), "\xC3\xA9t\xC3\xA9");          // Été
-  EXPECT_EQ(toLowerSimple("\xC4\xB0"), "i");                                   // U+0130
-  EXPECT_EQ(toLowerSimple("\xCE\xA3\xE1\xBA\x9E"), "\xCF\x83\xC3\x9F");        // Σẞ
-  EXPECT_EQ(toLowerSimple("\xE4\xB8\xAD" "1"), "\xE4\xB8\xAD" "1");            // no lower case
-  EXPECT_EQ(toLowerSimple("A\xFF" "B"), "a\xFF" "b");                          // invalid byte kept
+  EXPECT_EQ(toLowerSimple("\xC3\x89t\xC3\xA9"), "\xC3\xA9t\xC3\xA9");    // Été
+  EXPECT_EQ(toLowerSimple("\xC4\xB0"), "i");                             // U+0130
+  EXPECT_EQ(toLowerSimple("\xCE\xA3\xE1\xBA\x9E"), "\xCF\x83\xC3\x9F");  // Σẞ
+  EXPECT_EQ(toLowerSimple("\xE4\xB8\xAD"
+                          "1"),
+            "\xE4\xB8\xAD"
+            "1");  // no lower case
+  EXPECT_EQ(toLowerSimple("A\xFF"
+                          "B"),
+            "a\xFF"
+            "b");  // invalid byte kept
 }
 
 TEST(UnicodeTest, StrictDecodingStopsAtTheOffendingByte) {

@@ -49,8 +49,7 @@ class Journal {
   }
   bool started(int item) {
     std::lock_guard<std::mutex> guard(mutex_);
-    return std::find(events_.begin(), events_.end(), label("start ", item)) !=
-           events_.end();
+    return std::find(events_.begin(), events_.end(), label("start ", item)) != events_.end();
   }
 
  private:
@@ -80,7 +79,8 @@ class Gate {
 
 TEST(ConcurrentGroups, EmptyListRunsNothing) {
   std::atomic<int> calls = 0;
-  auto results = mapConcurrentlyInGroups(3, [&](int) { return ++calls; }, std::vector<int>{});
+  auto results = mapConcurrentlyInGroups(
+      3, [&](int) { return ++calls; }, std::vector<int>{});
   EXPECT_TRUE(results.empty());
   EXPECT_EQ(calls, 0);
 }
@@ -132,10 +132,9 @@ TEST(ConcurrentGroups, GroupsRunOneAfterAnotherAndResultsKeepItemOrder) {
     for (int size : c.groupSizes) {
       std::vector<std::string> group(events.begin() + offset, events.begin() + offset + 2 * size);
       for (int k = 0; k < size; ++k) {
-        EXPECT_TRUE(std::count(group.begin(), group.begin() + size,
-                               label("start ", offset / 2 + k)));
-        EXPECT_TRUE(std::count(group.begin() + size, group.end(),
-                               label("end ", offset / 2 + k)));
+        EXPECT_TRUE(
+            std::count(group.begin(), group.begin() + size, label("start ", offset / 2 + k)));
+        EXPECT_TRUE(std::count(group.begin() + size, group.end(), label("end ", offset / 2 + k)));
       }
       offset += 2 * size;
     }

@@ -52,8 +52,7 @@ TEST(SystemProcessRunner, TakesTheProgramNameLiterally) {
 }
 
 TEST(SystemProcessRunner, PassesArgumentsWithoutAShell) {
-  ProcessResult result =
-      systemProcessRunner().run({"printf", {"%s|", "a b", "$HOME", "'q'"}, ""});
+  ProcessResult result = systemProcessRunner().run({"printf", {"%s|", "a b", "$HOME", "'q'"}, ""});
   EXPECT_EQ(result.standardOutput, "a b|$HOME|'q'|");
 }
 

@@ -22,7 +22,8 @@ class TextFileTest : public velmo::test_support::TempDirTest {
  protected:
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir())) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(dir()))
+      names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -34,9 +35,8 @@ std::string decodeError(const std::string& digits) {
 
 TEST_F(TextFileTest, UndecodableBytesNameTheByte) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"a\xFF", "ff"},     {"a\xE2\x82", "82"},     {"\xE2\x41", "41"},
-      {"\xE2\x0A", "a"},   {"\xC0\x80", "c0"},      {"\xED\xA0\x80", "a0"},
-      {"ok\nthen\x80", "80"},
+      {"a\xFF", "ff"},    {"a\xE2\x82", "82"},    {"\xE2\x41", "41"},     {"\xE2\x0A", "a"},
+      {"\xC0\x80", "c0"}, {"\xED\xA0\x80", "a0"}, {"ok\nthen\x80", "80"},
   };
   for (const auto& [bytes, digits] : cases) {
     const Result<std::string> text = readTextFile(write("bad.txt", bytes));
@@ -48,7 +48,9 @@ TEST_F(TextFileTest, UndecodableBytesNameTheByte) {
 }
 
 TEST_F(TextFileTest, TextRoundTripsByteForByte) {
-  const std::string text = "\xEF\xBB\xBF" "first\r\nsecond\rthird\n\xC3\xA9\xF0\x9F\x98\x80";
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "first\r\nsecond\rthird\n\xC3\xA9\xF0\x9F\x98\x80";
   const fs::path path = dir() / "round.txt";
   writeTextFile(path, text);
   EXPECT_EQ(readFile(path), text);

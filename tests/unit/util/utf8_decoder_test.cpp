@@ -11,7 +11,10 @@ namespace velmo::util {
 namespace {
 
 TEST(Utf8DecoderTest, ValidTextIsUnchanged) {
-  for (std::string text : {"", "plain", "\xEF\xBB\xBF" "bom", "\xC3\xA9\r\n\xF0\x9F\x98\x80"}) {
+  for (std::string text : {"", "plain",
+                           "\xEF\xBB\xBF"
+                           "bom",
+                           "\xC3\xA9\r\n\xF0\x9F\x98\x80"}) {
     const Result<std::string> decoded = decodeUtf8Safe(text);
     ASSERT_TRUE(decoded.ok());
     EXPECT_EQ(*decoded, text);
@@ -23,8 +26,12 @@ TEST(Utf8DecoderTest, ValidTextIsUnchanged) {
 
 TEST(Utf8DecoderTest, InvalidBytesAreShownQuoted) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"a\xFF" "1", R"("a\255\&1")"},
-      {"\x0E" "H\xFF", R"("\SO\&H\255")"},
+      {"a\xFF"
+       "1",
+       R"("a\255\&1")"},
+      {"\x0E"
+       "H\xFF",
+       R"("\SO\&H\255")"},
       {"\n\x01'\"\\\xFF", R"("\n\SOH'\"\\\255")"},
       {"\xC3\xA9\xFF", R"("\195\169\255")"},
       {"\x7F\x1F\xFFx", R"("\DEL\US\255x")"},
@@ -35,10 +42,16 @@ TEST(Utf8DecoderTest, InvalidBytesAreShownQuoted) {
 TEST(EscapedTextTest, QuotedForms) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"plain", R"("plain")"},
-      {"\xC3\xA9" "1", R"("\233\&1")"},
+      {"\xC3\xA9"
+       "1",
+       R"("\233\&1")"},
       {"\xE4\xB8\xAD", R"("\20013")"},
-      {"\x0E" "H", R"("\SO\&H")"},
-      {"\x0E" "I", R"("\SOI")"},
+      {"\x0E"
+       "H",
+       R"("\SO\&H")"},
+      {"\x0E"
+       "I",
+       R"("\SOI")"},
       {std::string("\0\x07\x08\x09\x0A\x0B\x0C\x0D\x1B", 9), R"("\NUL\a\b\t\n\v\f\r\ESC")"},
       {"say \"hi\" \\ 'x'", R"("say \"hi\" \\ 'x'")"},
       {"\xC3\xA9x", R"("\233x")"},
