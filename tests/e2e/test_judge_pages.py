@@ -2,31 +2,20 @@
 the identifier, name, type and sample files of each judge's page, and the
 errors of the road."""
 
-import shutil
 
 import pytest
 
-from velmo_e2e import (VELMO_SOURCE_DIR, expect_file, expect_no_file, expect_status,
+from velmo_e2e import (FAILURE, VELMO_SOURCE_DIR, expect_file, expect_no_file, expect_status,
                        expect_stdout, tree_snapshot, velmo, write_file)
 
-FAILURE = 255
 PAGES = VELMO_SOURCE_DIR / "tests" / "fixtures" / "pages"
 STDIO = "file,stdin,stdout"
 
 
-@pytest.fixture(scope="module")
-def initialized(tmp_path_factory):
-    """One workspace made by init, copied for every test (init is the slow part)."""
-    root = tmp_path_factory.mktemp("ws")
-    expect_status(velmo("init", cwd=root), 0)
-    return root
-
-
 @pytest.fixture
-def workspace(initialized, scratch):
-    root = scratch / "ws"
-    shutil.copytree(initialized, root, symlinks=True)
-    return root
+def workspace(init_workspace):
+    """A copy of a workspace made by init (the shared fixture)."""
+    return init_workspace
 
 
 def snapshot(root):
