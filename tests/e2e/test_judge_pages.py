@@ -2,7 +2,6 @@
 the identifier, name, type and sample files of each judge's page, and the
 errors of the road."""
 
-
 import pytest
 
 from velmo_e2e import (FAILURE, VELMO_SOURCE_DIR, expect_file, expect_no_file, expect_status,
