@@ -209,6 +209,17 @@ def test_archive_removes_the_problem_from_the_workspace(workspace):
     expect_well_formed(workspace)
 
 
+def test_archive_without_an_active_problem_succeeds_and_marks_none(workspace):
+    run_ok(workspace, "problem", "p")
+    run_ok(workspace, "problem", "q")
+    write_file(workspace / ".velmo" / "config", "[core]\nproblem: \n\n")
+
+    run_ok(workspace, "archive", "q")
+
+    expect_workspace(workspace, ["cpplib", "p", "submission"], active=None)
+    expect_well_formed(workspace)
+
+
 def test_a_malformed_workspace_file_is_reported_and_kept(workspace):
     broken = "<CodeLite_Workspace Name=\"mine\">\n  <BuildMatrix>\n</CodeLite_Workspace>\n"
     write_file(workspace / "velmo.workspace", broken)

@@ -70,7 +70,9 @@ std::vector<std::string> findCodeliteProjects(const fs::path& root) {
 
 void generateCodeliteWorkspace(config::Context& context) {
   const std::vector<std::string> projects = findCodeliteProjects(context.root());
-  const std::string activeProblem = config::getActiveProblem(context);
+  // Archiving the last active problem leaves none: the workspace then marks
+  // no project, and the archive that was made is not reported as a failure.
+  const std::string activeProblem = config::findActiveProblem(context).value_or("");
 
   const fs::path file = context.root() / "velmo.workspace";
   Result<XmlDocument> document =

@@ -23,15 +23,21 @@ void setActiveProblem(Context& context, const std::string& problemId) {
   context.setProp<std::string>(state, "core", "problem", problemId);
 }
 
-std::string getActiveProblem(Context& context) {
+std::optional<std::string> findActiveProblem(Context& context) {
   ConfigFileHandle state = readVelmoState(context);
   std::string problem =
       getPropWithDefault<std::string>(context, state, "core", "problem", std::string());
-  if (problem.empty()) {
+  if (problem.empty()) return std::nullopt;
+  return problem;
+}
+
+std::string getActiveProblem(Context& context) {
+  std::optional<std::string> problem = findActiveProblem(context);
+  if (!problem) {
     throwMessage(
         "No active problem. Switch to an existing problem with `velmo checkout <problemID>`");
   }
-  return problem;
+  return *problem;
 }
 
 }  // namespace velmo::config

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "velmo/config/context.h"
@@ -27,5 +28,9 @@ void setActiveProblem(Context& context, const std::string& problemId);
 /// core.problem; an empty or missing value stops the command with the
 /// no-active-problem message. The problem's folder is not looked at.
 std::string getActiveProblem(Context& context);
+
+/// core.problem, or nothing when it is empty or missing: for steps that work
+/// with or without an active problem.
+std::optional<std::string> findActiveProblem(Context& context);
 
 }  // namespace velmo::config

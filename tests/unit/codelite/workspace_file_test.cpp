@@ -127,13 +127,18 @@ TEST_F(WorkspaceFileTest, AMalformedUserTemplateIsReported) {
   EXPECT_FALSE(fs::exists(root_ / "velmo.workspace"));
 }
 
-TEST_F(WorkspaceFileTest, NoActiveProblemStopsTheCommandBeforeAnythingIsWritten) {
+// Archiving can leave no active problem; the workspace then lists every
+// project with none marked, and the step does not fail after the archive.
+TEST_F(WorkspaceFileTest, NoActiveProblemMarksNoProject) {
+  for (const char* name : {"probB", "A1"}) makeProjectFile(name);
   setActive("");
   const StepOutcome outcome = generate();
-  EXPECT_EQ(outcome.error,
-            "No active problem. Switch to an existing problem with `velmo checkout <problemID>`");
-  EXPECT_FALSE(fs::exists(root_ / "velmo.workspace"));
-  EXPECT_FALSE(fs::exists(root_ / "templates"));
+  EXPECT_EQ(outcome.error, "");
+  const std::string text = readText("velmo.workspace");
+  EXPECT_NE(text.find("<Project Name=\"A1\" Path=\"A1/A1.project\" />"), std::string::npos);
+  EXPECT_NE(text.find("<Project Name=\"probB\" Path=\"probB/probB.project\" />"),
+            std::string::npos);
+  EXPECT_EQ(text.find("Active="), std::string::npos);
 }
 
 TEST_F(WorkspaceFileTest, ADirectoryAtTheWorkspacePathIsAnIoFailure) {
