@@ -90,17 +90,17 @@ constexpr std::string_view kProblemNameHelp = "Problem name";
 constexpr std::string_view kSectionHelp = "Section name";
 constexpr std::string_view kKeyHelp = "Key name";
 
-constexpr OptionSpec kLangOption{'l', "lang", "LANG", kLangHelp, "", false};
+constexpr OptionDefinition kLangOption{'l', "lang", "LANG", kLangHelp, "", false};
 
-constexpr OptionSpec kInitOptions[] = {
+constexpr OptionDefinition kInitOptions[] = {
     {'\0', "cpp-use-system-headers", "",
      "Use system headers for C++ code inliner, instead of builtin MinGW headers", "", false},
 };
 
-constexpr ArgumentSpec kProblemArguments[] = {
+constexpr ArgumentDefinition kProblemArguments[] = {
     {"URL-OR-NAME", "Either problem URL to parse or problem name to create from scratch"},
 };
-constexpr OptionSpec kProblemOptions[] = {
+constexpr OptionDefinition kProblemOptions[] = {
     {'t', "type", "PROBLEM-TYPE",
      "Problem type, e.g.: "
      "'topcoder,ClassName,methodName:returnType,param1:type1,param2:type2', "
@@ -115,23 +115,23 @@ constexpr OptionSpec kProblemOptions[] = {
      "", false},
 };
 
-constexpr ArgumentSpec kContestArguments[] = {{"URL", "Contest URL"}};
-constexpr ArgumentSpec kProblemIdArguments[] = {{"PROBLEM", kProblemIdHelp}};
-constexpr OptionSpec kCheckoutOptions[] = {kLangOption};
-constexpr ArgumentSpec kLangArguments[] = {
+constexpr ArgumentDefinition kContestArguments[] = {{"URL", "Contest URL"}};
+constexpr ArgumentDefinition kProblemIdArguments[] = {{"PROBLEM", kProblemIdHelp}};
+constexpr OptionDefinition kCheckoutOptions[] = {kLangOption};
+constexpr ArgumentDefinition kLangArguments[] = {
     {"LANG", "Programming language of the solution (cpp, csharp)"},
 };
-constexpr ArgumentSpec kSectionKeyArguments[] = {
+constexpr ArgumentDefinition kSectionKeyArguments[] = {
     {"SECTION", kSectionHelp},
     {"KEY", kKeyHelp},
 };
-constexpr ArgumentSpec kProblemSectionKeyArguments[] = {
+constexpr ArgumentDefinition kProblemSectionKeyArguments[] = {
     {"PROBLEM", kProblemNameHelp},
     {"SECTION", kSectionHelp},
     {"KEY", kKeyHelp},
 };
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandDefinition kCommands[] = {
     {"init", "Initialize velmo directory", {}, kInitOptions, initEntry},
     {"problem", "Parse a problem or create an empty problem", kProblemArguments, kProblemOptions,
      problemEntry},
@@ -172,7 +172,7 @@ constexpr CommandSpec kCommands[] = {
     {"printRoot", "(Internal) Show velmo root directory", {}, {}, printRootEntry},
 };
 
-constexpr ProgramSpec kProgram{
+constexpr ProgramDefinition kProgram{
     "velmo",
     "Velmo -- programming competitions tool",
     "Additional help is available with 'velmo -h' or 'velmo COMMAND -h'",
@@ -183,6 +183,6 @@ constexpr ProgramSpec kProgram{
 
 }  // namespace
 
-const ProgramSpec& commandLineInfo() { return kProgram; }
+const ProgramDefinition& commandLineInfo() { return kProgram; }
 
 }  // namespace velmo::cli

@@ -2,11 +2,11 @@
 // arguments, options and help texts, and the operation each one runs.
 #pragma once
 
-#include "velmo/cli/command_spec.h"
+#include "velmo/cli/command_definition.h"
 
 namespace velmo::cli {
 
 /// The top level and its sixteen sub-commands, in the order of the help.
-const ProgramSpec& commandLineInfo();
+const ProgramDefinition& commandLineInfo();
 
 }  // namespace velmo::cli

@@ -72,7 +72,7 @@ void appendDescription(std::string& out, std::string_view description) {
 
 // "-s<separator>--long METAVAR": the short name only when there is one, the
 // metavariable only when the option takes a value.
-std::string optionSpelling(const OptionSpec& option, char separator) {
+std::string optionSpelling(const OptionDefinition& option, char separator) {
   std::string spelling;
   if (option.shortName != '\0') {
     spelling += '-';
@@ -88,16 +88,16 @@ std::string optionSpelling(const OptionSpec& option, char separator) {
   return spelling;
 }
 
-std::string optionItem(const OptionSpec& option) { return optionSpelling(option, ','); }
+std::string optionItem(const OptionDefinition& option) { return optionSpelling(option, ','); }
 
-std::string optionUsage(const OptionSpec& option) {
+std::string optionUsage(const OptionDefinition& option) {
   std::string usage = "[";
   usage += optionSpelling(option, '|');
   usage += ']';
   return usage;
 }
 
-std::string optionHelp(const OptionSpec& option) {
+std::string optionHelp(const OptionDefinition& option) {
   std::string help(option.help);
   if (option.hasDefault) {
     if (!help.empty()) help += ' ';
@@ -108,11 +108,11 @@ std::string optionHelp(const OptionSpec& option) {
   return help;
 }
 
-constexpr OptionSpec kHelpOption{'h', "help", "", "Show this help text", "", false};
+constexpr OptionDefinition kHelpOption{'h', "help", "", "Show this help text", "", false};
 
 }  // namespace
 
-std::string programHelp(const ProgramSpec& program) {
+std::string programHelp(const ProgramDefinition& program) {
   std::string out;
   if (!program.header.empty()) {
     out += program.header;
@@ -125,7 +125,7 @@ std::string programHelp(const ProgramSpec& program) {
   out += "\nAvailable options:\n";
   appendRow(out, optionItem(kHelpOption), kHelpOption.help);
   out += "\nAvailable commands:\n";
-  for (const CommandSpec& command : program.commands)
+  for (const CommandDefinition& command : program.commands)
     appendRow(out, command.name, command.description);
   if (!program.footer.empty()) {
     out += '\n';
@@ -135,14 +135,14 @@ std::string programHelp(const ProgramSpec& program) {
   return out;
 }
 
-std::string commandHelp(const ProgramSpec& program, const CommandSpec& command) {
+std::string commandHelp(const ProgramDefinition& program, const CommandDefinition& command) {
   std::string prefix = "Usage: ";
   prefix += program.name;
   prefix += ' ';
   prefix += command.name;
   std::vector<std::string> usage;
-  for (const ArgumentSpec& argument : command.arguments) usage.emplace_back(argument.metavar);
-  for (const OptionSpec& option : command.options) usage.push_back(optionUsage(option));
+  for (const ArgumentDefinition& argument : command.arguments) usage.emplace_back(argument.metavar);
+  for (const OptionDefinition& option : command.options) usage.push_back(optionUsage(option));
 
   std::string out = prefix;
   if (usage.empty()) {
@@ -154,9 +154,9 @@ std::string commandHelp(const ProgramSpec& program, const CommandSpec& command) 
   out += '\n';
   appendDescription(out, command.description);
   out += "\nAvailable options:\n";
-  for (const ArgumentSpec& argument : command.arguments)
+  for (const ArgumentDefinition& argument : command.arguments)
     appendRow(out, argument.metavar, argument.help);
-  for (const OptionSpec& option : command.options)
+  for (const OptionDefinition& option : command.options)
     appendRow(out, optionItem(option), optionHelp(option));
   appendRow(out, optionItem(kHelpOption), kHelpOption.help);
   return out;

@@ -3,16 +3,16 @@
 
 #include <string>
 
-#include "velmo/cli/command_spec.h"
+#include "velmo/cli/command_definition.h"
 
 namespace velmo::cli {
 
 /// The top level's help: header, usage, description, options, the list of
 /// sub-commands and the footer. Ends with a line feed.
-std::string programHelp(const ProgramSpec& program);
+std::string programHelp(const ProgramDefinition& program);
 
 /// A sub-command's help: its usage line, description and every argument and
 /// option with its help text. Ends with a line feed.
-std::string commandHelp(const ProgramSpec& program, const CommandSpec& command);
+std::string commandHelp(const ProgramDefinition& program, const CommandDefinition& command);
 
 }  // namespace velmo::cli

@@ -8,7 +8,7 @@
 namespace velmo::cli {
 namespace {
 
-constexpr OptionSpec kHelpOption{'h', "help", "", "", "", false};
+constexpr OptionDefinition kHelpOption{'h', "help", "", "", "", false};
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -21,30 +21,30 @@ std::string backquoted(std::string_view word) {
   return text;
 }
 
-std::string longName(const OptionSpec& option) {
+std::string longName(const OptionDefinition& option) {
   std::string name = "--";
   name += option.longName;
   return name;
 }
 
 // The options a level accepts: its own, then -h/--help.
-std::vector<const OptionSpec*> acceptedOptions(std::span<const OptionSpec> options) {
-  std::vector<const OptionSpec*> accepted;
-  for (const OptionSpec& option : options) accepted.push_back(&option);
+std::vector<const OptionDefinition*> acceptedOptions(std::span<const OptionDefinition> options) {
+  std::vector<const OptionDefinition*> accepted;
+  for (const OptionDefinition& option : options) accepted.push_back(&option);
   accepted.push_back(&kHelpOption);
   return accepted;
 }
 
 struct LongMatch {
-  const OptionSpec* option = nullptr;
+  const OptionDefinition* option = nullptr;
   std::string error;
 };
 
 // An exact name wins; otherwise the name must be the prefix of exactly one.
-LongMatch matchLong(const std::vector<const OptionSpec*>& accepted, std::string_view name,
+LongMatch matchLong(const std::vector<const OptionDefinition*>& accepted, std::string_view name,
                     std::string_view word) {
-  std::vector<const OptionSpec*> candidates;
-  for (const OptionSpec* option : accepted) {
+  std::vector<const OptionDefinition*> candidates;
+  for (const OptionDefinition* option : accepted) {
     if (option->longName == name) return {option, ""};
     if (!name.empty() && startsWith(option->longName, name)) candidates.push_back(option);
   }
@@ -59,8 +59,9 @@ LongMatch matchLong(const std::vector<const OptionSpec*>& accepted, std::string_
   return {nullptr, error};
 }
 
-const OptionSpec* matchShort(const std::vector<const OptionSpec*>& accepted, char name) {
-  for (const OptionSpec* option : accepted)
+const OptionDefinition* matchShort(const std::vector<const OptionDefinition*>& accepted,
+                                   char name) {
+  for (const OptionDefinition* option : accepted)
     if (option->shortName == name) return option;
   return nullptr;
 }
@@ -68,7 +69,7 @@ const OptionSpec* matchShort(const std::vector<const OptionSpec*>& accepted, cha
 // Parses the words after the sub-command's name.
 class CommandParser {
  public:
-  CommandParser(const ProgramSpec& program, const CommandSpec& command)
+  CommandParser(const ProgramDefinition& program, const CommandDefinition& command)
       : program_(program), command_(command), accepted_(acceptedOptions(command.options)) {
     parsed_.command = &command;
     parsed_.arguments.command = std::string(command.name);
@@ -111,7 +112,7 @@ class CommandParser {
   // "-tVALUE" gives -t its value; switches may be bundled ("-ab").
   bool parseShortCluster(std::string_view word) {
     for (std::size_t pos = 1; pos < word.size(); ++pos) {
-      const OptionSpec* option = matchShort(accepted_, word[pos]);
+      const OptionDefinition* option = matchShort(accepted_, word[pos]);
       if (option == nullptr)
         return fail("Invalid option " + backquoted(std::string("-") + word[pos]));
       if (option->takesValue()) {
@@ -124,7 +125,7 @@ class CommandParser {
   }
 
   // Records one occurrence; a value option without an attached value takes the next word.
-  bool takeOption(const OptionSpec& option, std::optional<std::string> value) {
+  bool takeOption(const OptionDefinition& option, std::optional<std::string> value) {
     if (&option == &kHelpOption) {
       stop_ = HelpRequest{commandHelp(program_, command_)};
       return false;
@@ -155,7 +156,7 @@ class CommandParser {
       }
       return usageError(message);
     }
-    for (const OptionSpec& option : command_.options) {
+    for (const OptionDefinition& option : command_.options) {
       if (option.takesValue() && option.hasDefault)
         parsed_.arguments.options.emplace(std::string(option.longName),
                                           std::string(option.defaultValue));
@@ -172,26 +173,26 @@ class CommandParser {
     return UsageError{std::move(message), commandHelp(program_, command_)};
   }
 
-  const ProgramSpec& program_;
-  const CommandSpec& command_;
-  std::vector<const OptionSpec*> accepted_;
+  const ProgramDefinition& program_;
+  const CommandDefinition& command_;
+  std::vector<const OptionDefinition*> accepted_;
   const std::vector<std::string>* words_ = nullptr;
   std::size_t next_ = 0;
   ParsedCommand parsed_;
   std::optional<ParseOutcome> stop_;
 };
 
-const CommandSpec* findCommand(const ProgramSpec& program, std::string_view name) {
-  for (const CommandSpec& command : program.commands)
+const CommandDefinition* findCommand(const ProgramDefinition& program, std::string_view name) {
+  for (const CommandDefinition& command : program.commands)
     if (command.name == name) return &command;
   return nullptr;
 }
 
 }  // namespace
 
-ParseOutcome parseCommandLine(const ProgramSpec& program,
+ParseOutcome parseCommandLine(const ProgramDefinition& program,
                               const std::vector<std::string>& arguments) {
-  const std::vector<const OptionSpec*> topOptions = acceptedOptions({});
+  const std::vector<const OptionDefinition*> topOptions = acceptedOptions({});
   auto topError = [&](std::string message) -> ParseOutcome {
     return UsageError{std::move(message), programHelp(program)};
   };
@@ -217,7 +218,7 @@ ParseOutcome parseCommandLine(const ProgramSpec& program,
       if (word[1] == 'h') return HelpRequest{programHelp(program)};
       return topError("Invalid option " + backquoted(word.substr(0, 2)));
     }
-    const CommandSpec* command = findCommand(program, word);
+    const CommandDefinition* command = findCommand(program, word);
     if (command == nullptr) return topError("Invalid argument " + backquoted(word));
     return CommandParser(program, *command).parse(arguments, i + 1);
   }

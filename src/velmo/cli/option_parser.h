@@ -1,4 +1,4 @@
-// The generic command-line parser over a ProgramSpec: one required
+// The generic command-line parser over a ProgramDefinition: one required
 // sub-command, its positional arguments and options in any order, long options
 // by any unambiguous prefix, and help on request or on error.
 #pragma once
@@ -7,14 +7,14 @@
 #include <variant>
 #include <vector>
 
-#include "velmo/cli/command_spec.h"
+#include "velmo/cli/command_definition.h"
 #include "velmo/commands/command.h"
 
 namespace velmo::cli {
 
 /// The command line named a sub-command and gave it everything it needs.
 struct ParsedCommand {
-  const CommandSpec* command = nullptr;
+  const CommandDefinition* command = nullptr;
   commands::CommandArguments arguments;
 };
 
@@ -33,7 +33,7 @@ struct UsageError {
 using ParseOutcome = std::variant<ParsedCommand, HelpRequest, UsageError>;
 
 /// Parses the arguments after the program name. Values are taken as given.
-ParseOutcome parseCommandLine(const ProgramSpec& program,
+ParseOutcome parseCommandLine(const ProgramDefinition& program,
                               const std::vector<std::string>& arguments);
 
 }  // namespace velmo::cli

@@ -60,7 +60,7 @@ std::vector<Row> expectedRows() {
   };
 }
 
-std::string describe(const OptionSpec& option) {
+std::string describe(const OptionDefinition& option) {
   std::string text;
   if (option.shortName != '\0') {
     text += '-';
@@ -84,7 +84,7 @@ std::string describe(const OptionSpec& option) {
 }
 
 TEST(CommandTable, HoldsTheSixteenSubCommandsExactly) {
-  const ProgramSpec& program = commandLineInfo();
+  const ProgramDefinition& program = commandLineInfo();
   EXPECT_EQ(program.name, "velmo");
   EXPECT_EQ(program.header, "Velmo -- programming competitions tool");
   EXPECT_EQ(program.description,
@@ -92,16 +92,16 @@ TEST(CommandTable, HoldsTheSixteenSubCommandsExactly) {
   std::vector<Row> expected = expectedRows();
   ASSERT_EQ(program.commands.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    const CommandSpec& command = program.commands[i];
+    const CommandDefinition& command = program.commands[i];
     const Row& row = expected[i];
     EXPECT_EQ(command.name, row.name);
     EXPECT_EQ(command.description, row.description) << row.name;
     std::vector<std::string> arguments;
-    for (const ArgumentSpec& argument : command.arguments)
+    for (const ArgumentDefinition& argument : command.arguments)
       arguments.push_back(std::string(argument.metavar) + ": " + std::string(argument.help));
     EXPECT_EQ(arguments, row.arguments) << row.name;
     std::vector<std::string> options;
-    for (const OptionSpec& option : command.options) options.push_back(describe(option));
+    for (const OptionDefinition& option : command.options) options.push_back(describe(option));
     EXPECT_EQ(options, row.options) << row.name;
     EXPECT_TRUE((command.entry.action == nullptr) != (command.entry.direct == nullptr)) << row.name;
     // Only the extension server runs outside the runner (no write-back, no record).

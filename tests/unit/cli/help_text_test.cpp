@@ -37,7 +37,7 @@ void expectLinesFit(const std::string& help) {
 }
 
 TEST(ProgramHelp, HasHeaderDescriptionAndEveryCommandInOrder) {
-  const ProgramSpec& program = commandLineInfo();
+  const ProgramDefinition& program = commandLineInfo();
   std::string help = programHelp(program);
   EXPECT_EQ(help.rfind("Velmo -- programming competitions tool\n\nUsage: velmo COMMAND\n", 0), 0u)
       << help;
@@ -45,7 +45,7 @@ TEST(ProgramHelp, HasHeaderDescriptionAndEveryCommandInOrder) {
   EXPECT_NE(flat.find("Additional help is available with 'velmo -h' or 'velmo COMMAND -h'"),
             std::string::npos);
   std::size_t last = 0;
-  for (const CommandSpec& command : program.commands) {
+  for (const CommandDefinition& command : program.commands) {
     std::size_t at = flat.find(
         collapsed(std::string(command.name) + " " + std::string(command.description)), last);
     ASSERT_NE(at, std::string::npos) << command.name;
@@ -55,19 +55,19 @@ TEST(ProgramHelp, HasHeaderDescriptionAndEveryCommandInOrder) {
 }
 
 TEST(CommandHelp, ShowsUsageDescriptionAndEveryHelpTextWithoutTheHeader) {
-  const ProgramSpec& program = commandLineInfo();
-  for (const CommandSpec& command : program.commands) {
+  const ProgramDefinition& program = commandLineInfo();
+  for (const CommandDefinition& command : program.commands) {
     std::string help = commandHelp(program, command);
     std::string flat = collapsed(help);
     EXPECT_EQ(help.rfind("Usage: velmo " + std::string(command.name), 0), 0u) << help;
     EXPECT_EQ(help.find("Velmo -- programming"), std::string::npos);
     EXPECT_NE(flat.find(collapsed(command.description)), std::string::npos) << command.name;
-    for (const ArgumentSpec& argument : command.arguments)
+    for (const ArgumentDefinition& argument : command.arguments)
       EXPECT_NE(
           flat.find(collapsed(std::string(argument.metavar) + " " + std::string(argument.help))),
           std::string::npos)
           << command.name << " " << argument.metavar;
-    for (const OptionSpec& option : command.options)
+    for (const OptionDefinition& option : command.options)
       EXPECT_NE(flat.find(collapsed(option.help)), std::string::npos) << option.longName;
     EXPECT_NE(flat.find("-h,--help Show this help text"), std::string::npos);
     expectLinesFit(help);
@@ -75,8 +75,8 @@ TEST(CommandHelp, ShowsUsageDescriptionAndEveryHelpTextWithoutTheHeader) {
 }
 
 TEST(CommandHelp, ProblemShowsItsOptionsAndTheTypeDefault) {
-  const ProgramSpec& program = commandLineInfo();
-  const CommandSpec& problem = program.commands[1];
+  const ProgramDefinition& program = commandLineInfo();
+  const CommandDefinition& problem = program.commands[1];
   ASSERT_EQ(problem.name, "problem");
   std::string flat = collapsed(commandHelp(program, problem));
   EXPECT_NE(flat.find("Usage: velmo problem URL-OR-NAME [-t|--type PROBLEM-TYPE] [-l|--lang LANG] "

@@ -16,8 +16,8 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-const CommandSpec& commandNamed(const ProgramSpec& program, std::string_view name) {
-  for (const CommandSpec& command : program.commands)
+const CommandDefinition& commandNamed(const ProgramDefinition& program, std::string_view name) {
+  for (const CommandDefinition& command : program.commands)
     if (command.name == name) return command;
   throw std::logic_error("no command " + std::string(name));
 }
@@ -108,7 +108,7 @@ class HelpRequestLine : public testing::TestWithParam<HelpCase> {};
 
 TEST_P(HelpRequestLine, GivesTheHelpOfItsLevel) {
   const HelpCase& c = GetParam();
-  const ProgramSpec& program = commandLineInfo();
+  const ProgramDefinition& program = commandLineInfo();
   ParseOutcome outcome = parseCommandLine(program, c.words);
   const auto* help = std::get_if<HelpRequest>(&outcome);
   ASSERT_NE(help, nullptr);
@@ -138,7 +138,7 @@ class RejectedCommandLine : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(RejectedCommandLine, GivesTheMessageAndTheHelpOfItsLevel) {
   const ErrorCase& c = GetParam();
-  const ProgramSpec& program = commandLineInfo();
+  const ProgramDefinition& program = commandLineInfo();
   ParseOutcome outcome = parseCommandLine(program, c.words);
   const auto* error = std::get_if<UsageError>(&outcome);
   ASSERT_NE(error, nullptr);
@@ -181,13 +181,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"problem", "--bogus", "-h"}, "Invalid option `--bogus'", "problem"}));
 
 // The real table has no two long options with a common prefix; a small one does.
-constexpr OptionSpec kCloseOptions[] = {
+constexpr OptionDefinition kCloseOptions[] = {
     {'\0', "force", "", "", "", false},
     {'\0', "from-file", "FILE", "", "", false},
     {'\0', "from", "FILE", "", "", false},
 };
-constexpr CommandSpec kCloseCommands[] = {{"run", "Run", {}, kCloseOptions, {}}};
-constexpr ProgramSpec kCloseProgram{"tool", "", "", "", kCloseCommands};
+constexpr CommandDefinition kCloseCommands[] = {{"run", "Run", {}, kCloseOptions, {}}};
+constexpr ProgramDefinition kCloseProgram{"tool", "", "", "", kCloseCommands};
 
 TEST(OptionPrefix, AnAmbiguousPrefixIsRejectedAndAnExactNameWins) {
   ParseOutcome ambiguous = parseCommandLine(kCloseProgram, {"run", "--f"});

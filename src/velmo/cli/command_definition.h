@@ -10,13 +10,13 @@
 namespace velmo::cli {
 
 /// A positional argument: required, taken in the order of its command's list.
-struct ArgumentSpec {
+struct ArgumentDefinition {
   std::string_view metavar;
   std::string_view help;
 };
 
 /// An option with a value when metavar is set, otherwise a switch.
-struct OptionSpec {
+struct OptionDefinition {
   /// '\0' when the option has no short form.
   char shortName = '\0';
   std::string_view longName;
@@ -29,20 +29,20 @@ struct OptionSpec {
   bool takesValue() const { return !metavar.empty(); }
 };
 
-struct CommandSpec {
+struct CommandDefinition {
   std::string_view name;
   std::string_view description;
-  std::span<const ArgumentSpec> arguments;
-  std::span<const OptionSpec> options;
+  std::span<const ArgumentDefinition> arguments;
+  std::span<const OptionDefinition> options;
   commands::CommandEntry entry;
 };
 
-struct ProgramSpec {
+struct ProgramDefinition {
   std::string_view name;
   std::string_view header;
   std::string_view description;
   std::string_view footer;
-  std::span<const CommandSpec> commands;
+  std::span<const CommandDefinition> commands;
 };
 
 }  // namespace velmo::cli
