@@ -11,7 +11,7 @@ namespace velmo::codelite {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::StepOutcome;
+using test_support::StepOutcome;
 using types::CodeliteProjects;
 
 TEST(PostBuildCommandTest, QuotesTheExecutableOnlyWhenTheShellNeedsIt) {
@@ -29,7 +29,7 @@ TEST(PostBuildCommandTest, QuotesTheExecutableOnlyWhenTheShellNeedsIt) {
   for (const Case& c : cases) EXPECT_EQ(postBuildCommand(c.executable), c.command);
 }
 
-class CodeliteFeatureTest : public testing::CodeliteWorkspaceTest {
+class CodeliteFeatureTest : public test_support::CodeliteWorkspaceTest {
  protected:
   StepOutcome generate(CodeliteProjects projects, const std::string& id = "p") {
     return run([&](config::Context& context) {

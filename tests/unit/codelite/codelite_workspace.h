@@ -10,11 +10,12 @@
 #include <string_view>
 
 #include "codelite/xml_support.h"
+#include "support/stdout_capture.h"
 #include "support/workspace_fixture.h"
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
 
-namespace velmo::codelite::testing {
+namespace velmo::codelite::test_support {
 
 /// What a step printed, and the message it stopped the command with ("" when
 /// it succeeded).
@@ -23,7 +24,7 @@ struct StepOutcome {
   std::string error;
 };
 
-class CodeliteWorkspaceTest : public test_support::WorkspaceFixture {
+class CodeliteWorkspaceTest : public velmo::test_support::WorkspaceFixture {
  protected:
   /// Makes the text the user's copy of the template, which the store then
   /// hands out (the pristine copy stays the built-in text).
@@ -35,16 +36,13 @@ class CodeliteWorkspaceTest : public test_support::WorkspaceFixture {
   StepOutcome run(const std::function<void(config::Context&)>& step) {
     config::Context context(root_);
     StepOutcome outcome;
-    ::testing::internal::CaptureStdout();
-    try {
-      step(context);
-    } catch (const config::CommandError& error) {
-      outcome.error = config::describeError(error.error());
-    } catch (...) {
-      outcome.printed = ::testing::internal::GetCapturedStdout();
-      throw;
-    }
-    outcome.printed = ::testing::internal::GetCapturedStdout();
+    outcome.printed = velmo::test_support::capturedStdout([&] {
+      try {
+        step(context);
+      } catch (const config::CommandError& error) {
+        outcome.error = config::describeError(error.error());
+      }
+    });
     return outcome;
   }
 
@@ -56,4 +54,4 @@ class CodeliteWorkspaceTest : public test_support::WorkspaceFixture {
   }
 };
 
-}  // namespace velmo::codelite::testing
+}  // namespace velmo::codelite::test_support

@@ -14,9 +14,9 @@ namespace velmo::codelite {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::StepOutcome;
+using test_support::StepOutcome;
 
-class LibraryProjectTest : public testing::CodeliteWorkspaceTest {
+class LibraryProjectTest : public test_support::CodeliteWorkspaceTest {
  protected:
   StepOutcome generate() {
     return run([](config::Context& context) { generateCpplibProject(context); });
@@ -24,7 +24,7 @@ class LibraryProjectTest : public testing::CodeliteWorkspaceTest {
 
   /// The Name of each File of the project's source folder, in order.
   std::vector<std::string> listedSources() {
-    const XmlDocument document = testing::parse(readText("cpplib/cpplib.project"));
+    const XmlDocument document = test_support::parse(readText("cpplib/cpplib.project"));
     std::vector<std::string> names;
     for (const XmlNode& top : document.forest) {
       for (const XmlNode& folder : top.children) {
@@ -63,8 +63,9 @@ TEST_F(LibraryProjectTest, CreatesAStaticLibraryProjectAndKeepsItsSourcesUpToDat
 
   // The user's own changes stay; the list follows the folder.
   writeText("cpplib/cpplib.project",
-            testing::replaced(testing::replaced(created, "-O2;", "-O3;"), "<File Name=\"b.h\" />",
-                              "<File Name=\"b.h\" /><File Name=\"X.CPP\" />"));
+            test_support::replaced(test_support::replaced(created, "-O2;", "-O3;"),
+                                   "<File Name=\"b.h\" />",
+                                   "<File Name=\"b.h\" /><File Name=\"X.CPP\" />"));
   fs::remove(root_ / "cpplib" / "a.cpp");
   writeText("cpplib/c.cpp", "");
   outcome = generate();
@@ -103,13 +104,13 @@ TEST_F(LibraryProjectTest, AnExistingProjectThatCannotBeUpdatedIsReported) {
     EXPECT_EQ(outcome.printed, c.printed);
     // A document without a source folder is written back as it was parsed.
     const std::string expected =
-        c.rewritten ? renderXmlDocument(testing::parse(c.content)) : c.content;
+        c.rewritten ? renderXmlDocument(test_support::parse(c.content)) : c.content;
     EXPECT_EQ(readText("cpplib/cpplib.project"), expected);
   }
 }
 
 TEST_F(LibraryProjectTest, ATemplateThatCannotMakeTheLibraryStopsTheCommand) {
-  const std::string original = testing::builtinText("codelite_project_template.project");
+  const std::string original = test_support::builtinText("codelite_project_template.project");
   const std::string templatePath =
       (root_ / "templates" / "codelite_project_template.project").string();
   struct Case {
@@ -117,10 +118,10 @@ TEST_F(LibraryProjectTest, ATemplateThatCannotMakeTheLibraryStopsTheCommand) {
     std::string error;
   };
   const Case cases[] = {
-      {testing::replaced(testing::replaced(original, "<Settings ", "<Setting "), "</Settings>",
-                         "</Setting>"),
+      {test_support::replaced(test_support::replaced(original, "<Settings ", "<Setting "),
+                              "</Settings>", "</Setting>"),
        "Couldn't create cpplib.project: No Settings child found"},
-      {testing::replaced(original, "<General ", "<Special "),
+      {test_support::replaced(original, "<General ", "<Special "),
        "Couldn't create cpplib.project: No General child found"},
       {"", "Couldn't create cpplib.project: Couldn't find CodeLite_Project"},
       {"<CodeLite_Project>", "Couldn't create cpplib.project: Couldn't parse " + templatePath +
@@ -137,7 +138,7 @@ TEST_F(LibraryProjectTest, ATemplateThatCannotMakeTheLibraryStopsTheCommand) {
 }
 
 TEST_F(LibraryProjectTest, ATemplateWithoutConfigurationsStillMakesTheLibrary) {
-  const std::string original = testing::builtinText("codelite_project_template.project");
+  const std::string original = test_support::builtinText("codelite_project_template.project");
   const std::size_t from = original.find("    <Configuration ");
   const std::size_t to = original.find("  </Settings>");
   setUserTemplate("codelite_project_template.project",

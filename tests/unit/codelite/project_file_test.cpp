@@ -12,9 +12,9 @@ namespace velmo::codelite {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::StepOutcome;
+using test_support::StepOutcome;
 
-class ProjectFileTest : public testing::CodeliteWorkspaceTest {
+class ProjectFileTest : public test_support::CodeliteWorkspaceTest {
  protected:
   StepOutcome write(const fs::path& directory) {
     ProjectDefinition project;
@@ -29,13 +29,13 @@ TEST_F(ProjectFileTest, WritesTheProjectOnceAndKeepsItsBuildFolders) {
   StepOutcome outcome = write(root_ / "p");
   EXPECT_EQ(outcome.error, "");
   EXPECT_EQ(outcome.printed, "Generating p.project for Codelite\n");
-  EXPECT_EQ(
-      readText("p/p.project"),
-      testing::replaced(
-          testing::replaced(testing::renderedProjectTemplate(), "Name=\"problemC\"", "Name=\"p\""),
-          "\n    <File Name=\"problemC.cpp\" />\n    <File "
-          "Name=\"problemC_test.cpp\" />\n  ",
-          "\n    \n    \n  <File Name=\"p.cpp\" /><File Name=\"p_test.cpp\" />"));
+  EXPECT_EQ(readText("p/p.project"),
+            test_support::replaced(
+                test_support::replaced(test_support::renderedProjectTemplate(), "Name=\"problemC\"",
+                                       "Name=\"p\""),
+                "\n    <File Name=\"problemC.cpp\" />\n    <File "
+                "Name=\"problemC_test.cpp\" />\n  ",
+                "\n    \n    \n  <File Name=\"p.cpp\" /><File Name=\"p_test.cpp\" />"));
   EXPECT_TRUE(fs::is_directory(root_ / "p" / "Release"));
   EXPECT_TRUE(fs::is_directory(root_ / "p" / "Debug"));
 

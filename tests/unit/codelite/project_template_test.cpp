@@ -10,10 +10,10 @@
 namespace velmo::codelite {
 namespace {
 
-using testing::builtinText;
-using testing::parse;
-using testing::renderedProjectTemplate;
-using testing::replaced;
+using test_support::builtinText;
+using test_support::parse;
+using test_support::renderedProjectTemplate;
+using test_support::replaced;
 
 std::string replacedAll(std::string text, std::string_view from, std::string_view to) {
   for (std::size_t at = text.find(from); at != std::string::npos;

@@ -13,9 +13,9 @@ namespace velmo::codelite {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::StepOutcome;
+using test_support::StepOutcome;
 
-class WorkspaceFileTest : public testing::CodeliteWorkspaceTest {
+class WorkspaceFileTest : public test_support::CodeliteWorkspaceTest {
  protected:
   StepOutcome generate() {
     return run([](config::Context& context) { generateCodeliteWorkspace(context); });

@@ -10,7 +10,7 @@
 namespace velmo::codelite {
 namespace {
 
-using testing::parse;
+using test_support::parse;
 
 /// A document edited by one edit; the rendered result, or "error: <text>".
 std::string edited(const std::string& text, const std::function<void(XmlCursor&)>& edit) {

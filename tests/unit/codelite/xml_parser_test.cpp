@@ -7,7 +7,7 @@
 namespace velmo::codelite {
 namespace {
 
-using testing::parse;
+using test_support::parse;
 
 TEST(ParseXmlDocumentTest, DeclarationIsAnElementOfTheForest) {
   const XmlDocument document =

@@ -7,9 +7,9 @@
 namespace velmo::codelite {
 namespace {
 
-using testing::builtinText;
-using testing::parse;
-using testing::replaced;
+using test_support::builtinText;
+using test_support::parse;
+using test_support::replaced;
 
 TEST(RenderXmlDocumentTest, WritesParsedTextCompactly) {
   struct Case {
@@ -60,7 +60,7 @@ TEST(RenderXmlDocumentTest, BuiltinProjectTemplateDiffersOnlyInTheClosingOfTags)
     if (original.compare(i, 2, "/>") == 0) expected += ' ';
     expected += original[i];
   }
-  EXPECT_EQ(testing::renderedProjectTemplate(), expected);
+  EXPECT_EQ(test_support::renderedProjectTemplate(), expected);
 }
 
 TEST(RenderXmlDocumentTest, ValuesSetByEditsReadBackUnchanged) {

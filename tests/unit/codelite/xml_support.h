@@ -11,7 +11,7 @@
 #include "velmo/codelite/xml_printer.h"
 #include "velmo/templates/builtin_templates.h"
 
-namespace velmo::codelite::testing {
+namespace velmo::codelite::test_support {
 
 /// The document of well-formed text; fails the test otherwise.
 inline XmlDocument parse(std::string_view text) {
@@ -40,4 +40,4 @@ inline std::string replaced(std::string text, std::string_view from, std::string
   return text;
 }
 
-}  // namespace velmo::codelite::testing
+}  // namespace velmo::codelite::test_support
