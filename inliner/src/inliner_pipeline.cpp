@@ -1,5 +1,8 @@
 #include "inliner_pipeline.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -56,6 +59,13 @@ void InlinerPipeline::run(const std::vector<std::string> &inputFiles,
   std::string concatPath = joinPath(tempDir, "concat.cpp");
   std::string inlinedPath = joinPath(tempDir, "inlined.cpp");
 
+  auto t0 = std::chrono::steady_clock::now();
+  auto lap = [&t0](const char *what) {
+    if (!getenv("VELMO_DEBUG_PCH")) return;
+    auto t1 = std::chrono::steady_clock::now();
+    std::fprintf(stderr, "%s: %.3f\n", what, std::chrono::duration<double>(t1 - t0).count());
+    t0 = t1;
+  };
   concatenate(inputFiles, concatPath);
 
   // clang reads the inputs through a list of includes rather than through
@@ -64,15 +74,22 @@ void InlinerPipeline::run(const std::vector<std::string> &inputFiles,
   InlinerStage inliner(clangOptions);
   MarkedText inlined = inliner.runOnInputs(
       inputFiles, joinPath(absoluteTempDir(), "inputs.cpp"));
+  lap("inline");
   auto [workText, markers] = insertMarkers(dropPragmaOnceLines(inlined));
   writeFile(inlinedPath, workText);
 
   std::vector<std::string> keptMacros = macrosToKeep;
   keptMacros.insert(keptMacros.end(), inliner.guardMacros().begin(),
                     inliner.guardMacros().end());
+  const std::optional<ReadyPreamble> preamble =
+      obtainPreamble(preambleCache, clangOptions, inliner.preamblePlan());
+  lap("preamble");
   std::string program =
-      optimizeInlinedFile(inlinedPath, clangOptions, keptMacros, markers);
+      optimizeInlinedFile(inlinedPath, clangOptions, keptMacros, markers,
+                          preamble ? &*preamble : nullptr);
+  lap("optimize");
   replaceFile(outputFile, limitEmptyLines(program, maxConsequentEmptyLines));
+  lap("write");
 }
 
 } // namespace velmo::internal

@@ -1,5 +1,6 @@
 #include "optimizer_stage.h"
 
+#include <chrono>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -10,13 +11,16 @@
 #include "clang/Frontend/CompilerInstance.h"
 #include "clang/Frontend/FrontendAction.h"
 #include "clang/Lex/Preprocessor.h"
+#include "llvm/Support/raw_ostream.h"
 
 #include "clang_run.h"
 #include "decl_location_indexer.h"
 #include "header_comment_remover.h"
+#include "instantiation_recorder.h"
 #include "late_parsed_functions.h"
 #include "namespace_merger.h"
 #include "optimizer_state.h"
+#include "precompiled_headers.h"
 #include "range_rewriter.h"
 #include "reachability.h"
 #include "remove_inactive_preprocessor_blocks.h"
@@ -32,15 +36,21 @@ public:
   OptimizerConsumer(clang::CompilerInstance &compiler,
                     std::unique_ptr<RangeRewriter> rewriter,
                     RemoveInactivePreprocessorBlocks *inactiveBlocks,
-                    const InsertedRanges *inserted, std::string *resultText)
+                    const InsertedRanges *inserted, std::string *resultText,
+                    bool precompiled)
       : compiler(compiler), sourceManager(compiler.getSourceManager()),
         rangeRewriter(std::move(rewriter)), inactiveBlocks(inactiveBlocks),
-        inserted(inserted), resultText(resultText) {}
+        inserted(inserted), resultText(resultText), precompiled(precompiled) {}
 
   void HandleTranslationUnit(clang::ASTContext &context) override;
 
+  clang::ASTMutationListener *GetASTMutationListener() override {
+    return precompiled ? &instantiations : nullptr;
+  }
+
 private:
   std::string mainFileText() const;
+  void limitWalksToThisParse(clang::ASTContext &context) const;
 
   clang::CompilerInstance &compiler;
   clang::SourceManager &sourceManager;
@@ -48,8 +58,25 @@ private:
   RemoveInactivePreprocessorBlocks *inactiveBlocks;
   const InsertedRanges *inserted;
   std::string *resultText;
+  /// Whether the system headers came precompiled.
+  bool precompiled;
+  InstantiationRecorder instantiations;
   OptimizerState state;
 };
+
+// What came precompiled is the system headers' own text, which no pass
+// changes and whose code cannot name the program's; walking it would only
+// read it all back. The walks see what this parse declared, and the usage
+// graph also what it instantiated from the headers' templates.
+void OptimizerConsumer::limitWalksToThisParse(
+    clang::ASTContext &context) const {
+  std::vector<clang::Decl *> parsed;
+  for (clang::Decl *decl : context.getTranslationUnitDecl()->noload_decls()) {
+    if (!decl->isFromASTFile())
+      parsed.push_back(decl);
+  }
+  context.setTraversalScope(parsed);
+}
 
 // The passes, in the order they run. The inactive-block listener watches the
 // preprocessor while clang parses; everything below runs on the parsed tree.
@@ -76,6 +103,7 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
   if (context.getDiagnostics().hasErrorOccurred())
     return;
   clang::TranslationUnitDecl *unit = context.getTranslationUnitDecl();
+  auto t0 = std::chrono::steady_clock::now();
   // Every pass sees the line markers as text that is already gone.
   const clang::SourceLocation fileStart =
       sourceManager.getLocForStartOfFile(sourceManager.getMainFileID());
@@ -84,6 +112,8 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
         fileStart.getLocWithOffset(static_cast<int>(offset)),
         static_cast<unsigned>(length));
   state.namesInKeptBranches = inactiveBlocks->namesUsedInKeptBranches();
+  if (precompiled)
+    limitWalksToThisParse(context);
 
   // Postponed bodies are parsed first, so that every pass sees them.
   parseLateParsedFunctions(compiler.getSema(), state);
@@ -92,7 +122,11 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
 
   {
     UsageGraphBuilder builder(sourceManager, state);
+    if (precompiled)
+      builder.walkEachDeclarationOnce();
     builder.TraverseDecl(unit);
+    if (precompiled)
+      builder.traverseInstantiations(instantiations.made());
     builder.linkMacroInvocations();
     builder.linkDependentNames();
   }
@@ -115,6 +149,8 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
 
   rangeRewriter->applyChanges();
   *resultText = mainFileText();
+  if (getenv("VELMO_DEBUG_PCH"))
+    llvm::errs() << "passes: " << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() << "\n";
 }
 
 std::string OptimizerConsumer::mainFileText() const {
@@ -135,9 +171,9 @@ class OptimizerFrontendAction : public clang::ASTFrontendAction {
 public:
   OptimizerFrontendAction(std::string *resultText,
                           const std::set<std::string> *macrosToKeep,
-                          const InsertedRanges *inserted)
-      : resultText(resultText), macrosToKeep(macrosToKeep), inserted(inserted) {
-  }
+                          const InsertedRanges *inserted, bool precompiled)
+      : resultText(resultText), macrosToKeep(macrosToKeep), inserted(inserted),
+        precompiled(precompiled) {}
 
   std::unique_ptr<clang::ASTConsumer>
   CreateASTConsumer(clang::CompilerInstance &compiler,
@@ -150,7 +186,7 @@ public:
         compiler.getSourceManager(), *rewriter, *macrosToKeep);
     auto consumer = std::make_unique<OptimizerConsumer>(
         compiler, std::move(rewriter), inactiveBlocks.get(), inserted,
-        resultText);
+        resultText, precompiled);
     compiler.getPreprocessor().addPPCallbacks(std::move(inactiveBlocks));
     return consumer;
   }
@@ -159,6 +195,7 @@ private:
   std::string *resultText;
   const std::set<std::string> *macrosToKeep;
   const InsertedRanges *inserted;
+  bool precompiled;
 };
 
 /// One clang run over the inlined program.
@@ -169,17 +206,46 @@ public:
       : clangOptions(std::move(clangOptions)),
         macrosToKeep(macroNames.begin(), macroNames.end()) {}
 
-  std::string run(const std::string &path,
-                  const InsertedRanges &inserted) const {
+  std::string run(const std::string &path, const InsertedRanges &inserted,
+                  const ReadyPreamble *preamble) const {
     std::string resultText;
+    if (preamble != nullptr && runPrecompiled(path, inserted, *preamble,
+                                              resultText))
+      return resultText;
+    resultText.clear();
     if (!runClang(clangOptions, path,
                   std::make_unique<OptimizerFrontendAction>(
-                      &resultText, &macrosToKeep, &inserted)))
+                      &resultText, &macrosToKeep, &inserted, false)))
       throw std::runtime_error("Compilation error");
     return resultText;
   }
 
 private:
+  // The messages wait for the end of the parse: a failed parse is repeated
+  // without the precompiled headers, and only that one's messages count.
+  bool runPrecompiled(const std::string &path, const InsertedRanges &inserted,
+                      const ReadyPreamble &preamble,
+                      std::string &resultText) const {
+    std::string messages;
+    llvm::raw_string_ostream messageStream(messages);
+    ClangRunSetup setup;
+    setup.extraArguments = {"-include-pch", preamble.path, "-Xclang",
+                            "-fno-validate-pch"};
+    setup.memoryFiles[preamble.path] = preamble.pch;
+    setup.memoryFiles[preamble.sourcePath] = preamble.sourceText;
+    setup.diagnostics = &messageStream;
+    if (!runClang(clangOptions, path,
+                  std::make_unique<OptimizerFrontendAction>(
+                      &resultText, &macrosToKeep, &inserted, true),
+                  setup)) {
+      if (getenv("VELMO_DEBUG_PCH"))
+        llvm::errs() << "PCH RUN FAILED:\n" << messageStream.str();
+      return false;
+    }
+    llvm::errs() << messageStream.str();
+    return true;
+  }
+
   std::vector<std::string> clangOptions;
   std::set<std::string> macrosToKeep;
 };
@@ -187,8 +253,10 @@ private:
 std::string optimizeInlinedFile(const std::string &inlinedPath,
                                 const std::vector<std::string> &clangOptions,
                                 const std::vector<std::string> &macrosToKeep,
-                                const InsertedRanges &inserted) {
-  return OptimizerStage(clangOptions, macrosToKeep).run(inlinedPath, inserted);
+                                const InsertedRanges &inserted,
+                                const ReadyPreamble *preamble) {
+  return OptimizerStage(clangOptions, macrosToKeep)
+      .run(inlinedPath, inserted, preamble);
 }
 
 } // namespace velmo::internal

@@ -1,0 +1,203 @@
+#include "precompiled_headers.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include "clang/Basic/Version.h"
+#include "clang/Frontend/CompilerInstance.h"
+#include "clang/Frontend/FrontendAction.h"
+#include "clang/Lex/MacroInfo.h"
+#include "clang/Lex/PPCallbacks.h"
+#include "clang/Lex/Preprocessor.h"
+#include "clang/Serialization/ASTWriter.h"
+#include "clang/Serialization/PCHContainerOperations.h"
+#include "llvm/Support/raw_ostream.h"
+
+#include "clang_run.h"
+#include "file_probes.h"
+#include "preamble_cache.h"
+
+namespace velmo::internal {
+namespace {
+
+/// Names of the macros that files #define or #undef (the predefined ones
+/// and those of the command line are the same in every run).
+class HeaderMacroCollector : public clang::PPCallbacks {
+public:
+  HeaderMacroCollector(const clang::SourceManager &sources,
+                       std::vector<std::string> &names)
+      : sources(sources), names(names) {}
+
+  void MacroDefined(const clang::Token &name,
+                    const clang::MacroDirective *directive) override {
+    if (directive != nullptr)
+      note(name, directive->getLocation());
+  }
+  void MacroUndefined(const clang::Token &name, const clang::MacroDefinition &,
+                      const clang::MacroDirective *) override {
+    note(name, name.getLocation());
+  }
+
+private:
+  void note(const clang::Token &name, clang::SourceLocation location) {
+    location = sources.getExpansionLoc(location);
+    if (location.isValid() &&
+        sources.getFileEntryRefForID(sources.getFileID(location)))
+      names.push_back(name.getIdentifierInfo()->getName().str());
+  }
+
+  const clang::SourceManager &sources;
+  std::vector<std::string> &names;
+};
+
+/// Parses the plan's include lines as a prefix of a translation unit and
+/// writes what it declared into a buffer, as clang's own precompiled headers
+/// are written.
+class PreambleBuildAction : public clang::ASTFrontendAction {
+public:
+  PreambleBuildAction(PreambleFacts &facts, std::shared_ptr<clang::PCHBuffer> buffer)
+      : facts(facts), buffer(std::move(buffer)) {}
+
+  clang::TranslationUnitKind getTranslationUnitKind() override {
+    return clang::TU_Prefix;
+  }
+
+protected:
+  std::unique_ptr<clang::ASTConsumer>
+  CreateASTConsumer(clang::CompilerInstance &compiler,
+                    llvm::StringRef) override {
+    compiler.getLangOpts().CompilingPCH = true;
+    compiler.getPreprocessor().addPPCallbacks(
+        std::make_unique<HeaderMacroCollector>(compiler.getSourceManager(),
+                                               facts.headerMacros));
+    return std::make_unique<clang::PCHGenerator>(
+        compiler.getPreprocessor(), compiler.getModuleCache(), "", "", buffer,
+        compiler.getFrontendOpts().ModuleFileExtensions,
+        /*AllowASTWithErrors=*/false, /*IncludeTimestamps=*/true);
+  }
+
+  void EndSourceFileAction() override {
+    for (const auto &entry :
+         getCompilerInstance().getPreprocessor().getIdentifierTable())
+      facts.spelledNames.push_back(entry.getKey().str());
+  }
+
+private:
+  PreambleFacts &facts;
+  std::shared_ptr<clang::PCHBuffer> buffer;
+};
+
+/// The builder's own build: the module's file, its size and its time.
+std::string builderIdentity() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void *>(&builderIdentity), &info) == 0 ||
+      info.dli_fname == nullptr)
+    return "unknown";
+  struct stat status {};
+  if (::stat(info.dli_fname, &status) != 0)
+    return info.dli_fname;
+  return std::string(info.dli_fname) + " " + std::to_string(status.st_size) +
+         " " + std::to_string(status.st_mtim.tv_sec) + "." +
+         std::to_string(status.st_mtim.tv_nsec);
+}
+
+std::string cacheKey(const std::vector<std::string> &clangOptions,
+                     const PreamblePlan &plan) {
+  std::error_code error;
+  std::string key = "velmo precompiled headers 1\n";
+  key += clang::getClangFullVersion() + "\n";
+  key += builderIdentity() + "\n";
+  // Relative paths in the options depend on where the run starts.
+  key += std::filesystem::current_path(error).string() + "\n";
+  for (const std::string &option : clangOptions) {
+    key += option;
+    key.push_back('\0');
+  }
+  key.push_back('\n');
+  key += plan.text();
+  return key;
+}
+
+std::unordered_set<std::string_view>
+viewsOf(const std::vector<std::string> &names) {
+  return {names.begin(), names.end()};
+}
+
+bool hasOption(const std::vector<std::string> &clangOptions,
+               llvm::StringRef prefix) {
+  for (const std::string &option : clangOptions) {
+    if (llvm::StringRef(option).startswith(prefix))
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool isPlanSound(const PreamblePlan &plan,
+                 const std::unordered_set<std::string_view> &spelledNames,
+                 const std::unordered_set<std::string_view> &headerMacros) {
+  if (plan.headers.empty() || plan.testedNames.count("__COUNTER__") != 0)
+    return false;
+  for (const std::string &name : plan.definedNames) {
+    if (spelledNames.count(name) != 0)
+      return false;
+  }
+  for (const std::string &name : plan.testedNames) {
+    if (headerMacros.count(name) != 0)
+      return false;
+  }
+  return true;
+}
+
+std::optional<ReadyPreamble>
+obtainPreamble(const PreambleCacheLocation &location,
+               const std::vector<std::string> &clangOptions,
+               const PreamblePlan &plan) {
+  // Headers that the command line includes itself would come twice.
+  if (location.folder.empty() || plan.headers.empty() ||
+      hasOption(clangOptions, "-include") || hasOption(clangOptions, "-imacros"))
+    return std::nullopt;
+  const PreambleCache cache(location.folder, location.lockFile);
+  const std::string key = cacheKey(clangOptions, plan);
+  ReadyPreamble ready;
+  ready.path = location.folder + "/precompiled-headers.pch";
+  ready.sourcePath = location.folder + "/precompiled-headers.cpp";
+  ready.sourceText = plan.text();
+
+  if (std::optional<LoadedPreamble> loaded = cache.find(key)) {
+    if (!isPlanSound(plan, loaded->spelledNames, loaded->headerMacros))
+      return std::nullopt;
+    ready.pch = loaded->pch;
+    ready.storage = std::move(loaded->file);
+    return ready;
+  }
+
+  PreambleFacts facts;
+  auto buffer = std::make_shared<clang::PCHBuffer>();
+  buffer->IsComplete = false;
+  llvm::IntrusiveRefCntPtr<RecordingFileSystem> disk(
+      new RecordingFileSystem(llvm::vfs::getRealFileSystem()));
+  ClangRunSetup setup;
+  setup.mainFileText = ready.sourceText;
+  setup.disk = disk;
+  setup.diagnostics = getenv("VELMO_DEBUG_PCH") ? nullptr : &llvm::nulls();
+  if (!runClang(clangOptions, ready.sourcePath,
+                std::make_unique<PreambleBuildAction>(facts, buffer), setup) ||
+      !buffer->IsComplete || buffer->Data.empty())
+    return std::nullopt;
+  facts.probes = disk->probes();
+  const llvm::StringRef bytes(buffer->Data.data(), buffer->Data.size());
+  cache.store(key, facts, bytes);
+  if (!isPlanSound(plan, viewsOf(facts.spelledNames), viewsOf(facts.headerMacros)))
+    return std::nullopt;
+  ready.storage = llvm::MemoryBuffer::getMemBufferCopy(bytes, ready.path);
+  ready.pch = ready.storage->getBuffer();
+  return ready;
+}
+
+} // namespace velmo::internal

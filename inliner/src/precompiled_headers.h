@@ -1,0 +1,57 @@
+// Precompiled system headers for the optimizer's parse: built from a plan,
+// kept in the workspace's cache, and used only where they leave the parse as
+// it would be without them.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "llvm/Support/MemoryBuffer.h"
+
+#include "preamble_plan.h"
+
+namespace velmo::internal {
+
+/// Precompiled headers ready for one parse.
+struct ReadyPreamble {
+  /// Owns the bytes that pch points into.
+  std::unique_ptr<llvm::MemoryBuffer> storage;
+  llvm::StringRef pch;
+  /// The path at which the parse finds pch; nothing is there on disk.
+  std::string path;
+  /// The include lines they were built from, and the path they had then:
+  /// clang looks that file up again when it reads them.
+  std::string sourcePath;
+  std::string sourceText;
+};
+
+/// Where the cache lives: a folder of entries and the lock file that
+/// guards writes to it.
+struct PreambleCacheLocation {
+  std::string folder;
+  std::string lockFile;
+};
+
+/// True when parsing the program after headers that spell exactly
+/// spelledNames and define or undefine headerMacros gives what parsing it
+/// alone gives: no macro the program sets before its last planned header is
+/// a name the headers spell (they would see it), no name its directives
+/// look at before then is a macro the headers set (it would mean something
+/// else already), and the counter macro is not read before then.
+bool isPlanSound(const PreamblePlan &plan,
+                 const std::unordered_set<std::string_view> &spelledNames,
+                 const std::unordered_set<std::string_view> &headerMacros);
+
+/// The precompiled headers of the plan, from the cache or built now and
+/// stored there; nullopt when the plan is empty or not sound for them, or
+/// when they cannot be built (the plain parse then reports any error).
+std::optional<ReadyPreamble>
+obtainPreamble(const PreambleCacheLocation &cache,
+               const std::vector<std::string> &clangOptions,
+               const PreamblePlan &plan);
+
+} // namespace velmo::internal
