@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "file_io.h"
@@ -81,12 +82,27 @@ void InlinerPipeline::run(const std::vector<std::string> &inputFiles,
   std::vector<std::string> keptMacros = macrosToKeep;
   keptMacros.insert(keptMacros.end(), inliner.guardMacros().begin(),
                     inliner.guardMacros().end());
-  const std::optional<ReadyPreamble> preamble =
-      obtainPreamble(preambleCache, clangOptions, inliner.preamblePlan());
+  const PreamblePlan &plan = inliner.preamblePlan();
+  const CachedPreamble cached = findPreamble(preambleCache, clangOptions, plan);
+  // Without an entry, this run parses as without a cache while the entry
+  // for the next runs is built beside it.
+  std::thread builder;
+  if (!cached.found && canPrecompile(preambleCache, clangOptions, plan))
+    builder = std::thread(
+        [this, &plan] { buildPreamble(preambleCache, clangOptions, plan); });
   lap("preamble");
-  std::string program =
-      optimizeInlinedFile(inlinedPath, clangOptions, keptMacros, markers,
-                          preamble ? &*preamble : nullptr);
+  std::string program;
+  try {
+    program = optimizeInlinedFile(inlinedPath, clangOptions, keptMacros,
+                                  markers,
+                                  cached.ready ? &*cached.ready : nullptr);
+  } catch (...) {
+    if (builder.joinable())
+      builder.join();
+    throw;
+  }
+  if (builder.joinable())
+    builder.join();
   lap("optimize");
   replaceFile(outputFile, limitEmptyLines(program, maxConsequentEmptyLines));
   lap("write");

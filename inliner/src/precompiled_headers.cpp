@@ -71,6 +71,8 @@ protected:
   CreateASTConsumer(clang::CompilerInstance &compiler,
                     llvm::StringRef) override {
     compiler.getLangOpts().CompilingPCH = true;
+    // clang counts the errors and warnings there, and nobody asked for them.
+    compiler.setVerboseOutputStream(llvm::nulls());
     compiler.getPreprocessor().addPPCallbacks(
         std::make_unique<HeaderMacroCollector>(compiler.getSourceManager(),
                                                facts.headerMacros));
@@ -122,9 +124,15 @@ std::string cacheKey(const std::vector<std::string> &clangOptions,
   return key;
 }
 
-std::unordered_set<std::string_view>
-viewsOf(const std::vector<std::string> &names) {
-  return {names.begin(), names.end()};
+/// Where a parse finds the plan's precompiled headers and the file they were
+/// built from; both exist for the parse only.
+ReadyPreamble readyPreamble(const PreambleCacheLocation &location,
+                            const PreamblePlan &plan) {
+  ReadyPreamble ready;
+  ready.path = location.folder + "/precompiled-headers.pch";
+  ready.sourcePath = location.folder + "/precompiled-headers.cpp";
+  ready.sourceText = plan.text();
+  return ready;
 }
 
 bool hasOption(const std::vector<std::string> &clangOptions,
@@ -154,50 +162,58 @@ bool isPlanSound(const PreamblePlan &plan,
   return true;
 }
 
-std::optional<ReadyPreamble>
-obtainPreamble(const PreambleCacheLocation &location,
-               const std::vector<std::string> &clangOptions,
-               const PreamblePlan &plan) {
-  // Headers that the command line includes itself would come twice.
-  if (location.folder.empty() || plan.headers.empty() ||
-      hasOption(clangOptions, "-include") || hasOption(clangOptions, "-imacros"))
-    return std::nullopt;
-  const PreambleCache cache(location.folder, location.lockFile);
-  const std::string key = cacheKey(clangOptions, plan);
-  ReadyPreamble ready;
-  ready.path = location.folder + "/precompiled-headers.pch";
-  ready.sourcePath = location.folder + "/precompiled-headers.cpp";
-  ready.sourceText = plan.text();
+bool canPrecompile(const PreambleCacheLocation &location,
+                   const std::vector<std::string> &clangOptions,
+                   const PreamblePlan &plan) {
+  return !location.folder.empty() && !plan.headers.empty() &&
+         !hasOption(clangOptions, "-include") &&
+         !hasOption(clangOptions, "-imacros");
+}
 
-  if (std::optional<LoadedPreamble> loaded = cache.find(key)) {
-    if (!isPlanSound(plan, loaded->spelledNames, loaded->headerMacros))
-      return std::nullopt;
-    ready.pch = loaded->pch;
-    ready.storage = std::move(loaded->file);
-    return ready;
-  }
+CachedPreamble findPreamble(const PreambleCacheLocation &location,
+                            const std::vector<std::string> &clangOptions,
+                            const PreamblePlan &plan) {
+  CachedPreamble cached;
+  if (!canPrecompile(location, clangOptions, plan))
+    return cached;
+  std::optional<LoadedPreamble> loaded =
+      PreambleCache(location.folder, location.lockFile)
+          .find(cacheKey(clangOptions, plan));
+  if (!loaded)
+    return cached;
+  cached.found = true;
+  if (!isPlanSound(plan, loaded->spelledNames, loaded->headerMacros))
+    return cached;
+  ReadyPreamble ready = readyPreamble(location, plan);
+  ready.pch = loaded->pch;
+  ready.storage = std::move(loaded->file);
+  cached.ready = std::move(ready);
+  return cached;
+}
 
+void buildPreamble(const PreambleCacheLocation &location,
+                   const std::vector<std::string> &clangOptions,
+                   const PreamblePlan &plan) {
+  if (!canPrecompile(location, clangOptions, plan))
+    return;
+  const ReadyPreamble names = readyPreamble(location, plan);
   PreambleFacts facts;
   auto buffer = std::make_shared<clang::PCHBuffer>();
   buffer->IsComplete = false;
   llvm::IntrusiveRefCntPtr<RecordingFileSystem> disk(
       new RecordingFileSystem(llvm::vfs::getRealFileSystem()));
   ClangRunSetup setup;
-  setup.mainFileText = ready.sourceText;
+  setup.mainFileText = names.sourceText;
   setup.disk = disk;
-  setup.diagnostics = getenv("VELMO_DEBUG_PCH") ? nullptr : &llvm::nulls();
-  if (!runClang(clangOptions, ready.sourcePath,
+  setup.diagnostics = &llvm::nulls();
+  if (!runClang(clangOptions, names.sourcePath,
                 std::make_unique<PreambleBuildAction>(facts, buffer), setup) ||
       !buffer->IsComplete || buffer->Data.empty())
-    return std::nullopt;
+    return;
   facts.probes = disk->probes();
-  const llvm::StringRef bytes(buffer->Data.data(), buffer->Data.size());
-  cache.store(key, facts, bytes);
-  if (!isPlanSound(plan, viewsOf(facts.spelledNames), viewsOf(facts.headerMacros)))
-    return std::nullopt;
-  ready.storage = llvm::MemoryBuffer::getMemBufferCopy(bytes, ready.path);
-  ready.pch = ready.storage->getBuffer();
-  return ready;
+  PreambleCache(location.folder, location.lockFile)
+      .store(cacheKey(clangOptions, plan), facts,
+             llvm::StringRef(buffer->Data.data(), buffer->Data.size()));
 }
 
 } // namespace velmo::internal

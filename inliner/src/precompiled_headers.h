@@ -46,12 +46,30 @@ bool isPlanSound(const PreamblePlan &plan,
                  const std::unordered_set<std::string_view> &spelledNames,
                  const std::unordered_set<std::string_view> &headerMacros);
 
-/// The precompiled headers of the plan, from the cache or built now and
-/// stored there; nullopt when the plan is empty or not sound for them, or
-/// when they cannot be built (the plain parse then reports any error).
-std::optional<ReadyPreamble>
-obtainPreamble(const PreambleCacheLocation &cache,
-               const std::vector<std::string> &clangOptions,
-               const PreamblePlan &plan);
+/// Whether the plan may come precompiled at all: it names headers, and the
+/// options include no file of their own (it would come twice).
+bool canPrecompile(const PreambleCacheLocation &cache,
+                   const std::vector<std::string> &clangOptions,
+                   const PreamblePlan &plan);
+
+/// What the cache holds for the plan.
+struct CachedPreamble {
+  /// Whether there is a good entry at all; a run without one builds it.
+  bool found = false;
+  /// The headers ready for the parse, when the entry is sound for the plan.
+  std::optional<ReadyPreamble> ready;
+};
+
+/// The cache's entry for the plan, checked.
+CachedPreamble findPreamble(const PreambleCacheLocation &cache,
+                            const std::vector<std::string> &clangOptions,
+                            const PreamblePlan &plan);
+
+/// Precompiles the plan's headers and stores them in the cache for the next
+/// runs. Prints nothing; headers that do not build are not stored. Safe to
+/// run on a thread of its own beside the optimizer's parse.
+void buildPreamble(const PreambleCacheLocation &cache,
+                   const std::vector<std::string> &clangOptions,
+                   const PreamblePlan &plan);
 
 } // namespace velmo::internal
