@@ -28,8 +28,8 @@ constexpr std::size_t hashDigits = 64;
 constexpr llvm::StringLiteral entrySuffix(".pch");
 constexpr llvm::StringLiteral temporaryInfix(".tmp-");
 constexpr std::size_t temporaryUniqueChars = 6;
-// A temporary file lives only while its writer holds the lock, a second or
-// so; one this old was left by a run that was killed.
+// A temporary file lives while its entry is written, a second or so; one
+// this old was left by a run that was killed.
 constexpr std::int64_t abandonedAfterNanoseconds = 5LL * 60 * 1'000'000'000;
 
 std::string entryName(const std::string &key) {
@@ -153,6 +153,26 @@ std::vector<ListedEntry> listEntries(DIR *directory) {
   return entries;
 }
 
+// Keeps the capacity most recently used entries of the folder.
+void removeLeastRecentlyUsed(const std::string &folder, std::size_t capacity) {
+  std::unique_ptr<DIR, int (*)(DIR *)> directory(::opendir(folder.c_str()),
+                                                 &::closedir);
+  if (!directory)
+    return;
+  std::vector<ListedEntry> entries = listEntries(directory.get());
+  if (entries.size() <= capacity)
+    return;
+  // Newest first; the name settles equal times so every run agrees.
+  std::sort(entries.begin(), entries.end(),
+            [](const ListedEntry &a, const ListedEntry &b) {
+              return a.modificationTime != b.modificationTime
+                         ? a.modificationTime > b.modificationTime
+                         : a.name < b.name;
+            });
+  for (std::size_t i = capacity; i < entries.size(); ++i)
+    ::unlinkat(::dirfd(directory.get()), entries[i].name.c_str(), 0);
+}
+
 } // namespace
 
 PreambleCache::PreambleCache(std::string folder, std::string lockFile,
@@ -210,9 +230,6 @@ void PreambleCache::store(const std::string &key, const PreambleFacts &facts,
                           llvm::StringRef pch) const {
   if (capacity == 0)
     return;
-  LockAttempt lock(lockFile);
-  if (!lock.held())
-    return;
   // Only the folder itself is made: a missing workspace is not recreated.
   if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
     return;
@@ -224,28 +241,16 @@ void PreambleCache::store(const std::string &key, const PreambleFacts &facts,
     return;
   bool ok = writeAll(fd, encodePreambleEntry(key, facts, pch)) && markUsed(fd);
   ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+  // The lock is taken only to put the entry in place and to remove others:
+  // the tool's other commands fail rather than wait for it, so it is not
+  // held while the file is written.
+  LockAttempt lock(lockFile);
+  ok = ok && lock.held() && ::rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) {
     ::unlink(temporary.c_str());
     return;
   }
-
-  std::unique_ptr<DIR, int (*)(DIR *)> directory(::opendir(folder.c_str()),
-                                                 &::closedir);
-  if (!directory)
-    return;
-  std::vector<ListedEntry> entries = listEntries(directory.get());
-  if (entries.size() <= capacity)
-    return;
-  // Newest first; the name settles equal times so every run agrees.
-  std::sort(entries.begin(), entries.end(),
-            [](const ListedEntry &a, const ListedEntry &b) {
-              return a.modificationTime != b.modificationTime
-                         ? a.modificationTime > b.modificationTime
-                         : a.name < b.name;
-            });
-  for (std::size_t i = capacity; i < entries.size(); ++i)
-    ::unlinkat(::dirfd(directory.get()), entries[i].name.c_str(), 0);
+  removeLeastRecentlyUsed(folder, capacity);
 }
 
 } // namespace velmo::internal
