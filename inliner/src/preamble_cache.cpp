@@ -54,7 +54,8 @@ bool isTemporaryName(llvm::StringRef name) {
   llvm::StringRef rest = name.drop_front(std::min(name.size(), hashDigits));
   return startsWithHash(name) && rest.consume_front(entrySuffix) &&
          rest.consume_front(temporaryInfix) &&
-         rest.size() == temporaryUniqueChars && llvm::all_of(rest, llvm::isAlnum);
+         rest.size() == temporaryUniqueChars &&
+         llvm::all_of(rest, llvm::isAlnum);
 }
 
 std::int64_t nanoseconds(const struct timespec &time) {
@@ -184,8 +185,8 @@ std::optional<LoadedPreamble>
 PreambleCache::find(const std::string &key) const {
   std::string path = folder + "/" + entryName(key);
   // Not blocking: a FIFO put in place of an entry must not stall the build.
-  FileDescriptor file(::open(path.c_str(),
-                             O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  FileDescriptor file(
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat status;
   if (file.get() < 0 || ::fstat(file.get(), &status) != 0 ||
       !S_ISREG(status.st_mode))
@@ -194,9 +195,9 @@ PreambleCache::find(const std::string &key) const {
   // removed, never rewritten in place, so the mapping stays whole while
   // another run changes the folder.
   llvm::ErrorOr<std::unique_ptr<llvm::MemoryBuffer>> buffer =
-      llvm::MemoryBuffer::getOpenFile(file.get(), path,
-                                      static_cast<std::uint64_t>(status.st_size),
-                                      /*RequiresNullTerminator=*/false);
+      llvm::MemoryBuffer::getOpenFile(
+          file.get(), path, static_cast<std::uint64_t>(status.st_size),
+          /*RequiresNullTerminator=*/false);
   if (!buffer)
     return std::nullopt;
   std::optional<PreambleEntryView> entry =
@@ -234,8 +235,8 @@ void PreambleCache::store(const std::string &key, const PreambleFacts &facts,
   if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
     return;
   std::string path = folder + "/" + entryName(key);
-  std::string temporary = path + temporaryInfix.str() +
-                          std::string(temporaryUniqueChars, 'X');
+  std::string temporary =
+      path + temporaryInfix.str() + std::string(temporaryUniqueChars, 'X');
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0)
     return;

@@ -144,8 +144,7 @@ bool decodeFacts(llvm::StringRef bytes, PreambleEntryView &entry) {
 
 } // namespace
 
-std::string encodePreambleEntry(llvm::StringRef key,
-                                const PreambleFacts &facts,
+std::string encodePreambleEntry(llvm::StringRef key, const PreambleFacts &facts,
                                 llvm::StringRef pch) {
   std::string factBytes = encodeFacts(facts);
   std::string out;

@@ -28,8 +28,7 @@ struct PreambleEntryView {
 };
 
 /// The bytes of the entry. The same view read back gives the same bytes.
-std::string encodePreambleEntry(llvm::StringRef key,
-                                const PreambleFacts &facts,
+std::string encodePreambleEntry(llvm::StringRef key, const PreambleFacts &facts,
                                 llvm::StringRef pch);
 
 /// The entry the bytes hold; nullopt unless they are exactly one whole entry

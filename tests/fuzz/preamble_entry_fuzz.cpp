@@ -12,7 +12,6 @@
 #include "llvm/ADT/StringRef.h"
 #include "llvm/Support/Endian.h"
 #include "llvm/Support/xxhash.h"
-
 #include "preamble_cache.h"
 #include "preamble_entry.h"
 

@@ -18,9 +18,7 @@ using Kind = FileProbe::Kind;
 
 class FileProbeTest : public velmo::test_support::TempDirTest {
 protected:
-  std::string path(const char *relative) const {
-    return (dir() / relative).string();
-  }
+  std::string path(const char *relative) const { return (dir() / relative).string(); }
 };
 
 TEST_F(FileProbeTest, KindFollowsLinksAndFilesKeepSizeAndTime) {
@@ -31,8 +29,7 @@ TEST_F(FileProbeTest, KindFollowsLinksAndFilesKeepSizeAndTime) {
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
   struct stat status;
   ASSERT_EQ(::stat(path("a.h").c_str(), &status), 0);
-  const std::int64_t time =
-      status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec;
+  const std::int64_t time = status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec;
 
   const struct {
     const char *path;
@@ -56,8 +53,7 @@ TEST_F(FileProbeTest, KindFollowsLinksAndFilesKeepSizeAndTime) {
 TEST_F(FileProbeTest, ProbesHoldUntilOneAnswerChanges) {
   writeFile(dir() / "a.h", "int a;\n");
   fs::create_directory(dir() / "sub");
-  std::vector<FileProbe> probes = {probeFile(path("a.h")),
-                                   probeFile(path("sub")),
+  std::vector<FileProbe> probes = {probeFile(path("a.h")), probeFile(path("sub")),
                                    probeFile(path("missing.h"))};
   EXPECT_TRUE(probesStillHold(probes));
   EXPECT_TRUE(probesStillHold({}));
@@ -72,13 +68,12 @@ TEST_F(RecordingFileSystemTest, RecordsEachPathOnceWithItsFirstAnswer) {
   writeFile(dir() / "a.h", "int a;\n");
   writeFile(dir() / "b.h", "int b;\n");
   writeFile(dir() / "rel.h", "int r;\n");
-  llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem> physical =
-      llvm::vfs::createPhysicalFileSystem();
+  llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem> physical = llvm::vfs::createPhysicalFileSystem();
   ASSERT_FALSE(physical->setCurrentWorkingDirectory(dir().string()));
   auto recording = llvm::makeIntrusiveRefCnt<RecordingFileSystem>(physical);
   const std::vector<FileProbe> expected = {
-      probeFile(path("a.h")), {path("missing.h"), Kind::Missing},
-      probeFile(path("b.h")), {path("none.h"), Kind::Missing},
+      probeFile(path("a.h")),   {path("missing.h"), Kind::Missing},
+      probeFile(path("b.h")),   {path("none.h"), Kind::Missing},
       probeFile(path("rel.h")), {dir().string(), Kind::Directory},
   };
 
@@ -92,8 +87,7 @@ TEST_F(RecordingFileSystemTest, RecordsEachPathOnceWithItsFirstAnswer) {
   writeFile(dir() / "a.h", "int a, aa;\n");
   auto openedA = recording->openFileForRead(path("a.h"));
   ASSERT_TRUE(openedA);
-  EXPECT_EQ((*openedA)->getBuffer(path("a.h")).get()->getBuffer(),
-            "int a, aa;\n");
+  EXPECT_EQ((*openedA)->getBuffer(path("a.h")).get()->getBuffer(), "int a, aa;\n");
   EXPECT_TRUE(recording->openFileForRead(path("b.h")));
   EXPECT_TRUE(recording->status(path("b.h")));
   EXPECT_FALSE(recording->openFileForRead(path("none.h")));

@@ -44,11 +44,8 @@ std::int64_t modificationTime(const fs::path &path) {
 }
 
 void setModificationTime(const fs::path &path, std::int64_t time) {
-  const struct timespec times[2] = {{0, UTIME_OMIT},
-                                    {time / second, time % second}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW),
-            0)
-      << path;
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {time / second, time % second}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
 std::int64_t now() {
@@ -70,8 +67,7 @@ protected:
   }
 
   PreambleCache cache(std::size_t capacity = 4) const {
-    return PreambleCache(folder().string(), (dir() / "lock").string(),
-                         capacity);
+    return PreambleCache(folder().string(), (dir() / "lock").string(), capacity);
   }
   fs::path folder() const { return dir() / "pch"; }
 
@@ -90,8 +86,8 @@ protected:
     cache().store(key, facts, pch);
     std::set<std::string> after = files();
     std::vector<std::string> added;
-    std::set_difference(after.begin(), after.end(), before.begin(),
-                        before.end(), std::back_inserter(added));
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(added));
     EXPECT_EQ(added.size(), 1u);
     return added.empty() ? fs::path() : folder() / added.front();
   }
@@ -99,12 +95,7 @@ protected:
   PreambleFacts facts;
 };
 
-std::set<std::string_view> asSet(const std::vector<std::string> &names) {
-  return {names.begin(), names.end()};
-}
-
-std::set<std::string_view>
-asSet(const std::unordered_set<std::string_view> &names) {
+template <typename Names> std::set<std::string_view> asSet(const Names &names) {
   return {names.begin(), names.end()};
 }
 
@@ -200,16 +191,12 @@ TEST_F(PreambleCacheTest, EntryHoldsWhileItsHeadersAreAsTheyWere) {
     bool holds;
   } cases[] = {
       {"unchanged", [] {}, true},
-      {"a file added to a searched folder",
-       [&] { writeFile(dir() / "headers/new", ""); }, true},
+      {"a file added to a searched folder", [&] { writeFile(dir() / "headers/new", ""); }, true},
       {"edited", [&] { writeFile(vector, "// vector, longer\n"); }, false},
       {"touched, same size",
-       [&] {
-         setModificationTime(vector, modificationTime(vector) + second);
-       },
+       [&] { setModificationTime(vector, modificationTime(vector) + second); }, false},
+      {"a header missing before now there", [&] { writeFile(dir() / "headers/missing", ""); },
        false},
-      {"a header missing before now there",
-       [&] { writeFile(dir() / "headers/missing", ""); }, false},
       {"a file became a folder",
        [&] {
          fs::remove(vector);
@@ -223,8 +210,7 @@ TEST_F(PreambleCacheTest, EntryHoldsWhileItsHeadersAreAsTheyWere) {
     fs::remove_all(dir() / "headers");
     writeFile(vector, "// vector\n");
     setModificationTime(vector, 1'700'000'000 * second);
-    facts.probes = {probeFile(vector.string()),
-                    probeFile((dir() / "headers/missing").string()),
+    facts.probes = {probeFile(vector.string()), probeFile((dir() / "headers/missing").string()),
                     probeFile((dir() / "headers").string())};
     const fs::path entry = storeOne("key", "pch");
     c.change();
@@ -309,10 +295,8 @@ TEST_F(PreambleCacheTest, ForeignFilesAreLeftAloneAndAbandonedWritesRemoved) {
   writeFile(folder() / (hash + ".pch.tmp-old123"), "");
   // Older than any entry: they would be the first to go if they counted.
   setModificationTime(folder() / "notes.txt", now() - 3600 * second);
-  setModificationTime(folder() / (std::string(64, 'A') + ".pch"),
-                      now() - 3600 * second);
-  setModificationTime(folder() / (hash + ".pch.tmp-old123"),
-                      now() - 600 * second);
+  setModificationTime(folder() / (std::string(64, 'A') + ".pch"), now() - 3600 * second);
+  setModificationTime(folder() / (hash + ".pch.tmp-old123"), now() - 600 * second);
   const std::set<std::string> foreign = files();
 
   cache(1).store("A", facts, "a");
