@@ -109,19 +109,25 @@ bool PreamblePlanner::isProgramLocation(clang::SourceLocation location) const {
     return false;
   const clang::SourceManager &sources = preprocessor.getSourceManager();
   location = sources.getExpansionLoc(location);
-  // Predefined and command-line macros are the same in every run.
-  if (sources.isWrittenInBuiltinFile(location) ||
-      sources.isWrittenInCommandLineFile(location) ||
-      sources.isWrittenInScratchSpace(location))
-    return false;
+  // Predefined and command-line macros, which are the same in every run,
+  // live in buffers without a file.
   return !sources.isInSystemHeader(location) &&
          sources.getFileEntryRefForID(sources.getFileID(location)).has_value();
 }
 
 void PreamblePlanner::noteToken(const clang::Token &token) {
-  if (token.is(clang::tok::eof) || !isProgramLocation(token.getLocation()))
+  if (ended || token.is(clang::tok::eof))
     return;
-  ended = true;
+  // Tokens come in long runs from one file, most of them system headers.
+  const clang::SourceManager &sources = preprocessor.getSourceManager();
+  const clang::FileID file =
+      sources.getFileID(sources.getExpansionLoc(token.getLocation()));
+  if (file != lastTokenFile) {
+    lastTokenFile = file;
+    lastTokenFileIsProgram = isProgramLocation(token.getLocation());
+  }
+  if (lastTokenFileIsProgram)
+    ended = true;
 }
 
 void PreamblePlanner::test(const clang::Token &name) {

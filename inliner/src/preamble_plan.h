@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "clang/Basic/SourceLocation.h"
 #include "clang/Lex/PPCallbacks.h"
 
 namespace clang {
@@ -99,6 +100,8 @@ private:
   std::set<std::string> defined;
   std::set<std::string> tested;
   bool ended = false;
+  clang::FileID lastTokenFile;
+  bool lastTokenFileIsProgram = false;
 };
 
 /// The plan of the program in the file at path, from a preprocessor run of

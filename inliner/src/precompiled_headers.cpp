@@ -71,6 +71,12 @@ protected:
   CreateASTConsumer(clang::CompilerInstance &compiler,
                     llvm::StringRef) override {
     compiler.getLangOpts().CompilingPCH = true;
+    // The instantiations that the headers' own code asks for are made here
+    // once instead of at the end of every parse. They name only the headers'
+    // types, so the program's code, parsed later, could never take part in
+    // them (a program may add nothing to namespace std but specializations
+    // for its own types, and those are instantiated with its types).
+    compiler.getLangOpts().PCHInstantiateTemplates = true;
     // clang counts the errors and warnings there, and nobody asked for them.
     compiler.setVerboseOutputStream(llvm::nulls());
     compiler.getPreprocessor().addPPCallbacks(

@@ -102,8 +102,8 @@ TEST_P(OptimizerFixture, GivesTheSameSubmissionOverTheMingwHeaders) {
   EXPECT_EQ(actual, readFile(fixture.directory / "expected.cpp"));
 }
 
-// Precompiled system headers change nothing: neither when they are built for
-// the run (an empty cache) nor when they come from the cache.
+// Precompiled system headers change nothing, whether the entry was just
+// built or read back by a later run.
 TEST_P(OptimizerFixture, GivesTheSameSubmissionWithPrecompiledHeaders) {
   const std::string expected = readFile(fixture.directory / "expected.cpp");
   for (test_support::HeaderSetup setup :
@@ -118,14 +118,19 @@ TEST_P(OptimizerFixture, GivesTheSameSubmissionWithPrecompiledHeaders) {
     const PreamblePlan plan = planPreamble(options, input);
     const PreambleCacheLocation location{(cache.path() / "cache").string(),
                                          (cache.path() / "lock").string()};
-    for (const char *run : {"cold", "warm"}) {
+    for (const char *run : {"first", "second"}) {
       SCOPED_TRACE(run);
-      const std::optional<ReadyPreamble> preamble = obtainPreamble(location, options, plan);
+      CachedPreamble cached = findPreamble(location, options, plan);
+      if (!cached.found) {
+        buildPreamble(location, options, plan);
+        cached = findPreamble(location, options, plan);
+      }
       if (!fs::exists(fixture.directory / "no_precompiled_headers")) {
-        ASSERT_TRUE(preamble.has_value()) << "the fixture's headers would not come precompiled";
+        ASSERT_TRUE(cached.ready.has_value())
+            << "the fixture's headers would not come precompiled";
       }
       EXPECT_EQ(optimizeInlinedFile(input, options, fixture.keepMacros(), {},
-                                    preamble ? &*preamble : nullptr),
+                                    cached.ready ? &*cached.ready : nullptr),
                 expected);
     }
   }
