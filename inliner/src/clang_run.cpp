@@ -60,16 +60,19 @@ bool runClang(const std::vector<std::string> &clangOptions,
   }
   llvm::IntrusiveRefCntPtr<clang::FileManager> files(
       new clang::FileManager(clang::FileSystemOptions(), fileSystem));
-  DiagnosticPrinter printer(
-      setup.diagnostics != nullptr ? *setup.diagnostics : llvm::errs(),
-      setup.hiddenIncluder);
+  llvm::raw_ostream &diagnostics =
+      setup.diagnostics != nullptr ? *setup.diagnostics : llvm::errs();
+  DiagnosticPrinter printer(diagnostics, setup.hiddenIncluder,
+                            setup.countInStream);
   clang::tooling::ToolInvocation invocation(std::move(commandLine),
                                             std::move(action), files.get());
   invocation.setDiagnosticConsumer(&printer);
   // The driver goes on after an error in the command line (an unknown
   // option); such an error fails the build as any other does.
   const bool ran = invocation.run();
-  return ran && printer.getNumErrors() == 0;
+  if (setup.countInStream)
+    diagnostics << printer.statistics();
+  return ran && printer.errors() == 0;
 }
 
 } // namespace velmo::internal

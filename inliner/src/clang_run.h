@@ -41,6 +41,9 @@ struct ClangRunSetup {
   llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem> disk = nullptr;
   /// Where the diagnostics go; standard error when null.
   llvm::raw_ostream *diagnostics = nullptr;
+  /// Whether clang's closing count of errors and warnings follows the
+  /// diagnostics in that stream rather than going to standard error itself.
+  bool countInStream = false;
 };
 
 /// Runs the action over the file at path with the builder's compile command

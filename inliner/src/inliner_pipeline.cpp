@@ -1,8 +1,5 @@
 #include "inliner_pipeline.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -60,13 +57,6 @@ void InlinerPipeline::run(const std::vector<std::string> &inputFiles,
   std::string concatPath = joinPath(tempDir, "concat.cpp");
   std::string inlinedPath = joinPath(tempDir, "inlined.cpp");
 
-  auto t0 = std::chrono::steady_clock::now();
-  auto lap = [&t0](const char *what) {
-    if (!getenv("VELMO_DEBUG_PCH")) return;
-    auto t1 = std::chrono::steady_clock::now();
-    std::fprintf(stderr, "%s: %.3f\n", what, std::chrono::duration<double>(t1 - t0).count());
-    t0 = t1;
-  };
   concatenate(inputFiles, concatPath);
 
   // clang reads the inputs through a list of includes rather than through
@@ -75,7 +65,6 @@ void InlinerPipeline::run(const std::vector<std::string> &inputFiles,
   InlinerStage inliner(clangOptions);
   MarkedText inlined = inliner.runOnInputs(
       inputFiles, joinPath(absoluteTempDir(), "inputs.cpp"));
-  lap("inline");
   auto [workText, markers] = insertMarkers(dropPragmaOnceLines(inlined));
   writeFile(inlinedPath, workText);
 
@@ -85,27 +74,15 @@ void InlinerPipeline::run(const std::vector<std::string> &inputFiles,
   const PreamblePlan &plan = inliner.preamblePlan();
   const CachedPreamble cached = findPreamble(preambleCache, clangOptions, plan);
   // Without an entry, this run parses as without a cache while the entry
-  // for the next runs is built beside it.
-  std::thread builder;
+  // for the next runs is built beside it; the build ends before the run does.
+  std::jthread builder;
   if (!cached.found && canPrecompile(preambleCache, clangOptions, plan))
-    builder = std::thread(
+    builder = std::jthread(
         [this, &plan] { buildPreamble(preambleCache, clangOptions, plan); });
-  lap("preamble");
-  std::string program;
-  try {
-    program = optimizeInlinedFile(inlinedPath, clangOptions, keptMacros,
-                                  markers,
-                                  cached.ready ? &*cached.ready : nullptr);
-  } catch (...) {
-    if (builder.joinable())
-      builder.join();
-    throw;
-  }
-  if (builder.joinable())
-    builder.join();
-  lap("optimize");
+  const std::string program =
+      optimizeInlinedFile(inlinedPath, clangOptions, keptMacros, markers,
+                          cached.ready ? &*cached.ready : nullptr);
   replaceFile(outputFile, limitEmptyLines(program, maxConsequentEmptyLines));
-  lap("write");
 }
 
 } // namespace velmo::internal

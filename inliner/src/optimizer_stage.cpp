@@ -1,6 +1,5 @@
 #include "optimizer_stage.h"
 
-#include <chrono>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -103,7 +102,6 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
   if (context.getDiagnostics().hasErrorOccurred())
     return;
   clang::TranslationUnitDecl *unit = context.getTranslationUnitDecl();
-  auto t0 = std::chrono::steady_clock::now();
   // Every pass sees the line markers as text that is already gone.
   const clang::SourceLocation fileStart =
       sourceManager.getLocForStartOfFile(sourceManager.getMainFileID());
@@ -149,8 +147,6 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
 
   rangeRewriter->applyChanges();
   *resultText = mainFileText();
-  if (getenv("VELMO_DEBUG_PCH"))
-    llvm::errs() << "passes: " << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() << "\n";
 }
 
 std::string OptimizerConsumer::mainFileText() const {
@@ -234,14 +230,12 @@ private:
     setup.memoryFiles[preamble.path] = preamble.pch;
     setup.memoryFiles[preamble.sourcePath] = preamble.sourceText;
     setup.diagnostics = &messageStream;
+    setup.countInStream = true;
     if (!runClang(clangOptions, path,
                   std::make_unique<OptimizerFrontendAction>(
                       &resultText, &macrosToKeep, &inserted, true),
-                  setup)) {
-      if (getenv("VELMO_DEBUG_PCH"))
-        llvm::errs() << "PCH RUN FAILED:\n" << messageStream.str();
+                  setup))
       return false;
-    }
     llvm::errs() << messageStream.str();
     return true;
   }

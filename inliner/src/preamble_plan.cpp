@@ -297,6 +297,7 @@ PreamblePlan planPreamble(const std::vector<std::string> &clangOptions,
   PreamblePlan plan;
   ClangRunSetup setup;
   setup.diagnostics = &llvm::nulls();
+  setup.countInStream = true;
   if (!runClang(clangOptions, path, std::make_unique<PlanningAction>(plan),
                 setup))
     return {};

@@ -77,8 +77,6 @@ protected:
     // them (a program may add nothing to namespace std but specializations
     // for its own types, and those are instantiated with its types).
     compiler.getLangOpts().PCHInstantiateTemplates = true;
-    // clang counts the errors and warnings there, and nobody asked for them.
-    compiler.setVerboseOutputStream(llvm::nulls());
     compiler.getPreprocessor().addPPCallbacks(
         std::make_unique<HeaderMacroCollector>(compiler.getSourceManager(),
                                                facts.headerMacros));
@@ -212,6 +210,7 @@ void buildPreamble(const PreambleCacheLocation &location,
   setup.mainFileText = names.sourceText;
   setup.disk = disk;
   setup.diagnostics = &llvm::nulls();
+  setup.countInStream = true;
   if (!runClang(clangOptions, names.sourcePath,
                 std::make_unique<PreambleBuildAction>(facts, buffer), setup) ||
       !buffer->IsComplete || buffer->Data.empty())
