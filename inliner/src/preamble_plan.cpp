@@ -142,8 +142,8 @@ void PreamblePlanner::testCondition(clang::SourceLocation location,
   // A name that is no macro yet counts as 0 here, and a header could make
   // it one: every identifier of the condition counts, not only macros.
   const clang::SourceManager &sources = preprocessor.getSourceManager();
-  std::optional<llvm::StringRef> text = getFileText(
-      sources, conditionRange.getBegin(), conditionRange.getEnd());
+  std::optional<llvm::StringRef> text =
+      getConditionText(sources, conditionRange);
   if (!text)
     text = directiveLine(sources, location);
   if (!text) {
