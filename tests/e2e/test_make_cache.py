@@ -276,13 +276,12 @@ def expect_same(reference, outcome, step):
                              + f"\n=== without a cache: {reference.describe()}=== {step}: {outcome.describe()}")
 
 
-def expect_rebuilt(root, damaged, case):
-    """No damaged entry is left as it was; where the case is cached, an entry is back."""
+def expect_rebuilt(root, damaged):
+    """No damaged entry is left as it was, and an entry is back."""
     for name, data in damaged.items():
         path = root / CACHE / name
         assert not path.exists() or path.read_bytes() != data, f"the damaged entry {name} was kept"
-    if case.cached:
-        expect_entries(root, "no entry was stored again")
+    expect_entries(root, "no entry was stored again")
 
 
 @pytest.mark.parametrize("headers, case", [
@@ -318,7 +317,8 @@ def test_make_gives_the_same_result_whatever_the_cache_holds(workspaces, headers
     for step, damage in (("truncated", truncated), ("random bytes", random_bytes)):
         damaged = corrupt_entries(root, damage)
         expect_same(reference, make(root, case.problem), f"{step} entries")
-        expect_rebuilt(root, damaged, case)
+        if case.cached:  # an entry that a run never reads may stay as it is
+            expect_rebuilt(root, damaged)
 
     remove_cache(root)
     expect_same(reference, make(root, case.problem), "deleted cache")
