@@ -32,11 +32,6 @@ class NoEntry(AssertionError):
     """An entry that make should have stored is not there."""
 
 
-# Until make stores entries, the tests that need one fail with NoEntry and
-# with nothing else; strict, so that the mark goes once make stores them.
-NEEDS_ENTRIES = pytest.mark.xfail(raises=NoEntry, strict=True,
-                                  reason="make stores no precompiled headers yet")
-
 # The user's library: a header that includes system headers of its own, and
 # a template header whose include guard holds <bits/stdc++.h> and the
 # using-directive.
@@ -111,8 +106,7 @@ CASES = [
          "void solve(istream& in, ostream& out) { out << M_PI << '\\n'; }\n"),
     Case("a system include after code",
          "int x = 2;\n#include <vector>\n#include <iostream>\nusing namespace std;\n"
-         "void solve(istream& in, ostream& out) { vector<int> v(x + 1); out << v.size() << '\\n'; }\n",
-         cached=True),
+         "void solve(istream& in, ostream& out) { vector<int> v(x + 1); out << v.size() << '\\n'; }\n"),
     Case("a system header included with quotes",
          '#include "bits/stdc++.h"\nusing namespace std;\n'
          "void solve(istream& in, ostream& out) { string s; in >> s; out << s.size() << '\\n'; }\n"),
@@ -285,7 +279,7 @@ def expect_rebuilt(root, damaged):
 
 
 @pytest.mark.parametrize("headers, case", [
-    pytest.param(headers, case, id=f"{headers}: {case.name}", marks=[NEEDS_ENTRIES] if case.cached else [])
+    pytest.param(headers, case, id=f"{headers}: {case.name}")
     for case in CASES for headers in case.setups])
 def test_make_gives_the_same_result_whatever_the_cache_holds(workspaces, headers, case):
     root = workspaces(headers)
@@ -370,7 +364,6 @@ def expect_made_without_cache_too(root):
     return cached.files["p/submission.cpp"].decode()
 
 
-@NEEDS_ENTRIES
 @pytest.mark.parametrize("headers", ["mingw", "system"])
 def test_an_edited_system_header_is_seen(scratch, headers):
     root = new_workspace(scratch / "ws", headers)
@@ -391,7 +384,6 @@ def test_an_edited_system_header_is_seen(scratch, headers):
     assert gone.status == FAILURE and "'velmo_probe.h' file not found" in gone.stderr, gone.describe()
 
 
-@NEEDS_ENTRIES
 def test_a_header_that_appears_earlier_in_the_search_path_is_seen(scratch):
     root = new_workspace(scratch / "ws", "mingw")
     first, *_, last = own_system_folders(root)
@@ -423,7 +415,6 @@ def velmo_folder_but_cache(root):
     return kept
 
 
-@NEEDS_ENTRIES
 def test_at_most_four_entries_stay_and_the_least_recently_used_goes_first(scratch):
     root = new_workspace(scratch / "ws", "mingw")
     before = velmo_folder_but_cache(root)
@@ -449,7 +440,6 @@ def test_at_most_four_entries_stay_and_the_least_recently_used_goes_first(scratc
     assert velmo_folder_but_cache(root) == before, "make changed .velmo/ beyond its cache"
 
 
-@NEEDS_ENTRIES
 def test_an_entry_is_not_stored_while_the_workspace_lock_is_held(scratch):
     root = new_workspace(scratch / "ws", "mingw")
     write_file(root / "p" / "p.cpp", single_header_solution("vector"))
@@ -484,13 +474,11 @@ OTHER_COMMANDS = [
 ]
 
 
-@NEEDS_ENTRIES
 def test_other_commands_neither_read_nor_change_the_cache(scratch):
     root = new_workspace(scratch / "ws", "mingw")
     write_file(root / "p" / "p.cpp", single_header_solution("vector"))
     made(root)
     expect_entries(root, "no entry was stored")
-    listing = cache_listing(root)
     traced = strace_problem() is None
     if traced:
         # make itself shows in the trace where it reads the cache, so the
@@ -499,6 +487,8 @@ def test_other_commands_neither_read_nor_change_the_cache(scratch):
         assert run.status == 0, run.describe()
         if not any(CACHE.name in call for call in calls):
             raise NoEntry("make does not show the cache in the trace")
+    # Taken after the last make: a use marks an entry as recently used.
+    listing = cache_listing(root)
 
     for command in OTHER_COMMANDS:
         if traced:
