@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "file_io.h"
@@ -72,13 +71,11 @@ void InlinerPipeline::run(const std::vector<std::string> &inputFiles,
   keptMacros.insert(keptMacros.end(), inliner.guardMacros().begin(),
                     inliner.guardMacros().end());
   const PreamblePlan &plan = inliner.preamblePlan();
-  const CachedPreamble cached = findPreamble(preambleCache, clangOptions, plan);
-  // Without an entry, this run parses as without a cache while the entry
-  // for the next runs is built beside it; the build ends before the run does.
-  std::jthread builder;
-  if (!cached.found && canPrecompile(preambleCache, clangOptions, plan))
-    builder = std::jthread(
-        [this, &plan] { buildPreamble(preambleCache, clangOptions, plan); });
+  CachedPreamble cached = findPreamble(preambleCache, clangOptions, plan);
+  // Without an entry, this run builds it first: reading it back costs less
+  // than the parse it saves, so this run gains too.
+  if (!cached.found)
+    cached.ready = buildPreamble(preambleCache, clangOptions, plan);
   const std::string program =
       optimizeInlinedFile(inlinedPath, clangOptions, keptMacros, markers,
                           cached.ready ? &*cached.ready : nullptr);

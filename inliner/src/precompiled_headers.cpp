@@ -54,6 +54,21 @@ private:
   std::vector<std::string> &names;
 };
 
+/// Writes what the headers declared. The bodies of their plain functions are
+/// not parsed: the program's parse never looks into them (its uses of the
+/// headers are declarations, templates and constant evaluation, and clang
+/// keeps constexpr bodies and those of templates), and they cannot name the
+/// program's code.
+class PreambleWriter : public clang::PCHGenerator {
+public:
+  using PCHGenerator::PCHGenerator;
+
+  bool shouldSkipFunctionBody(clang::Decl *decl) override {
+    const clang::FunctionDecl *function = decl->getAsFunction();
+    return function != nullptr && !function->isTemplated();
+  }
+};
+
 /// Parses the plan's include lines as a prefix of a translation unit and
 /// writes what it declared into a buffer, as clang's own precompiled headers
 /// are written.
@@ -80,10 +95,11 @@ protected:
     compiler.getPreprocessor().addPPCallbacks(
         std::make_unique<HeaderMacroCollector>(compiler.getSourceManager(),
                                                facts.headerMacros));
-    return std::make_unique<clang::PCHGenerator>(
+    compiler.getFrontendOpts().SkipFunctionBodies = true;
+    return std::make_unique<PreambleWriter>(
         compiler.getPreprocessor(), compiler.getModuleCache(), "", "", buffer,
         compiler.getFrontendOpts().ModuleFileExtensions,
-        /*AllowASTWithErrors=*/false, /*IncludeTimestamps=*/true);
+        /*AllowASTWithErrors=*/false, /*IncludeTimestamps=*/false);
   }
 
   void EndSourceFileAction() override {
@@ -195,30 +211,41 @@ CachedPreamble findPreamble(const PreambleCacheLocation &location,
   return cached;
 }
 
-void buildPreamble(const PreambleCacheLocation &location,
-                   const std::vector<std::string> &clangOptions,
-                   const PreamblePlan &plan) {
+std::optional<ReadyPreamble>
+buildPreamble(const PreambleCacheLocation &location,
+              const std::vector<std::string> &clangOptions,
+              const PreamblePlan &plan) {
   if (!canPrecompile(location, clangOptions, plan))
-    return;
-  const ReadyPreamble names = readyPreamble(location, plan);
+    return std::nullopt;
+  ReadyPreamble ready = readyPreamble(location, plan);
   PreambleFacts facts;
   auto buffer = std::make_shared<clang::PCHBuffer>();
   buffer->IsComplete = false;
   llvm::IntrusiveRefCntPtr<RecordingFileSystem> disk(
       new RecordingFileSystem(llvm::vfs::getRealFileSystem()));
   ClangRunSetup setup;
-  setup.mainFileText = names.sourceText;
+  setup.mainFileText = ready.sourceText;
   setup.disk = disk;
   setup.diagnostics = &llvm::nulls();
   setup.countInStream = true;
-  if (!runClang(clangOptions, names.sourcePath,
+  if (!runClang(clangOptions, ready.sourcePath,
                 std::make_unique<PreambleBuildAction>(facts, buffer), setup) ||
       !buffer->IsComplete || buffer->Data.empty())
-    return;
+    return std::nullopt;
   facts.probes = disk->probes();
+  const llvm::StringRef bytes(buffer->Data.data(), buffer->Data.size());
   PreambleCache(location.folder, location.lockFile)
-      .store(cacheKey(clangOptions, plan), facts,
-             llvm::StringRef(buffer->Data.data(), buffer->Data.size()));
+      .store(cacheKey(clangOptions, plan), facts, bytes);
+  const std::unordered_set<std::string_view> spelledNames(
+      facts.spelledNames.begin(), facts.spelledNames.end());
+  const std::unordered_set<std::string_view> headerMacros(
+      facts.headerMacros.begin(), facts.headerMacros.end());
+  if (!isPlanSound(plan, spelledNames, headerMacros))
+    return std::nullopt;
+  // The bytes move into a buffer of their own, as an entry read back holds.
+  ready.storage = llvm::MemoryBuffer::getMemBufferCopy(bytes, ready.path);
+  ready.pch = ready.storage->getBuffer();
+  return ready;
 }
 
 } // namespace velmo::internal

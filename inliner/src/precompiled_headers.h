@@ -66,10 +66,12 @@ CachedPreamble findPreamble(const PreambleCacheLocation &cache,
                             const PreamblePlan &plan);
 
 /// Precompiles the plan's headers and stores them in the cache for the next
-/// runs. Prints nothing; headers that do not build are not stored. Safe to
-/// run on a thread of its own beside the optimizer's parse.
-void buildPreamble(const PreambleCacheLocation &cache,
-                   const std::vector<std::string> &clangOptions,
-                   const PreamblePlan &plan);
+/// runs; the headers ready for this run's parse when the plan is sound for
+/// them. Prints nothing; headers that do not build give nullopt and are not
+/// stored.
+std::optional<ReadyPreamble>
+buildPreamble(const PreambleCacheLocation &cache,
+              const std::vector<std::string> &clangOptions,
+              const PreamblePlan &plan);
 
 } // namespace velmo::internal

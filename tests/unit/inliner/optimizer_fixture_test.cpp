@@ -118,13 +118,11 @@ TEST_P(OptimizerFixture, GivesTheSameSubmissionWithPrecompiledHeaders) {
     const PreamblePlan plan = planPreamble(options, input);
     const PreambleCacheLocation location{(cache.path() / "cache").string(),
                                          (cache.path() / "lock").string()};
-    for (const char *run : {"first", "second"}) {
+    for (const char *run : {"built now", "read back"}) {
       SCOPED_TRACE(run);
       CachedPreamble cached = findPreamble(location, options, plan);
-      if (!cached.found) {
-        buildPreamble(location, options, plan);
-        cached = findPreamble(location, options, plan);
-      }
+      if (!cached.found)
+        cached.ready = buildPreamble(location, options, plan);
       if (!fs::exists(fixture.directory / "no_precompiled_headers")) {
         ASSERT_TRUE(cached.ready.has_value())
             << "the fixture's headers would not come precompiled";

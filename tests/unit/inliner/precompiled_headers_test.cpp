@@ -28,16 +28,14 @@ protected:
     return {(dir() / "cache").string(), (dir() / "lock").string()};
   }
 
-  /// The plan of the program and whether its headers come precompiled, the
-  /// entry built on the way when there is none yet.
+  /// The plan of the program and whether its headers come precompiled,
+  /// built now when the cache has no entry yet, as a build does.
   std::optional<ReadyPreamble> precompiled(const std::string &program, PreamblePlan &plan) {
     writeFile(dir() / "program.cpp", program);
     plan = planPreamble(options, (dir() / "program.cpp").string());
     CachedPreamble cached = findPreamble(cache(), options, plan);
-    if (!cached.found) {
-      buildPreamble(cache(), options, plan);
-      cached = findPreamble(cache(), options, plan);
-    }
+    if (!cached.found)
+      cached.ready = buildPreamble(cache(), options, plan);
     return std::move(cached.ready);
   }
 
@@ -49,7 +47,7 @@ protected:
     if (withCache) {
       cached = findPreamble(cache(), options, plan);
       if (!cached.found)
-        buildPreamble(cache(), options, plan);
+        cached.ready = buildPreamble(cache(), options, plan);
     }
     return optimizeInlinedFile(path, options, {}, {}, cached.ready ? &*cached.ready : nullptr);
   }
