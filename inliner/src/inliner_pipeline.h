@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "line_markers.h"
 #include "precompiled_headers.h"
 
 namespace velmo::internal {
@@ -47,6 +48,10 @@ public:
 
 private:
   std::string absoluteTempDir() const;
+  std::string optimize(const std::string &inlinedPath,
+                       const std::vector<std::string> &keptMacros,
+                       const InsertedRanges &markers,
+                       const PreamblePlan &plan) const;
 
   std::vector<std::string> clangOptions;
   std::vector<std::string> macrosToKeep{"_WIN32", "_WIN64", "_MSC_VER",

@@ -1,5 +1,7 @@
 #include "optimizer_stage.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -16,6 +18,7 @@
 #include "decl_location_indexer.h"
 #include "header_comment_remover.h"
 #include "instantiation_recorder.h"
+#include "late_header_check.h"
 #include "late_parsed_functions.h"
 #include "namespace_merger.h"
 #include "optimizer_state.h"
@@ -29,6 +32,35 @@
 
 namespace velmo::internal {
 
+/// Where the main file first includes each late header of the plan.
+using LateHeaderIncludes = std::map<std::string, clang::SourceLocation>;
+
+class LateHeaderIncludeWatcher : public clang::PPCallbacks {
+public:
+  LateHeaderIncludeWatcher(const clang::SourceManager &sourceManager,
+                           const std::vector<std::string> &headers,
+                           LateHeaderIncludes &found)
+      : sourceManager(sourceManager), headers(headers), found(found) {}
+
+  void InclusionDirective(clang::SourceLocation hashLocation,
+                          const clang::Token &, llvm::StringRef fileName,
+                          bool isAngled, clang::CharSourceRange,
+                          clang::OptionalFileEntryRef, llvm::StringRef,
+                          llvm::StringRef, const clang::Module *,
+                          clang::SrcMgr::CharacteristicKind) override {
+    if (!isAngled || !hashLocation.isFileID() ||
+        sourceManager.getFileID(hashLocation) != sourceManager.getMainFileID())
+      return;
+    if (std::find(headers.begin(), headers.end(), fileName) != headers.end())
+      found.emplace(fileName.str(), hashLocation);
+  }
+
+private:
+  const clang::SourceManager &sourceManager;
+  const std::vector<std::string> &headers;
+  LateHeaderIncludes &found;
+};
+
 /// Runs the passes once clang has parsed the whole translation unit.
 class OptimizerConsumer : public clang::ASTConsumer {
 public:
@@ -36,10 +68,13 @@ public:
                     std::unique_ptr<RangeRewriter> rewriter,
                     RemoveInactivePreprocessorBlocks *inactiveBlocks,
                     const InsertedRanges *inserted, std::string *resultText,
-                    bool precompiled)
+                    const ReadyPreamble *preamble,
+                    const LateHeaderIncludes *lateIncludes, bool *unsound)
       : compiler(compiler), sourceManager(compiler.getSourceManager()),
         rangeRewriter(std::move(rewriter)), inactiveBlocks(inactiveBlocks),
-        inserted(inserted), resultText(resultText), precompiled(precompiled) {}
+        inserted(inserted), resultText(resultText),
+        precompiled(preamble != nullptr), preamble(preamble),
+        lateIncludes(lateIncludes), unsound(unsound) {}
 
   void HandleTranslationUnit(clang::ASTContext &context) override;
 
@@ -49,7 +84,10 @@ public:
 
 private:
   std::string mainFileText() const;
-  void limitWalksToThisParse(clang::ASTContext &context) const;
+  /// The declarations this parse made itself; with precompiled headers, the
+  /// walks see only these.
+  std::vector<clang::Decl *> parsedDecls(clang::ASTContext &context) const;
+  bool lateHeadersWereOutOfSight(const std::vector<clang::Decl *> &parsed) const;
 
   clang::CompilerInstance &compiler;
   clang::SourceManager &sourceManager;
@@ -59,6 +97,9 @@ private:
   std::string *resultText;
   /// Whether the system headers came precompiled.
   bool precompiled;
+  const ReadyPreamble *preamble;
+  const LateHeaderIncludes *lateIncludes;
+  bool *unsound;
   InstantiationRecorder instantiations;
   OptimizerState state;
 };
@@ -67,14 +108,32 @@ private:
 // changes and whose code cannot name the program's; walking it would only
 // read it all back. The walks see what this parse declared, and the usage
 // graph also what it instantiated from the headers' templates.
-void OptimizerConsumer::limitWalksToThisParse(
-    clang::ASTContext &context) const {
+std::vector<clang::Decl *>
+OptimizerConsumer::parsedDecls(clang::ASTContext &context) const {
   std::vector<clang::Decl *> parsed;
   for (clang::Decl *decl : context.getTranslationUnitDecl()->noload_decls()) {
     if (!decl->isFromASTFile())
       parsed.push_back(decl);
   }
-  context.setTraversalScope(parsed);
+  return parsed;
+}
+
+bool OptimizerConsumer::lateHeadersWereOutOfSight(
+    const std::vector<clang::Decl *> &parsed) const {
+  if (preamble->lateHeaders.empty())
+    return true;
+  clang::SourceLocation last;
+  for (const std::string &header : preamble->lateHeaders) {
+    const auto found = lateIncludes->find(header);
+    // A header the main file does not include itself cannot be checked.
+    if (found == lateIncludes->end())
+      return false;
+    if (last.isInvalid() ||
+        sourceManager.isBeforeInTranslationUnit(last, found->second))
+      last = found->second;
+  }
+  return areOutOfTheHeadersSight(parsed, sourceManager, last,
+                                 preamble->spelledNames);
 }
 
 // The passes, in the order they run. The inactive-block listener watches the
@@ -109,9 +168,15 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
     rangeRewriter->removeInsertedText(
         fileStart.getLocWithOffset(static_cast<int>(offset)),
         static_cast<unsigned>(length));
+  if (precompiled) {
+    const std::vector<clang::Decl *> parsed = parsedDecls(context);
+    if (!lateHeadersWereOutOfSight(parsed)) {
+      *unsound = true;
+      return;
+    }
+    context.setTraversalScope(parsed);
+  }
   state.namesInKeptBranches = inactiveBlocks->namesUsedInKeptBranches();
-  if (precompiled)
-    limitWalksToThisParse(context);
 
   // Postponed bodies are parsed first, so that every pass sees them.
   parseLateParsedFunctions(compiler.getSema(), state);
@@ -167,9 +232,11 @@ class OptimizerFrontendAction : public clang::ASTFrontendAction {
 public:
   OptimizerFrontendAction(std::string *resultText,
                           const std::set<std::string> *macrosToKeep,
-                          const InsertedRanges *inserted, bool precompiled)
+                          const InsertedRanges *inserted,
+                          const ReadyPreamble *preamble = nullptr,
+                          bool *unsound = nullptr)
       : resultText(resultText), macrosToKeep(macrosToKeep), inserted(inserted),
-        precompiled(precompiled) {}
+        preamble(preamble), unsound(unsound) {}
 
   std::unique_ptr<clang::ASTConsumer>
   CreateASTConsumer(clang::CompilerInstance &compiler,
@@ -182,8 +249,13 @@ public:
         compiler.getSourceManager(), *rewriter, *macrosToKeep);
     auto consumer = std::make_unique<OptimizerConsumer>(
         compiler, std::move(rewriter), inactiveBlocks.get(), inserted,
-        resultText, precompiled);
+        resultText, preamble, &lateIncludes, unsound);
     compiler.getPreprocessor().addPPCallbacks(std::move(inactiveBlocks));
+    if (preamble != nullptr && !preamble->lateHeaders.empty())
+      compiler.getPreprocessor().addPPCallbacks(
+          std::make_unique<LateHeaderIncludeWatcher>(
+              compiler.getSourceManager(), preamble->lateHeaders,
+              lateIncludes));
     return consumer;
   }
 
@@ -191,7 +263,9 @@ private:
   std::string *resultText;
   const std::set<std::string> *macrosToKeep;
   const InsertedRanges *inserted;
-  bool precompiled;
+  const ReadyPreamble *preamble;
+  bool *unsound;
+  LateHeaderIncludes lateIncludes;
 };
 
 /// One clang run over the inlined program.
@@ -202,26 +276,22 @@ public:
       : clangOptions(std::move(clangOptions)),
         macrosToKeep(macroNames.begin(), macroNames.end()) {}
 
-  std::string run(const std::string &path, const InsertedRanges &inserted,
-                  const ReadyPreamble *preamble) const {
+  std::string run(const std::string &path,
+                  const InsertedRanges &inserted) const {
     std::string resultText;
-    if (preamble != nullptr && runPrecompiled(path, inserted, *preamble,
-                                              resultText))
-      return resultText;
-    resultText.clear();
     if (!runClang(clangOptions, path,
                   std::make_unique<OptimizerFrontendAction>(
-                      &resultText, &macrosToKeep, &inserted, false)))
+                      &resultText, &macrosToKeep, &inserted)))
       throw std::runtime_error("Compilation error");
     return resultText;
   }
 
-private:
-  // The messages wait for the end of the parse: a failed parse is repeated
-  // without the precompiled headers, and only that one's messages count.
-  bool runPrecompiled(const std::string &path, const InsertedRanges &inserted,
-                      const ReadyPreamble &preamble,
-                      std::string &resultText) const {
+  // The messages wait for the end of the parse: they go out only when its
+  // result is taken.
+  PrecompiledParse runPrecompiled(const std::string &path,
+                                  const InsertedRanges &inserted,
+                                  const ReadyPreamble &preamble,
+                                  std::string &resultText) const {
     std::string messages;
     llvm::raw_string_ostream messageStream(messages);
     ClangRunSetup setup;
@@ -231,15 +301,21 @@ private:
     setup.memoryFiles[preamble.sourcePath] = preamble.sourceText;
     setup.diagnostics = &messageStream;
     setup.countInStream = true;
-    if (!runClang(clangOptions, path,
-                  std::make_unique<OptimizerFrontendAction>(
-                      &resultText, &macrosToKeep, &inserted, true),
-                  setup))
-      return false;
+    bool unsound = false;
+    const bool succeeded = runClang(
+        clangOptions, path,
+        std::make_unique<OptimizerFrontendAction>(
+            &resultText, &macrosToKeep, &inserted, &preamble, &unsound),
+        setup);
+    if (unsound)
+      return PrecompiledParse::NotAsWithout;
+    if (!succeeded)
+      return PrecompiledParse::Failed;
     llvm::errs() << messageStream.str();
-    return true;
+    return PrecompiledParse::Done;
   }
 
+private:
   std::vector<std::string> clangOptions;
   std::set<std::string> macrosToKeep;
 };
@@ -249,8 +325,23 @@ std::string optimizeInlinedFile(const std::string &inlinedPath,
                                 const std::vector<std::string> &macrosToKeep,
                                 const InsertedRanges &inserted,
                                 const ReadyPreamble *preamble) {
+  const OptimizerStage stage(clangOptions, macrosToKeep);
+  std::string result;
+  if (preamble != nullptr &&
+      stage.runPrecompiled(inlinedPath, inserted, *preamble, result) ==
+          PrecompiledParse::Done)
+    return result;
+  return stage.run(inlinedPath, inserted);
+}
+
+PrecompiledParse
+optimizeWithPreamble(const std::string &inlinedPath,
+                     const std::vector<std::string> &clangOptions,
+                     const std::vector<std::string> &macrosToKeep,
+                     const InsertedRanges &inserted,
+                     const ReadyPreamble &preamble, std::string &result) {
   return OptimizerStage(clangOptions, macrosToKeep)
-      .run(inlinedPath, inserted, preamble);
+      .runPrecompiled(inlinedPath, inserted, preamble, result);
 }
 
 } // namespace velmo::internal

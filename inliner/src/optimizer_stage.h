@@ -26,4 +26,23 @@ std::string optimizeInlinedFile(const std::string &inlinedPath,
                                 const InsertedRanges &inserted = {},
                                 const ReadyPreamble *preamble = nullptr);
 
+enum class PrecompiledParse {
+  /// The result is the plain parse's; the messages have been printed.
+  Done,
+  /// clang reported an error; nothing was printed.
+  Failed,
+  /// Code of the program's before a late header was in the headers' sight,
+  /// so the result could differ; nothing was printed.
+  NotAsWithout,
+};
+
+/// The optimizer's run with the preamble's headers precompiled; result holds
+/// the text when Done.
+PrecompiledParse
+optimizeWithPreamble(const std::string &inlinedPath,
+                     const std::vector<std::string> &clangOptions,
+                     const std::vector<std::string> &macrosToKeep,
+                     const InsertedRanges &inserted,
+                     const ReadyPreamble &preamble, std::string &result);
+
 } // namespace velmo::internal

@@ -1,5 +1,6 @@
 #include "preamble_plan.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "clang/Basic/SourceManager.h"
@@ -90,6 +91,20 @@ std::string PreamblePlan::text() const {
   return text;
 }
 
+PreamblePlan PreamblePlan::early() const {
+  PreamblePlan plan;
+  plan.headers.assign(headers.begin(),
+                      headers.begin() + static_cast<std::ptrdiff_t>(
+                                            std::min(earlyHeaderCount,
+                                                     headers.size())));
+  plan.definedNames = earlyDefinedNames;
+  plan.testedNames = earlyTestedNames;
+  plan.earlyHeaderCount = plan.headers.size();
+  plan.earlyDefinedNames = earlyDefinedNames;
+  plan.earlyTestedNames = earlyTestedNames;
+  return plan;
+}
+
 PreamblePlanner::PreamblePlanner(clang::Preprocessor &preprocessor,
                                  PreamblePlan &plan)
     : preprocessor(preprocessor), plan(plan) {}
@@ -126,11 +141,36 @@ void PreamblePlanner::noteToken(const clang::Token &token) {
     lastTokenFile = file;
     lastTokenFileIsProgram = isProgramLocation(token.getLocation());
   }
-  if (lastTokenFileIsProgram)
-    ended = true;
+  if (!lastTokenFileIsProgram)
+    return;
+  afterCode = true;
+  // A word of the program's that is no macro here would be one if a header
+  // read later made it one and came precompiled.
+  if (const clang::IdentifierInfo *name = token.getIdentifierInfo();
+      name != nullptr && token.is(clang::tok::identifier))
+    tested.insert(name->getName().str());
+  // A using-directive or a block of namespace std at file scope changes
+  // what the headers read after it find: none of those comes precompiled.
+  if (token.is(clang::tok::l_brace))
+    ++braceDepth;
+  else if (token.is(clang::tok::r_brace) && braceDepth > 0)
+    --braceDepth;
+  else if (braceDepth == 0 &&
+           ((token.is(clang::tok::kw_namespace) &&
+             previousCodeToken == clang::tok::kw_using) ||
+            (previousCodeToken == clang::tok::kw_namespace &&
+             token.is(clang::tok::identifier) &&
+             token.getIdentifierInfo()->getName() == "std")))
+    lateHeadersClosed = true;
+  previousCodeToken = token.getKind();
 }
 
-void PreamblePlanner::test(const clang::Token &name) {
+void PreamblePlanner::test(const clang::Token &name,
+                           const clang::MacroDefinition &definition) {
+  // A macro already defined here is defined in a parse after precompiled
+  // headers too; one that is not may be defined by then.
+  if (definition)
+    return;
   if (const clang::IdentifierInfo *identifier = name.getIdentifierInfo())
     tested.insert(identifier->getName().str());
 }
@@ -140,7 +180,7 @@ void PreamblePlanner::testCondition(clang::SourceLocation location,
   if (!isProgramLocation(location))
     return;
   // A name that is no macro yet counts as 0 here, and a header could make
-  // it one: every identifier of the condition counts, not only macros.
+  // it one: every identifier of the condition that is no macro counts.
   const clang::SourceManager &sources = preprocessor.getSourceManager();
   std::optional<llvm::StringRef> text =
       getConditionText(sources, conditionRange);
@@ -150,8 +190,12 @@ void PreamblePlanner::testCondition(clang::SourceLocation location,
     ended = true;
     return;
   }
-  for (llvm::StringRef name : identifiersOf(*text))
-    tested.insert(name.str());
+  const clang::IdentifierTable &identifiers = preprocessor.getIdentifierTable();
+  for (llvm::StringRef name : identifiersOf(*text)) {
+    const auto known = identifiers.find(name);
+    if (known == identifiers.end() || !known->getValue()->hasMacroDefinition())
+      tested.insert(name.str());
+  }
 }
 
 void PreamblePlanner::InclusionDirective(
@@ -169,6 +213,11 @@ void PreamblePlanner::InclusionDirective(
     ended = true;
     return;
   }
+  if (afterCode) {
+    pendingLateHeader = fileName.str();
+    pendingLateFile = &file->getFileEntry();
+    return;
+  }
   bool seen = false;
   for (const std::string &header : plan.headers)
     seen = seen || header == fileName;
@@ -176,6 +225,15 @@ void PreamblePlanner::InclusionDirective(
     plan.headers.push_back(fileName.str());
   plan.definedNames = defined;
   plan.testedNames = tested;
+  plan.earlyHeaderCount = plan.headers.size();
+  plan.earlyDefinedNames = defined;
+  plan.earlyTestedNames = tested;
+}
+
+void PreamblePlanner::FileSkipped(const clang::FileEntryRef &,
+                                  const clang::Token &,
+                                  clang::SrcMgr::CharacteristicKind) {
+  pendingLateHeader.reset();
 }
 
 void PreamblePlanner::FileChanged(clang::SourceLocation location,
@@ -185,6 +243,25 @@ void PreamblePlanner::FileChanged(clang::SourceLocation location,
   // `#line` renames the file that diagnostics name.
   if (reason == RenameFile && isProgramLocation(location))
     ended = true;
+  if (reason != EnterFile || !pendingLateHeader)
+    return;
+  // A header read for the first time after the program's code: what the
+  // headers read before it is in the plan already, and one they skip is.
+  const std::string header = std::move(*pendingLateHeader);
+  pendingLateHeader.reset();
+  const clang::SourceManager &sources = preprocessor.getSourceManager();
+  const clang::FileID entered = sources.getFileID(location);
+  if (ended || lateHeadersClosed ||
+      sources.getFileEntryForID(entered) != pendingLateFile)
+    return;
+  for (const std::string &known : plan.headers) {
+    if (known == header)
+      return;
+  }
+  plan.headers.push_back(header);
+  plan.lateHeaders.push_back(header);
+  plan.definedNames = defined;
+  plan.testedNames = tested;
 }
 
 void PreamblePlanner::PragmaDirective(clang::SourceLocation location,
@@ -223,15 +300,18 @@ void PreamblePlanner::MacroUndefined(const clang::Token &name,
 void PreamblePlanner::MacroExpands(const clang::Token &name,
                                    const clang::MacroDefinition &,
                                    clang::SourceRange, const clang::MacroArgs *) {
-  if (isProgramLocation(name.getLocation()))
-    test(name);
+  // The counter counts the headers' uses too.
+  if (name.getIdentifierInfo() != nullptr &&
+      name.getIdentifierInfo()->getName() == "__COUNTER__" &&
+      isProgramLocation(name.getLocation()))
+    tested.insert("__COUNTER__");
 }
 
 void PreamblePlanner::Defined(const clang::Token &name,
-                              const clang::MacroDefinition &,
+                              const clang::MacroDefinition &definition,
                               clang::SourceRange range) {
   if (isProgramLocation(range.getBegin()))
-    test(name);
+    test(name, definition);
 }
 
 void PreamblePlanner::If(clang::SourceLocation location,
@@ -248,30 +328,30 @@ void PreamblePlanner::Elif(clang::SourceLocation location,
 
 void PreamblePlanner::Ifdef(clang::SourceLocation location,
                             const clang::Token &name,
-                            const clang::MacroDefinition &) {
+                            const clang::MacroDefinition &definition) {
   if (isProgramLocation(location))
-    test(name);
+    test(name, definition);
 }
 
 void PreamblePlanner::Ifndef(clang::SourceLocation location,
                              const clang::Token &name,
-                             const clang::MacroDefinition &) {
+                             const clang::MacroDefinition &definition) {
   if (isProgramLocation(location))
-    test(name);
+    test(name, definition);
 }
 
 void PreamblePlanner::Elifdef(clang::SourceLocation location,
                               const clang::Token &name,
-                              const clang::MacroDefinition &) {
+                              const clang::MacroDefinition &definition) {
   if (isProgramLocation(location))
-    test(name);
+    test(name, definition);
 }
 
 void PreamblePlanner::Elifndef(clang::SourceLocation location,
                                const clang::Token &name,
-                               const clang::MacroDefinition &) {
+                               const clang::MacroDefinition &definition) {
   if (isProgramLocation(location))
-    test(name);
+    test(name, definition);
 }
 
 namespace {

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "clang/Basic/SourceLocation.h"
+#include "clang/Basic/TokenKinds.h"
 #include "clang/Lex/PPCallbacks.h"
 
 namespace clang {
@@ -22,21 +24,34 @@ namespace velmo::internal {
 struct PreamblePlan {
   /// The headers as written between angle brackets, each once, in order.
   std::vector<std::string> headers;
+  /// Those of them that the program first includes after code of its own
+  /// (from its library's headers, say). They come precompiled only when the
+  /// declarations before them turn out to be out of the headers' sight.
+  std::vector<std::string> lateHeaders;
   /// Macros the program defines or undefines before its last header of the
   /// plan: the headers would see them in a plain parse.
   std::set<std::string> definedNames;
-  /// Names the program's conditions and expansions look at before that
-  /// header: precompiled headers would already have changed what they mean.
+  /// Names the program's conditions and code read before that header while
+  /// they were no macros: precompiled headers could have made them macros.
   std::set<std::string> testedNames;
+
+  /// The same up to the program's first code: the plan without its late
+  /// headers.
+  std::size_t earlyHeaderCount = 0;
+  std::set<std::string> earlyDefinedNames;
+  std::set<std::string> earlyTestedNames;
 
   /// The text that includes the headers, one line each.
   std::string text() const;
+  /// The plan of the headers before the program's first code.
+  PreamblePlan early() const;
 };
 
 /// Watches one preprocessor run and fills the plan. Only the program's own
-/// files count (every file that is not a system header); the plan ends at
-/// their first token outside a directive, at a directive whose effect on
-/// the headers cannot be told (a pragma other than `once` and the GCC
+/// files count (every file that is not a system header). After their first
+/// token outside a directive, only headers that are read for the first time
+/// join the plan (late headers); the plan ends at a directive whose effect
+/// on the headers cannot be told (a pragma other than `once` and the GCC
 /// optimisation ones, `#line`), and at a system header included otherwise
 /// than as `#include <name>`.
 class PreamblePlanner : public clang::PPCallbacks {
@@ -59,6 +74,9 @@ public:
   void FileChanged(clang::SourceLocation location, FileChangeReason reason,
                    clang::SrcMgr::CharacteristicKind fileType,
                    clang::FileID previous) override;
+  void FileSkipped(const clang::FileEntryRef &skipped,
+                   const clang::Token &fileNameToken,
+                   clang::SrcMgr::CharacteristicKind fileType) override;
   void PragmaDirective(clang::SourceLocation location,
                        clang::PragmaIntroducerKind introducer) override;
   void MacroDefined(const clang::Token &name,
@@ -91,7 +109,7 @@ public:
 
 private:
   bool isProgramLocation(clang::SourceLocation location) const;
-  void test(const clang::Token &name);
+  void test(const clang::Token &name, const clang::MacroDefinition &definition);
   void testCondition(clang::SourceLocation location,
                      clang::SourceRange conditionRange);
 
@@ -100,6 +118,13 @@ private:
   std::set<std::string> defined;
   std::set<std::string> tested;
   bool ended = false;
+  bool afterCode = false;
+  bool lateHeadersClosed = false;
+  unsigned braceDepth = 0;
+  clang::tok::TokenKind previousCodeToken = clang::tok::unknown;
+  /// A system header included after code, until it is read or skipped.
+  std::optional<std::string> pendingLateHeader;
+  const clang::FileEntry *pendingLateFile = nullptr;
   clang::FileID lastTokenFile;
   bool lastTokenFileIsProgram = false;
 };

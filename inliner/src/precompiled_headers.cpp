@@ -24,36 +24,6 @@
 namespace velmo::internal {
 namespace {
 
-/// Names of the macros that files #define or #undef (the predefined ones
-/// and those of the command line are the same in every run).
-class HeaderMacroCollector : public clang::PPCallbacks {
-public:
-  HeaderMacroCollector(const clang::SourceManager &sources,
-                       std::vector<std::string> &names)
-      : sources(sources), names(names) {}
-
-  void MacroDefined(const clang::Token &name,
-                    const clang::MacroDirective *directive) override {
-    if (directive != nullptr)
-      note(name, directive->getLocation());
-  }
-  void MacroUndefined(const clang::Token &name, const clang::MacroDefinition &,
-                      const clang::MacroDirective *) override {
-    note(name, name.getLocation());
-  }
-
-private:
-  void note(const clang::Token &name, clang::SourceLocation location) {
-    location = sources.getExpansionLoc(location);
-    if (location.isValid() &&
-        sources.getFileEntryRefForID(sources.getFileID(location)))
-      names.push_back(name.getIdentifierInfo()->getName().str());
-  }
-
-  const clang::SourceManager &sources;
-  std::vector<std::string> &names;
-};
-
 /// Writes what the headers declared. The bodies of their plain functions are
 /// not parsed: the program's parse never looks into them (its uses of the
 /// headers are declarations, templates and constant evaluation, and clang
@@ -92,9 +62,6 @@ protected:
     // them (a program may add nothing to namespace std but specializations
     // for its own types, and those are instantiated with its types).
     compiler.getLangOpts().PCHInstantiateTemplates = true;
-    compiler.getPreprocessor().addPPCallbacks(
-        std::make_unique<HeaderMacroCollector>(compiler.getSourceManager(),
-                                               facts.headerMacros));
     compiler.getFrontendOpts().SkipFunctionBodies = true;
     return std::make_unique<PreambleWriter>(
         compiler.getPreprocessor(), compiler.getModuleCache(), "", "", buffer,
@@ -103,9 +70,22 @@ protected:
   }
 
   void EndSourceFileAction() override {
-    for (const auto &entry :
-         getCompilerInstance().getPreprocessor().getIdentifierTable())
+    clang::Preprocessor &preprocessor = getCompilerInstance().getPreprocessor();
+    for (const auto &entry : preprocessor.getIdentifierTable())
       facts.spelledNames.push_back(entry.getKey().str());
+    // The macros a header leaves defined; the predefined ones and those of
+    // the command line are the same in every parse.
+    const clang::SourceManager &sources = preprocessor.getSourceManager();
+    for (const auto &macro : preprocessor.macros()) {
+      const clang::MacroInfo *info = preprocessor.getMacroInfo(macro.first);
+      if (info == nullptr)
+        continue;
+      const clang::SourceLocation defined =
+          sources.getExpansionLoc(info->getDefinitionLoc());
+      if (defined.isValid() &&
+          sources.getFileEntryRefForID(sources.getFileID(defined)))
+        facts.headerMacros.push_back(macro.first->getName().str());
+    }
   }
 
 private:
@@ -152,6 +132,7 @@ ReadyPreamble readyPreamble(const PreambleCacheLocation &location,
   ready.path = location.folder + "/precompiled-headers.pch";
   ready.sourcePath = location.folder + "/precompiled-headers.cpp";
   ready.sourceText = plan.text();
+  ready.lateHeaders = plan.lateHeaders;
   return ready;
 }
 
@@ -206,6 +187,7 @@ CachedPreamble findPreamble(const PreambleCacheLocation &location,
     return cached;
   ReadyPreamble ready = readyPreamble(location, plan);
   ready.pch = loaded->pch;
+  ready.spelledNames = std::move(loaded->spelledNames);
   ready.storage = std::move(loaded->file);
   cached.ready = std::move(ready);
   return cached;
@@ -245,6 +227,8 @@ buildPreamble(const PreambleCacheLocation &location,
   // The bytes move into a buffer of their own, as an entry read back holds.
   ready.storage = llvm::MemoryBuffer::getMemBufferCopy(bytes, ready.path);
   ready.pch = ready.storage->getBuffer();
+  ready.names = std::move(facts.spelledNames);
+  ready.spelledNames = {ready.names.begin(), ready.names.end()};
   return ready;
 }
 

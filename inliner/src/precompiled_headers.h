@@ -27,6 +27,11 @@ struct ReadyPreamble {
   /// clang looks that file up again when it reads them.
   std::string sourcePath;
   std::string sourceText;
+  /// The plan's headers that the program includes after code of its own.
+  std::vector<std::string> lateHeaders;
+  /// Every word the headers spell; the views point into storage or names.
+  std::unordered_set<std::string_view> spelledNames;
+  std::vector<std::string> names;
 };
 
 /// Where the cache lives: a folder of entries and the lock file that
@@ -37,11 +42,12 @@ struct PreambleCacheLocation {
 };
 
 /// True when parsing the program after headers that spell exactly
-/// spelledNames and define or undefine headerMacros gives what parsing it
-/// alone gives: no macro the program sets before its last planned header is
-/// a name the headers spell (they would see it), no name its directives
-/// look at before then is a macro the headers set (it would mean something
-/// else already), and the counter macro is not read before then.
+/// spelledNames and leave headerMacros defined gives what parsing it alone
+/// gives: no macro the program sets before its last planned header is a
+/// name the headers spell (they would see it), no name that its directives
+/// and code read as no macro before then is one the headers leave defined
+/// (it would be a macro already), and the counter macro is not read before
+/// then.
 bool isPlanSound(const PreamblePlan &plan,
                  const std::unordered_set<std::string_view> &spelledNames,
                  const std::unordered_set<std::string_view> &headerMacros);

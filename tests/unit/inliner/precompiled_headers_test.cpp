@@ -62,6 +62,7 @@ TEST_F(PrecompiledHeadersTest, PlansTheSystemHeadersBeforeTheFirstCode) {
     const char *program;
     std::vector<std::string> headers;
     bool precompiled;
+    std::vector<std::string> lateHeaders = {};
   } cases[] = {
       {"optimisation pragmas first", "#pragma GCC optimize(\"O3\")\n#pragma GCC target(\"avx2\")\n"
                                      "#include <vector>\nint main() {}\n",
@@ -75,8 +76,20 @@ TEST_F(PrecompiledHeadersTest, PlansTheSystemHeadersBeforeTheFirstCode) {
        {"vector", "map"}, true},
       {"each header once, in order", "#include <map>\n#include <vector>\n#include <map>\n",
        {"map", "vector"}, true},
-      {"headers after the first code stay out",
-       "#include <vector>\nint x;\n#include <map>\nint main() {}\n", {"vector"}, true},
+      {"a header first read after code joins late",
+       "#include <vector>\nint x;\n#include <map>\n#include <vector>\nint main() {}\n",
+       {"vector", "map"}, true, {"map"}},
+      {"no late header after a using-directive at file scope",
+       "#include <vector>\nusing namespace std;\n#include <map>\nint main() {}\n", {"vector"},
+       true},
+      {"none after a block of namespace std",
+       "#include <vector>\nnamespace std { struct mine; }\n#include <map>\n", {"vector"}, true},
+      {"one after a using-directive in a namespace of the program's",
+       "#include <vector>\nnamespace lib { using namespace std; }\n#include <map>\n",
+       {"vector", "map"}, true, {"map"}},
+      {"a word of the code that a late header makes a macro",
+       "#include <vector>\nint INT_MAX = 3;\n#include <climits>\n", {"vector", "climits"},
+       false, {"climits"}},
       {"a pragma that may change the headers ends the plan",
        "#include <vector>\n#pragma pack(1)\n#include <map>\n", {"vector"}, true},
       {"a quoted system header ends the plan", "#include \"vector\"\n#include <map>\n", {},
@@ -97,8 +110,29 @@ TEST_F(PrecompiledHeadersTest, PlansTheSystemHeadersBeforeTheFirstCode) {
     PreamblePlan plan;
     const std::optional<ReadyPreamble> ready = precompiled(c.program, plan);
     EXPECT_EQ(plan.headers, c.headers);
+    EXPECT_EQ(plan.lateHeaders, c.lateHeaders);
     EXPECT_EQ(ready.has_value(), c.precompiled);
 
+  }
+}
+
+// A program whose library includes more headers after code: those come
+// precompiled too unless a declaration before them is in their sight, and the
+// result is the same either way.
+TEST_F(PrecompiledHeadersTest, LateHeadersChangeNothing) {
+  const char *programs[] = {
+      // Out of sight: the program's own namespace and words.
+      "#include <vector>\nnamespace lib { int count() { return 2; } }\n#include <map>\n"
+      "int main() { std::map<int, int> m; return lib::count() + int(m.size()); }\n",
+      // In sight: a global word that the headers spell (std::count).
+      "#include <vector>\nint count = 1;\n#include <algorithm>\n"
+      "int main() { std::vector<int> v{1}; return int(std::count(v.begin(), v.end(), count)); }\n",
+  };
+  for (const char *program : programs) {
+    SCOPED_TRACE(program);
+    const std::string plain = optimize(program, false);
+    EXPECT_EQ(optimize(program, true), plain);
+    EXPECT_EQ(optimize(program, true), plain);
   }
 }
 
