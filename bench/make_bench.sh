@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Cost of `velmo make` for cpp problems against one clang++-16 -fsyntax-only
-# of the same sources with the workspace's own clang options, as a ratio
-# measured in one run (target: at most 2, the two parses of the builder):
+# of the same sources with the workspace's own clang options, as ratios
+# measured in one run: cold (the cache of precompiled system headers,
+# .velmo/preamble-cache, removed before every run; target at most 1.5) and
+# warm (its entry present; target at most 0.5). Cases:
 #   - a <bits/stdc++.h> solution with one small library header, in both
 #     header set-ups (plain init and init --cpp-use-system-headers);
 #   - the large library of tests/fixtures/cplib (system headers): the
 #     all-in-one header with three features, and a dozen headers.
-# Prints each ratio and the submission's share of the headers it replaces.
+# Prints both ratios of each case (wall and CPU time), the cache folder's
+# size once per header set-up, and the submission's share of the library
+# headers it replaces.
 # Usage: bench/make_bench.sh [VELMO_BINARY] (default: build/release/src/velmo)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,6 +19,7 @@ velmo=$(realpath "${1:-$top/build/release/src/velmo}")
 [[ -x $velmo ]] || { echo "no velmo binary at $velmo (build first or pass its path)" >&2; exit 1; }
 command -v hyperfine >/dev/null || { echo "hyperfine is needed" >&2; exit 1; }
 cplib=$top/tests/fixtures/cplib
+cache=.velmo/preamble-cache
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -28,7 +33,7 @@ workspace() {
   (cd "$root" && "$velmo" init "$@" >/dev/null && "$velmo" problem p >/dev/null)
 }
 
-# Times make on the solution in p/p.cpp against the baseline:
+# Times make on the solution in p/p.cpp, cold and warm, against the baseline:
 # measure ID WORKSPACE LABEL [share] (ID names the work files; with "share",
 # also the submission's size against the library headers it replaces)
 measure() {
@@ -39,9 +44,13 @@ measure() {
   read_clang_options "$velmo" "$root"
   (cd "$root" && "$velmo" make) || { echo "velmo make failed for $name" >&2; exit 1; }
 
+  # One --prepare per command: the cold runs start without the cache; the
+  # warm ones find the entry that the cold runs and their own warm-ups left.
+  local make="cd $(printf '%q' "$root") && $(printf '%q' "$velmo") make"
   hyperfine --warmup 2 --runs 10 --export-json "$scratch/$id.json" \
-    --command-name "velmo make ($name)" "cd $root && $velmo make" \
-    --command-name "clang -fsyntax-only ($name)" \
+    --prepare "rm -rf $(printf '%q' "$root/$cache")" --command-name "velmo make, cold ($name)" "$make" \
+    --prepare true --command-name "velmo make, warm ($name)" "$make" \
+    --prepare true --command-name "clang -fsyntax-only ($name)" \
     "clang++-16 -fsyntax-only $(printf '%q ' "${options[@]}") $scratch/$id.whole.cpp"
 
   local size_note=
@@ -59,10 +68,21 @@ results = json.load(open(sys.argv[1]))["results"]
 wall = [r["mean"] for r in results]
 # CPU time as well: on a shared machine it varies less than wall time.
 cpu = [r["user"] + r["system"] for r in results]
-print(f"{sys.argv[2]:<30} velmo make / clang -fsyntax-only: {wall[0] / wall[1]:.2f} (cpu {cpu[0] / cpu[1]:.2f})",
-      end="")
+print(f"{sys.argv[2]:<30} velmo make / clang -fsyntax-only:"
+      f" cold {wall[0] / wall[2]:.2f} (cpu {cpu[0] / cpu[2]:.2f}),"
+      f" warm {wall[1] / wall[2]:.2f} (cpu {cpu[1] / cpu[2]:.2f})", end="")
 PY
   echo "$size_note" >>"$summary"
+}
+
+# The cache folder's entries and size after the runs: cache_size WORKSPACE LABEL
+cache_size() {
+  local folder=$scratch/$1/$cache
+  if [[ -d $folder ]]; then
+    echo "cache folder ($2): $(find "$folder" -type f | wc -l) entries, $(du -sb "$folder" | cut -f1) bytes" >>"$summary"
+  else
+    echo "cache folder ($2): none" >>"$summary"
+  fi
 }
 
 bits_solution() {
@@ -97,10 +117,12 @@ CPP
 workspace mingw
 bits_solution mingw
 measure bits-mingw mingw "bits/stdc++.h (mingw)"
+cache_size mingw "mingw, bits/stdc++.h"
 
 workspace system --cpp-use-system-headers
 bits_solution system
 measure bits-system system "bits/stdc++.h (system)"
+cache_size system "system, bits/stdc++.h"
 
 cp -r "$cplib/lib/." "$scratch/system/cpplib/"
 for solution in three_features dozen; do

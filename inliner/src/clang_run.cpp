@@ -20,8 +20,7 @@ namespace velmo::internal {
 bool runClang(const std::vector<std::string> &clangOptions,
               const std::string &path,
               std::unique_ptr<clang::FrontendAction> action,
-              const std::string &hiddenIncluder,
-              const std::optional<std::string> &mainFileText) {
+              const ClangRunSetup &setup) {
   std::unique_ptr<clang::tooling::FixedCompilationDatabase> database =
       createCompilationDatabase(clangOptions);
   if (database == nullptr)
@@ -37,26 +36,43 @@ bool runClang(const std::vector<std::string> &clangOptions,
           clang::tooling::getClangStripDependencyFileAdjuster()));
   std::vector<std::string> commandLine =
       adjust(commands.front().CommandLine, path);
+  if (!setup.extraArguments.empty())
+    commandLine = clang::tooling::getInsertArgumentAdjuster(
+        setup.extraArguments, clang::tooling::ArgumentInsertPosition::END)(
+        commandLine, path);
 
   llvm::IntrusiveRefCntPtr<llvm::vfs::OverlayFileSystem> fileSystem(
-      new llvm::vfs::OverlayFileSystem(llvm::vfs::getRealFileSystem()));
-  if (mainFileText) {
+      new llvm::vfs::OverlayFileSystem(setup.disk
+                                           ? setup.disk
+                                           : llvm::vfs::getRealFileSystem()));
+  if (setup.mainFileText || !setup.memoryFiles.empty()) {
     llvm::IntrusiveRefCntPtr<llvm::vfs::InMemoryFileSystem> memory(
         new llvm::vfs::InMemoryFileSystem());
-    memory->addFile(path, 0,
-                    llvm::MemoryBuffer::getMemBufferCopy(*mainFileText, path));
+    if (setup.mainFileText)
+      memory->addFile(path, 0,
+                      llvm::MemoryBuffer::getMemBufferCopy(*setup.mainFileText,
+                                                           path));
+    for (const auto &[file, bytes] : setup.memoryFiles)
+      memory->addFile(file, 0,
+                      llvm::MemoryBuffer::getMemBuffer(
+                          bytes, file, /*RequiresNullTerminator=*/false));
     fileSystem->pushOverlay(memory);
   }
   llvm::IntrusiveRefCntPtr<clang::FileManager> files(
       new clang::FileManager(clang::FileSystemOptions(), fileSystem));
-  DiagnosticPrinter printer(llvm::errs(), hiddenIncluder);
+  llvm::raw_ostream &diagnostics =
+      setup.diagnostics != nullptr ? *setup.diagnostics : llvm::errs();
+  DiagnosticPrinter printer(diagnostics, setup.hiddenIncluder,
+                            setup.countInStream);
   clang::tooling::ToolInvocation invocation(std::move(commandLine),
                                             std::move(action), files.get());
   invocation.setDiagnosticConsumer(&printer);
   // The driver goes on after an error in the command line (an unknown
   // option); such an error fails the build as any other does.
   const bool ran = invocation.run();
-  return ran && printer.getNumErrors() == 0;
+  if (setup.countInStream)
+    diagnostics << printer.statistics();
+  return ran && printer.errors() == 0;
 }
 
 } // namespace velmo::internal

@@ -54,8 +54,10 @@ void appendOptionName(llvm::SmallVectorImpl<char> &message,
 } // namespace
 
 DiagnosticPrinter::DiagnosticPrinter(llvm::raw_ostream &out,
-                                     std::string hiddenIncluder)
-    : out(out), hiddenIncluder(std::move(hiddenIncluder)),
+                                     std::string hiddenIncluder,
+                                     bool countsKept)
+    : countsKept(countsKept), out(out),
+      hiddenIncluder(std::move(hiddenIncluder)),
       options(new clang::DiagnosticOptions()) {}
 
 DiagnosticPrinter::~DiagnosticPrinter() = default;
@@ -75,7 +77,12 @@ void DiagnosticPrinter::EndSourceFile() { text.reset(); }
 
 void DiagnosticPrinter::HandleDiagnostic(clang::DiagnosticsEngine::Level level,
                                          const clang::Diagnostic &info) {
-  clang::DiagnosticConsumer::HandleDiagnostic(level, info);
+  if (level == clang::DiagnosticsEngine::Warning)
+    ++warningCount;
+  if (level >= clang::DiagnosticsEngine::Error)
+    ++errorCount;
+  if (!countsKept)
+    clang::DiagnosticConsumer::HandleDiagnostic(level, info);
   llvm::SmallString<128> message;
   info.FormatDiagnostic(message);
   appendOptionName(message, level, info, *options);
@@ -97,6 +104,23 @@ void DiagnosticPrinter::HandleDiagnostic(clang::DiagnosticsEngine::Level level,
       clang::FullSourceLoc(info.getLocation(), info.getSourceManager()), level,
       message, info.getRanges(), info.getFixItHints());
   out.flush();
+}
+
+// The same words as clang's own line, which it prints only when carets are
+// on.
+std::string DiagnosticPrinter::statistics() const {
+  if (!options->ShowCarets || (warningCount == 0 && errorCount == 0))
+    return {};
+  std::string line;
+  if (warningCount != 0)
+    line += std::to_string(warningCount) + " warning" +
+            (warningCount == 1 ? "" : "s");
+  if (warningCount != 0 && errorCount != 0)
+    line += " and ";
+  if (errorCount != 0)
+    line += std::to_string(errorCount) + " error" +
+            (errorCount == 1 ? "" : "s");
+  return line + " generated.\n";
 }
 
 } // namespace velmo::internal

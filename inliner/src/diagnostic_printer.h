@@ -23,7 +23,11 @@ namespace velmo::internal {
 class DiagnosticPrinter : public clang::DiagnosticConsumer {
 public:
   /// hiddenIncluder: the file whose include lines are left out, or empty.
-  DiagnosticPrinter(llvm::raw_ostream &out, std::string hiddenIncluder);
+  /// With countsKept, the printer keeps its counts to itself, so that clang
+  /// prints no "N errors generated." line of its own at the end of the run;
+  /// statistics() gives that line instead.
+  DiagnosticPrinter(llvm::raw_ostream &out, std::string hiddenIncluder,
+                    bool countsKept = false);
   ~DiagnosticPrinter() override;
 
   void BeginSourceFile(const clang::LangOptions &langOptions,
@@ -32,7 +36,16 @@ public:
   void HandleDiagnostic(clang::DiagnosticsEngine::Level level,
                         const clang::Diagnostic &info) override;
 
+  /// The errors so far, counted also when the counts are kept.
+  unsigned errors() const { return errorCount; }
+  /// The line clang ends a run with when it printed anything ("1 warning
+  /// and 2 errors generated."), or empty.
+  std::string statistics() const;
+
 private:
+  bool countsKept;
+  unsigned errorCount = 0;
+  unsigned warningCount = 0;
   llvm::raw_ostream &out;
   std::string hiddenIncluder;
   /// The options of the compile command once a file is begun (colours, the

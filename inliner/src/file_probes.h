@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "llvm/ADT/IntrusiveRefCntPtr.h"
@@ -46,6 +47,14 @@ public:
 
   /// The probes so far, each path once.
   std::vector<FileProbe> probes() const;
+
+private:
+  void record(const llvm::Twine &path,
+              const llvm::ErrorOr<llvm::vfs::Status> &answer);
+
+  mutable std::mutex mutex;
+  std::vector<FileProbe> recorded;
+  std::unordered_set<std::string> recordedPaths;
 };
 
 } // namespace velmo::internal

@@ -40,6 +40,37 @@ void concatenate(const std::vector<std::string> &inputFiles,
 
 } // namespace
 
+// The headers come precompiled where that changes nothing: all the program's
+// system headers, or else those before its first code. A run without an
+// entry builds it first: reading it back costs less than the parse it saves,
+// so this run gains too.
+std::string InlinerPipeline::optimize(const std::string &inlinedPath,
+                                      const std::vector<std::string> &keptMacros,
+                                      const InsertedRanges &markers,
+                                      const PreamblePlan &plan) const {
+  std::vector<PreamblePlan> plans{plan};
+  if (!plan.lateHeaders.empty())
+    plans.push_back(plan.early());
+  for (const PreamblePlan &candidate : plans) {
+    CachedPreamble cached =
+        findPreamble(preambleCache, clangOptions, candidate);
+    if (!cached.found)
+      cached.ready = buildPreamble(preambleCache, clangOptions, candidate);
+    if (!cached.ready)
+      continue;
+    std::string program;
+    const PrecompiledParse parse =
+        optimizeWithPreamble(inlinedPath, clangOptions, keptMacros, markers,
+                             *cached.ready, program);
+    if (parse == PrecompiledParse::Done)
+      return program;
+    // An error is the plain parse's to report.
+    if (parse == PrecompiledParse::Failed)
+      break;
+  }
+  return optimizeInlinedFile(inlinedPath, clangOptions, keptMacros, markers);
+}
+
 std::string InlinerPipeline::absoluteTempDir() const {
   return std::filesystem::absolute(tempDir.empty() ? "." : tempDir).string();
 }
@@ -70,8 +101,8 @@ void InlinerPipeline::run(const std::vector<std::string> &inputFiles,
   std::vector<std::string> keptMacros = macrosToKeep;
   keptMacros.insert(keptMacros.end(), inliner.guardMacros().begin(),
                     inliner.guardMacros().end());
-  std::string program =
-      optimizeInlinedFile(inlinedPath, clangOptions, keptMacros, markers);
+  const std::string program =
+      optimize(inlinedPath, keptMacros, markers, inliner.preamblePlan());
   replaceFile(outputFile, limitEmptyLines(program, maxConsequentEmptyLines));
 }
 

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "line_markers.h"
+#include "precompiled_headers.h"
+
 namespace velmo::internal {
 
 /// dir, one '/', and name; the '/' is always inserted.
@@ -30,6 +33,12 @@ public:
     maxConsequentEmptyLines = limit;
   }
 
+  /// Keeps precompiled system headers in the cache between runs; without a
+  /// folder, every run parses them.
+  void setPreambleCache(PreambleCacheLocation location) {
+    preambleCache = std::move(location);
+  }
+
   /// Builds outputFile from inputFiles, concatenated in order. Every failure
   /// is an exception (std::runtime_error "File not found: " + path for an
   /// input that cannot be read, "Compilation error" when clang fails); the
@@ -39,11 +48,16 @@ public:
 
 private:
   std::string absoluteTempDir() const;
+  std::string optimize(const std::string &inlinedPath,
+                       const std::vector<std::string> &keptMacros,
+                       const InsertedRanges &markers,
+                       const PreamblePlan &plan) const;
 
   std::vector<std::string> clangOptions;
   std::vector<std::string> macrosToKeep{"_WIN32", "_WIN64", "_MSC_VER",
                                         "__GNUC__", "__cplusplus"};
   int maxConsequentEmptyLines = 2;
+  PreambleCacheLocation preambleCache;
   std::string tempDir;
 };
 

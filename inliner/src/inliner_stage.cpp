@@ -22,7 +22,8 @@ namespace {
 // this stage several times cheaper than a parse.
 class InlinerFrontendAction : public clang::PreprocessOnlyAction {
 public:
-  explicit InlinerFrontendAction(InclusionState &state) : state(state) {}
+  InlinerFrontendAction(InclusionState &state, PreamblePlan &plan)
+      : state(state), plan(plan) {}
 
 protected:
   bool BeginSourceFileAction(clang::CompilerInstance &compiler) override {
@@ -31,11 +32,13 @@ protected:
     state.records[0].path = "<CPP>";
     preprocessor.addPPCallbacks(
         std::make_unique<TrackMacro>(preprocessor, state));
+    PreamblePlanner::watch(preprocessor, plan);
     return clang::PreprocessOnlyAction::BeginSourceFileAction(compiler);
   }
 
 private:
   InclusionState &state;
+  PreamblePlan &plan;
 };
 
 // An absolute name is looked up as it stands in either form; the quoted one
@@ -76,9 +79,12 @@ InlinerStage::runMarked(const std::string &path,
                         const std::optional<std::string> &mainFileText) {
   InclusionState state;
   state.includedFiles = &includedFiles;
+  ClangRunSetup setup;
+  setup.hiddenIncluder = path;
+  setup.mainFileText = mainFileText;
+  plan = PreamblePlan();
   if (!runClang(clangOptions, path,
-                std::make_unique<InlinerFrontendAction>(state), path,
-                mainFileText))
+                std::make_unique<InlinerFrontendAction>(state, plan), setup))
     throw std::runtime_error("Compilation error");
   if (state.failed || state.records.size() != 1)
     throw std::logic_error("Velmo inliner error");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "line_markers.h"
+#include "preamble_plan.h"
 
 namespace velmo::internal {
 
@@ -38,6 +39,9 @@ public:
   /// than once; a submission's blocks that test them must stay.
   const std::vector<std::string> &guardMacros() const { return guards; }
 
+  /// Which system headers of the last run's program may come precompiled.
+  const PreamblePlan &preamblePlan() const { return plan; }
+
 private:
   std::vector<std::string> clangOptions;
   std::set<std::string> includedFiles;
@@ -46,6 +50,7 @@ private:
 
   std::vector<std::string> results;
   std::vector<std::string> guards;
+  PreamblePlan plan;
 };
 
 } // namespace velmo::internal

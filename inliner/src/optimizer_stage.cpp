@@ -1,5 +1,7 @@
 #include "optimizer_stage.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -10,13 +12,17 @@
 #include "clang/Frontend/CompilerInstance.h"
 #include "clang/Frontend/FrontendAction.h"
 #include "clang/Lex/Preprocessor.h"
+#include "llvm/Support/raw_ostream.h"
 
 #include "clang_run.h"
 #include "decl_location_indexer.h"
 #include "header_comment_remover.h"
+#include "instantiation_recorder.h"
+#include "late_header_check.h"
 #include "late_parsed_functions.h"
 #include "namespace_merger.h"
 #include "optimizer_state.h"
+#include "precompiled_headers.h"
 #include "range_rewriter.h"
 #include "reachability.h"
 #include "remove_inactive_preprocessor_blocks.h"
@@ -26,21 +32,62 @@
 
 namespace velmo::internal {
 
+/// Where the main file first includes each late header of the plan.
+using LateHeaderIncludes = std::map<std::string, clang::SourceLocation>;
+
+class LateHeaderIncludeWatcher : public clang::PPCallbacks {
+public:
+  LateHeaderIncludeWatcher(const clang::SourceManager &sourceManager,
+                           const std::vector<std::string> &headers,
+                           LateHeaderIncludes &found)
+      : sourceManager(sourceManager), headers(headers), found(found) {}
+
+  void InclusionDirective(clang::SourceLocation hashLocation,
+                          const clang::Token &, llvm::StringRef fileName,
+                          bool isAngled, clang::CharSourceRange,
+                          clang::OptionalFileEntryRef, llvm::StringRef,
+                          llvm::StringRef, const clang::Module *,
+                          clang::SrcMgr::CharacteristicKind) override {
+    if (!isAngled || !hashLocation.isFileID() ||
+        sourceManager.getFileID(hashLocation) != sourceManager.getMainFileID())
+      return;
+    if (std::find(headers.begin(), headers.end(), fileName) != headers.end())
+      found.emplace(fileName.str(), hashLocation);
+  }
+
+private:
+  const clang::SourceManager &sourceManager;
+  const std::vector<std::string> &headers;
+  LateHeaderIncludes &found;
+};
+
 /// Runs the passes once clang has parsed the whole translation unit.
 class OptimizerConsumer : public clang::ASTConsumer {
 public:
   OptimizerConsumer(clang::CompilerInstance &compiler,
                     std::unique_ptr<RangeRewriter> rewriter,
                     RemoveInactivePreprocessorBlocks *inactiveBlocks,
-                    const InsertedRanges *inserted, std::string *resultText)
+                    const InsertedRanges *inserted, std::string *resultText,
+                    const ReadyPreamble *preamble,
+                    const LateHeaderIncludes *lateIncludes, bool *unsound)
       : compiler(compiler), sourceManager(compiler.getSourceManager()),
         rangeRewriter(std::move(rewriter)), inactiveBlocks(inactiveBlocks),
-        inserted(inserted), resultText(resultText) {}
+        inserted(inserted), resultText(resultText),
+        precompiled(preamble != nullptr), preamble(preamble),
+        lateIncludes(lateIncludes), unsound(unsound) {}
 
   void HandleTranslationUnit(clang::ASTContext &context) override;
 
+  clang::ASTMutationListener *GetASTMutationListener() override {
+    return precompiled ? &instantiations : nullptr;
+  }
+
 private:
   std::string mainFileText() const;
+  /// The declarations this parse made itself; with precompiled headers, the
+  /// walks see only these.
+  std::vector<clang::Decl *> parsedDecls(clang::ASTContext &context) const;
+  bool lateHeadersWereOutOfSight(const std::vector<clang::Decl *> &parsed) const;
 
   clang::CompilerInstance &compiler;
   clang::SourceManager &sourceManager;
@@ -48,8 +95,46 @@ private:
   RemoveInactivePreprocessorBlocks *inactiveBlocks;
   const InsertedRanges *inserted;
   std::string *resultText;
+  /// Whether the system headers came precompiled.
+  bool precompiled;
+  const ReadyPreamble *preamble;
+  const LateHeaderIncludes *lateIncludes;
+  bool *unsound;
+  InstantiationRecorder instantiations;
   OptimizerState state;
 };
+
+// What came precompiled is the system headers' own text, which no pass
+// changes and whose code cannot name the program's; walking it would only
+// read it all back. The walks see what this parse declared, and the usage
+// graph also what it instantiated from the headers' templates.
+std::vector<clang::Decl *>
+OptimizerConsumer::parsedDecls(clang::ASTContext &context) const {
+  std::vector<clang::Decl *> parsed;
+  for (clang::Decl *decl : context.getTranslationUnitDecl()->noload_decls()) {
+    if (!decl->isFromASTFile())
+      parsed.push_back(decl);
+  }
+  return parsed;
+}
+
+bool OptimizerConsumer::lateHeadersWereOutOfSight(
+    const std::vector<clang::Decl *> &parsed) const {
+  if (preamble->lateHeaders.empty())
+    return true;
+  clang::SourceLocation last;
+  for (const std::string &header : preamble->lateHeaders) {
+    const auto found = lateIncludes->find(header);
+    // A header the main file does not include itself cannot be checked.
+    if (found == lateIncludes->end())
+      return false;
+    if (last.isInvalid() ||
+        sourceManager.isBeforeInTranslationUnit(last, found->second))
+      last = found->second;
+  }
+  return areOutOfTheHeadersSight(parsed, sourceManager, last,
+                                 preamble->spelledNames);
+}
 
 // The passes, in the order they run. The inactive-block listener watches the
 // preprocessor while clang parses; everything below runs on the parsed tree.
@@ -83,6 +168,14 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
     rangeRewriter->removeInsertedText(
         fileStart.getLocWithOffset(static_cast<int>(offset)),
         static_cast<unsigned>(length));
+  if (precompiled) {
+    const std::vector<clang::Decl *> parsed = parsedDecls(context);
+    if (!lateHeadersWereOutOfSight(parsed)) {
+      *unsound = true;
+      return;
+    }
+    context.setTraversalScope(parsed);
+  }
   state.namesInKeptBranches = inactiveBlocks->namesUsedInKeptBranches();
 
   // Postponed bodies are parsed first, so that every pass sees them.
@@ -92,7 +185,11 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
 
   {
     UsageGraphBuilder builder(sourceManager, state);
+    if (precompiled)
+      builder.walkEachDeclarationOnce();
     builder.TraverseDecl(unit);
+    if (precompiled)
+      builder.traverseInstantiations(instantiations.made());
     builder.linkMacroInvocations();
     builder.linkDependentNames();
   }
@@ -135,9 +232,11 @@ class OptimizerFrontendAction : public clang::ASTFrontendAction {
 public:
   OptimizerFrontendAction(std::string *resultText,
                           const std::set<std::string> *macrosToKeep,
-                          const InsertedRanges *inserted)
-      : resultText(resultText), macrosToKeep(macrosToKeep), inserted(inserted) {
-  }
+                          const InsertedRanges *inserted,
+                          const ReadyPreamble *preamble = nullptr,
+                          bool *unsound = nullptr)
+      : resultText(resultText), macrosToKeep(macrosToKeep), inserted(inserted),
+        preamble(preamble), unsound(unsound) {}
 
   std::unique_ptr<clang::ASTConsumer>
   CreateASTConsumer(clang::CompilerInstance &compiler,
@@ -150,8 +249,13 @@ public:
         compiler.getSourceManager(), *rewriter, *macrosToKeep);
     auto consumer = std::make_unique<OptimizerConsumer>(
         compiler, std::move(rewriter), inactiveBlocks.get(), inserted,
-        resultText);
+        resultText, preamble, &lateIncludes, unsound);
     compiler.getPreprocessor().addPPCallbacks(std::move(inactiveBlocks));
+    if (preamble != nullptr && !preamble->lateHeaders.empty())
+      compiler.getPreprocessor().addPPCallbacks(
+          std::make_unique<LateHeaderIncludeWatcher>(
+              compiler.getSourceManager(), preamble->lateHeaders,
+              lateIncludes));
     return consumer;
   }
 
@@ -159,6 +263,9 @@ private:
   std::string *resultText;
   const std::set<std::string> *macrosToKeep;
   const InsertedRanges *inserted;
+  const ReadyPreamble *preamble;
+  bool *unsound;
+  LateHeaderIncludes lateIncludes;
 };
 
 /// One clang run over the inlined program.
@@ -179,6 +286,35 @@ public:
     return resultText;
   }
 
+  // The messages wait for the end of the parse: they go out only when its
+  // result is taken.
+  PrecompiledParse runPrecompiled(const std::string &path,
+                                  const InsertedRanges &inserted,
+                                  const ReadyPreamble &preamble,
+                                  std::string &resultText) const {
+    std::string messages;
+    llvm::raw_string_ostream messageStream(messages);
+    ClangRunSetup setup;
+    setup.extraArguments = {"-include-pch", preamble.path, "-Xclang",
+                            "-fno-validate-pch"};
+    setup.memoryFiles[preamble.path] = preamble.pch;
+    setup.memoryFiles[preamble.sourcePath] = preamble.sourceText;
+    setup.diagnostics = &messageStream;
+    setup.countInStream = true;
+    bool unsound = false;
+    const bool succeeded = runClang(
+        clangOptions, path,
+        std::make_unique<OptimizerFrontendAction>(
+            &resultText, &macrosToKeep, &inserted, &preamble, &unsound),
+        setup);
+    if (unsound)
+      return PrecompiledParse::NotAsWithout;
+    if (!succeeded)
+      return PrecompiledParse::Failed;
+    llvm::errs() << messageStream.str();
+    return PrecompiledParse::Done;
+  }
+
 private:
   std::vector<std::string> clangOptions;
   std::set<std::string> macrosToKeep;
@@ -187,8 +323,25 @@ private:
 std::string optimizeInlinedFile(const std::string &inlinedPath,
                                 const std::vector<std::string> &clangOptions,
                                 const std::vector<std::string> &macrosToKeep,
-                                const InsertedRanges &inserted) {
-  return OptimizerStage(clangOptions, macrosToKeep).run(inlinedPath, inserted);
+                                const InsertedRanges &inserted,
+                                const ReadyPreamble *preamble) {
+  const OptimizerStage stage(clangOptions, macrosToKeep);
+  std::string result;
+  if (preamble != nullptr &&
+      stage.runPrecompiled(inlinedPath, inserted, *preamble, result) ==
+          PrecompiledParse::Done)
+    return result;
+  return stage.run(inlinedPath, inserted);
+}
+
+PrecompiledParse
+optimizeWithPreamble(const std::string &inlinedPath,
+                     const std::vector<std::string> &clangOptions,
+                     const std::vector<std::string> &macrosToKeep,
+                     const InsertedRanges &inserted,
+                     const ReadyPreamble &preamble, std::string &result) {
+  return OptimizerStage(clangOptions, macrosToKeep)
+      .runPrecompiled(inlinedPath, inserted, preamble, result);
 }
 
 } // namespace velmo::internal

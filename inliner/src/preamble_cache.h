@@ -42,9 +42,10 @@ struct LoadedPreamble {
 
 class PreambleCache {
 public:
-  /// Entries live in folder (made when the first entry is stored); writes
-  /// happen while holding an exclusive flock on lockFile, the workspace
-  /// lock. At most capacity entries stay; the least recently used go first.
+  /// Entries live in folder (made when the first entry is stored); they are
+  /// put in place and removed only while holding an exclusive flock on
+  /// lockFile, the workspace lock. At most capacity entries stay; the least
+  /// recently used go first.
   PreambleCache(std::string folder, std::string lockFile,
                 std::size_t capacity = 4);
 

@@ -126,7 +126,7 @@ struct RemoveInactivePreprocessorBlocks::State {
   bool conditionNamesKeepMacro(clang::SourceLocation directive,
                                clang::SourceRange condition) const {
     std::optional<llvm::StringRef> text =
-        getFileText(sourceManager, condition.getBegin(), condition.getEnd());
+        getConditionText(sourceManager, condition);
     if (!text)
       text = getFileText(sourceManager, directive, directiveEnd(directive));
     if (!text)

@@ -33,12 +33,16 @@ extern "C" int run_cpp_inliner(const char *tempDir,
                                const char *const *macrosToKeep, int nMacros,
                                int maxConsequentEmptyLines,
                                const char *const *inputFiles, int nInputs,
-                               const char *outputFile) {
+                               const char *outputFile, const char *cacheDir,
+                               const char *lockFile) {
   try {
     velmo::internal::InlinerPipeline pipeline(toString(tempDir));
     pipeline.setClangOptions(toStringList(clangOptions, nOptions));
     pipeline.setMacrosToKeep(toStringList(macrosToKeep, nMacros));
     pipeline.setMaxConsequentEmptyLines(maxConsequentEmptyLines);
+    if (cacheDir != nullptr && *cacheDir != '\0')
+      pipeline.setPreambleCache(
+          {cacheDir, lockFile != nullptr ? lockFile : std::string()});
     std::vector<std::string> inputs = toStringList(inputFiles, nInputs);
     std::string output = toString(outputFile);
     pipeline.run(inputs, output);

@@ -109,6 +109,18 @@ getFileText(const clang::SourceManager &sourceManager,
   return text.slice(beginOffset, endOffset);
 }
 
+std::optional<llvm::StringRef>
+getConditionText(const clang::SourceManager &sourceManager,
+                 clang::SourceRange condition) {
+  const clang::SourceLocation last = condition.getEnd();
+  if (last.isInvalid() || !last.isFileID())
+    return std::nullopt;
+  const unsigned length = clang::Lexer::MeasureTokenLength(
+      last, sourceManager, clang::LangOptions());
+  return getFileText(sourceManager, condition.getBegin(),
+                     last.getLocWithOffset(static_cast<int>(length)));
+}
+
 clang::SourceLocation findTokenAfterLocation(clang::SourceLocation location,
                                              const clang::ASTContext &context,
                                              clang::tok::TokenKind wanted) {

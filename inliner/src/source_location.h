@@ -85,6 +85,14 @@ std::optional<llvm::StringRef>
 getFileText(const clang::SourceManager &sourceManager,
             clang::SourceLocation begin, clang::SourceLocation end);
 
+/// The text of a condition as the preprocessor reports its range: from the
+/// first character of its first token through the last character of its
+/// last one (the range ends where that token begins). Nothing when the
+/// range is not in one file, as for getFileText.
+std::optional<llvm::StringRef>
+getConditionText(const clang::SourceManager &sourceManager,
+                 clang::SourceRange condition);
+
 /// Location of the token that follows the token at location, when that next
 /// token (comments and white space skipped, raw lexing) has the wanted kind;
 /// an invalid location otherwise. A location inside a macro expansion is

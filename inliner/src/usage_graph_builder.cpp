@@ -38,10 +38,20 @@ bool staysWithParent(const clang::Decl *decl) {
 } // namespace
 
 bool UsageGraphBuilder::TraverseDecl(clang::Decl *decl) {
+  // What a declaration uses depends on it alone, so a second walk adds
+  // nothing.
+  if (walkOnce && decl != nullptr && !walked.insert(decl).second)
+    return true;
   declStack.push_back(decl);
   const bool result = Base::TraverseDecl(decl);
   declStack.pop_back();
   return result;
+}
+
+void UsageGraphBuilder::traverseInstantiations(
+    const std::vector<clang::Decl *> &made) {
+  for (clang::Decl *decl : made)
+    TraverseDecl(decl);
 }
 
 void UsageGraphBuilder::addUse(clang::Decl *from, clang::Decl *to) {

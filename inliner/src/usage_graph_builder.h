@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,13 @@ public:
 
   /// Walks the declaration with it as the source of the uses found inside.
   bool TraverseDecl(clang::Decl *decl);
+
+  /// From now on no declaration is walked twice: with precompiled headers
+  /// the walks of the program and of what it instantiated overlap.
+  void walkEachDeclarationOnce() { walkOnce = true; }
+
+  /// Walks what the parse made from precompiled templates.
+  void traverseInstantiations(const std::vector<clang::Decl *> &made);
 
   /// Makes every written declaration of one macro invocation use the
   /// others: their text can only be removed together. Call after the walk.
@@ -147,6 +155,9 @@ private:
   clang::SourceManager &sourceManager;
   OptimizerState &state;
   std::deque<clang::Decl *> declStack;
+  /// Every declaration walked, once walks stop repeating themselves.
+  std::unordered_set<clang::Decl *> walked;
+  bool walkOnce = false;
   /// Written main-file declarations by the macro invocation that produced
   /// their first or last token.
   std::map<MacroInvocation, std::vector<clang::Decl *>> macroInvocationDecls;

@@ -245,6 +245,10 @@ bool UsageGraphBuilder::VisitVarTemplateSpecializationDecl(
   addUse(spec,
          specialized.dyn_cast<clang::VarTemplatePartialSpecializationDecl *>());
   addUse(spec, spec->getSpecializedTemplate());
+  // The same link as the template's own walk makes; made from here too, it
+  // holds also where the template is not walked (a precompiled one).
+  if (spec->getTemplateSpecializationKind() != clang::TSK_ImplicitInstantiation)
+    addUse(spec->getSpecializedTemplate(), spec);
   addInstantiation(spec,
                    spec->getSpecializedTemplate()->getTemplateParameters(),
                    spec->getTemplateArgs().asArray());

@@ -54,6 +54,18 @@ def velmo(*args, cwd, env=None, unset=(), stdin=None, timeout=120, binary=None, 
     return Run(list(args), Path(cwd), completed.returncode, completed.stdout, completed.stderr)
 
 
+# What a sanitizer build's leak checker prints at exit when its built-in
+# suppressions matched: the binary's own output ends before it.
+_LEAK_SUPPRESSIONS_REPORT = "-" * 53 + "\nSuppressions used:\n"
+
+
+def product_stderr(text):
+    """The standard error the binary itself printed, without the leak
+    checker's report of suppressions (sanitizer builds only)."""
+    at = text.find(_LEAK_SUPPRESSIONS_REPORT)
+    return text if at < 0 else text[:at]
+
+
 def expect_status(run, status):
     assert run.status == status, f"expected status {status}\n{run.describe()}"
 
@@ -146,13 +158,21 @@ def make_problem(root, problem_id, config="[problem]\ndouble_precision: 0.000001
 # the N-th call of one system call, never after some amount of time.
 
 
-def require_strace():
-    """Skips the test where strace is missing or may not trace (no ptrace)."""
+def strace_problem():
+    """Why strace cannot serve here (missing, or no ptrace), or None when it can."""
     if shutil.which("strace") is None:
-        pytest.skip("strace is not installed")
+        return "strace is not installed"
     probe = subprocess.run(["strace", "-o", "/dev/null", "true"], capture_output=True)
     if probe.returncode != 0:
-        pytest.skip("strace cannot trace here: " + probe.stderr.decode(errors="replace"))
+        return "strace cannot trace here: " + probe.stderr.decode(errors="replace")
+    return None
+
+
+def require_strace():
+    """Skips the test where strace is missing or may not trace (no ptrace)."""
+    problem = strace_problem()
+    if problem:
+        pytest.skip(problem)
 
 
 def traced_calls(calls, *args, cwd):

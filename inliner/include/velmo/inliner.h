@@ -14,6 +14,11 @@ extern "C" {
 /// parses; preprocessor blocks testing a macro of macrosToKeep stay. The work
 /// files concat.cpp and inlined.cpp are left in tempDir.
 ///
+/// cacheDir (null or empty: none) is where precompiled system headers are
+/// kept between builds; they change nothing but the time a build takes. It
+/// is written only while holding an exclusive flock on lockFile, and never
+/// when another holds it.
+///
 /// Returns 0 on success, 1 when a standard exception ended the build (an
 /// unreadable input, errors in the code, a failed write), 2 on any other
 /// failure. Prints nothing itself; clang prints its diagnostics on stderr.
@@ -22,7 +27,8 @@ extern "C" {
 int run_cpp_inliner(const char *tempDir, const char *const *clangOptions,
                     int nOptions, const char *const *macrosToKeep, int nMacros,
                     int maxConsequentEmptyLines, const char *const *inputFiles,
-                    int nInputs, const char *outputFile);
+                    int nInputs, const char *outputFile, const char *cacheDir,
+                    const char *lockFile);
 
 #ifdef __cplusplus
 }

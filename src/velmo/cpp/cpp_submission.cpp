@@ -10,6 +10,7 @@
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
 #include "velmo/config/problem_files.h"
+#include "velmo/config/workspace_lock.h"
 #include "velmo/config/workspace_settings.h"
 #include "velmo/cpp/inliner_module.h"
 #include "velmo/cpp/library_sources.h"
@@ -42,9 +43,11 @@ void inlineCppWithEntry(config::Context& context, const std::string& problemId,
   inputs.insert(inputs.end(), librarySources.begin(), librarySources.end());
 
   const fs::path submission = problemDir / "submission.cpp";
-  const std::int64_t result =
-      inlineLibraryCode(problemDir / ".velmoproblem", clangOptions, keepMacros, maxEmptyLines,
-                        inputs, submission, entry);
+  // Precompiled system headers are shared by the workspace's problems; they
+  // are written under the workspace lock.
+  const std::int64_t result = inlineLibraryCode(
+      problemDir / ".velmoproblem", clangOptions, keepMacros, maxEmptyLines, inputs, submission,
+      root / ".velmo" / "preamble-cache", config::workspaceLockPath(context), entry);
   if (result != 0) {
     std::string message = "C++ inliner failed with error code " + std::to_string(result);
     // Every library source goes into every submission, so a test program kept

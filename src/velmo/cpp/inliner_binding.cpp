@@ -36,6 +36,7 @@ std::int64_t inlineLibraryCode(const fs::path& tempDir,
                                const std::vector<std::string>& macrosToKeep,
                                std::int64_t maxConsequentEmptyLines,
                                const std::vector<fs::path>& inputFiles, const fs::path& outputFile,
+                               const fs::path& cacheDir, const fs::path& lockFile,
                                InlinerEntry entry) {
   // Texts are UTF-8 already, which is what a UTF-8 locale would give the builder.
   const std::vector<std::string> inputTexts = pathTexts(inputFiles);
@@ -45,7 +46,7 @@ std::int64_t inlineLibraryCode(const fs::path& tempDir,
   const int limit = static_cast<int>(static_cast<std::uint32_t>(maxConsequentEmptyLines));
   const int result =
       entry(tempDir.c_str(), options.data(), options.count(), macros.data(), macros.count(), limit,
-            inputs.data(), inputs.count(), outputFile.c_str());
+            inputs.data(), inputs.count(), outputFile.c_str(), cacheDir.c_str(), lockFile.c_str());
   return result;
 }
 

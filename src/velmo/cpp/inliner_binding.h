@@ -24,6 +24,8 @@ std::int64_t inlineLibraryCode(const std::filesystem::path& tempDir,
                                const std::vector<std::string>& macrosToKeep,
                                std::int64_t maxConsequentEmptyLines,
                                const std::vector<std::filesystem::path>& inputFiles,
-                               const std::filesystem::path& outputFile, InlinerEntry entry);
+                               const std::filesystem::path& outputFile,
+                               const std::filesystem::path& cacheDir,
+                               const std::filesystem::path& lockFile, InlinerEntry entry);
 
 }  // namespace velmo::cpp

@@ -16,13 +16,14 @@ namespace fs = std::filesystem;
 struct FakeBuilder {
   static inline int calls = 0;
   static inline int result = 0;
-  static inline std::string tempDir, output;
+  static inline std::string tempDir, output, cacheDir, lockFile;
   static inline std::vector<std::string> options, macros, inputs;
   static inline int limit = 0;
 
   static int entry(const char* temp, const char* const* clangOptions, int nOptions,
                    const char* const* keepMacros, int nMacros, int maxEmptyLines,
-                   const char* const* inputFiles, int nInputs, const char* outputFile) {
+                   const char* const* inputFiles, int nInputs, const char* outputFile,
+                   const char* cache, const char* lock) {
     ++calls;
     tempDir = temp;
     options.assign(clangOptions, clangOptions + nOptions);
@@ -30,6 +31,8 @@ struct FakeBuilder {
     limit = maxEmptyLines;
     inputs.assign(inputFiles, inputFiles + nInputs);
     output = outputFile;
+    cacheDir = cache;
+    lockFile = lock;
     if (result == 0) std::ofstream(outputFile, std::ios::binary) << "built\n";
     return result;
   }
@@ -77,6 +80,9 @@ TEST_F(CppSubmissionTest, StreamProblemHandsSolutionMainAndLibraryAndCopiesTheRe
   EXPECT_EQ(FakeBuilder::inputs, (std::vector<std::string>{path("p/p.cpp"), path("p/main.cpp"),
                                                            path("cpplib/sub/tree.cpp")}));
   EXPECT_EQ(FakeBuilder::output, path("p/submission.cpp"));
+  // Precompiled headers are the workspace's, shared by its problems.
+  EXPECT_EQ(FakeBuilder::cacheDir, path(".velmo/preamble-cache"));
+  EXPECT_EQ(FakeBuilder::lockFile, path(".velmo/lock"));
   EXPECT_EQ(read(root_ / "submission.cpp"), "built\n");
 }
 

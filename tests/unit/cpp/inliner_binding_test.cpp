@@ -18,6 +18,7 @@ struct EntryCall {
   std::vector<std::string> options, macros, inputs;
   int limit = 0;
   std::string output;
+  std::string cacheDir, lockFile;
 };
 
 EntryCall lastCall;
@@ -29,7 +30,7 @@ std::vector<std::string> copyStrings(const char* const* items, int count) {
 
 int recordingEntry(const char* tempDir, const char* const* options, int nOptions,
                    const char* const* macros, int nMacros, int limit, const char* const* inputs,
-                   int nInputs, const char* output) {
+                   int nInputs, const char* output, const char* cacheDir, const char* lockFile) {
   lastCall = EntryCall{tempDir,
                        options == nullptr,
                        macros == nullptr,
@@ -38,14 +39,17 @@ int recordingEntry(const char* tempDir, const char* const* options, int nOptions
                        copyStrings(macros, nMacros),
                        copyStrings(inputs, nInputs),
                        limit,
-                       output};
+                       output,
+                       cacheDir,
+                       lockFile};
   return nextResult;
 }
 
 std::int64_t call(const std::vector<std::string>& options, const std::vector<std::string>& macros,
                   std::int64_t limit, const std::vector<fs::path>& inputs) {
   return inlineLibraryCode("/ws/p/.velmoproblem", options, macros, limit, inputs,
-                           "/ws/p/submission.cpp", &recordingEntry);
+                           "/ws/p/submission.cpp", "/ws/.velmo/preamble-cache", "/ws/.velmo/lock",
+                           &recordingEntry);
 }
 
 TEST(InlinerBindingTest, HandsEveryListOverInOrderWithItsLength) {
@@ -60,6 +64,8 @@ TEST(InlinerBindingTest, HandsEveryListOverInOrderWithItsLength) {
             (std::vector<std::string>{"/ws/p/p.cpp", "/ws/my lib/a,b.cpp", "/ws/p/p.cpp"}));
   EXPECT_EQ(lastCall.limit, 2);
   EXPECT_EQ(lastCall.output, "/ws/p/submission.cpp");
+  EXPECT_EQ(lastCall.cacheDir, "/ws/.velmo/preamble-cache");
+  EXPECT_EQ(lastCall.lockFile, "/ws/.velmo/lock");
 }
 
 TEST(InlinerBindingTest, EmptyListsAreArraysOfNoElements) {

@@ -12,7 +12,8 @@ TEST(InlinerModuleTest, LoadsTheBuilderOnceAndItsEntryAnswers) {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry, loadRunCppInliner());
   // A negative count is refused before any work: status 1, nothing written.
-  EXPECT_EQ(entry("/nonexistent", nullptr, -1, nullptr, 0, 2, nullptr, 0, "/nonexistent/out.cpp"),
+  EXPECT_EQ(entry("/nonexistent", nullptr, -1, nullptr, 0, 2, nullptr, 0, "/nonexistent/out.cpp",
+                  nullptr, nullptr),
             1);
 }
 

@@ -6,7 +6,9 @@
 // (one option per line, added to the defaults), keep_macros (one name per
 // line; ONLINE_JUDGE when absent) and stdin. Every folder is built with the
 // options of both workspace set-ups, the system compiler's headers and the
-// MinGW tree, unless it holds a file system_headers_only.
+// MinGW tree, unless it holds a file system_headers_only. Every program is
+// also optimized with its system headers precompiled, which must be possible
+// unless the folder holds a file no_precompiled_headers saying why not.
 //
 // VELMO_UPDATE_FIXTURES=1 rewrites expected.cpp from the optimizer's output
 // instead of comparing; review the difference before committing it.
@@ -21,6 +23,7 @@
 
 #include "optimizer_stage.h"
 #include "optimizer_test_support.h"
+#include "precompiled_headers.h"
 
 namespace velmo::internal {
 namespace {
@@ -97,6 +100,38 @@ TEST_P(OptimizerFixture, GivesTheSameSubmissionOverTheMingwHeaders) {
       (fixture.directory / "input.cpp").string(),
       fixture.clangOptions(test_support::HeaderSetup::Mingw), fixture.keepMacros());
   EXPECT_EQ(actual, readFile(fixture.directory / "expected.cpp"));
+}
+
+// Precompiled system headers change nothing, whether the entry was just
+// built or read back by a later run.
+TEST_P(OptimizerFixture, GivesTheSameSubmissionWithPrecompiledHeaders) {
+  const std::string expected = readFile(fixture.directory / "expected.cpp");
+  for (test_support::HeaderSetup setup :
+       {test_support::HeaderSetup::System, test_support::HeaderSetup::Mingw}) {
+    if (setup == test_support::HeaderSetup::Mingw &&
+        fs::exists(fixture.directory / "system_headers_only"))
+      continue;
+    SCOPED_TRACE(setup == test_support::HeaderSetup::System ? "system headers" : "MinGW headers");
+    test_support::TempDir cache;
+    const std::vector<std::string> options = fixture.clangOptions(setup);
+    const std::string input = (fixture.directory / "input.cpp").string();
+    const PreamblePlan plan = planPreamble(options, input);
+    const PreambleCacheLocation location{(cache.path() / "cache").string(),
+                                         (cache.path() / "lock").string()};
+    for (const char *run : {"built now", "read back"}) {
+      SCOPED_TRACE(run);
+      CachedPreamble cached = findPreamble(location, options, plan);
+      if (!cached.found)
+        cached.ready = buildPreamble(location, options, plan);
+      if (!fs::exists(fixture.directory / "no_precompiled_headers")) {
+        ASSERT_TRUE(cached.ready.has_value())
+            << "the fixture's headers would not come precompiled";
+      }
+      EXPECT_EQ(optimizeInlinedFile(input, options, fixture.keepMacros(), {},
+                                    cached.ready ? &*cached.ready : nullptr),
+                expected);
+    }
+  }
 }
 
 TEST_P(OptimizerFixture, SubmissionBehavesAsTheOriginal) {

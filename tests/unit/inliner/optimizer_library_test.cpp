@@ -66,7 +66,7 @@ TEST_P(OptimizerLibrary, SubmissionIsSmallAndBehavesAsTheOriginal) {
   const char *inputs[] = {input.c_str()};
   ASSERT_EQ(run_cpp_inliner(work.path().c_str(), optionPointers.data(),
                             static_cast<int>(optionPointers.size()), macros, 5, 2, inputs, 1,
-                            submission.c_str()),
+                            submission.c_str(), nullptr, nullptr),
             0);
 
   const std::string stdinText = test_support::readFile(libraryRoot / "stdin");

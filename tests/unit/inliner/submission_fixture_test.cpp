@@ -49,7 +49,9 @@ class SubmissionFixtureTest : public velmo::test_support::TempDirTest,
 protected:
   fs::path fixture() const { return fixturesRoot / GetParam(); }
 
-  int buildSubmission() {
+  /// Builds dir()/submission.cpp; with a cache folder, the system headers
+  /// come precompiled from there or are precompiled into it.
+  int buildSubmission(const fs::path &cacheDir = {}) {
     std::vector<std::string> options = systemHeaderOptions(fixture() / "lib");
     std::vector<const char *> optionPointers;
     for (const std::string &option : options)
@@ -59,7 +61,8 @@ protected:
     const char *inputs[] = {input.c_str()};
     return run_cpp_inliner(dir().c_str(), optionPointers.data(),
                            static_cast<int>(optionPointers.size()), macros, 5, 2, inputs, 1,
-                           (dir() / "submission.cpp").c_str());
+                           (dir() / "submission.cpp").c_str(), cacheDir.c_str(),
+                           (dir() / "lock").c_str());
   }
 
   // Compiles source with g++ and runs it on the fixture's input.
@@ -96,6 +99,25 @@ TEST_P(SubmissionFixtureTest, MatchesExpectedAndBehavesLikeTheOriginal) {
   std::string built = compileAndRun(dir() / "submission.cpp", "submission", judgeFlags);
   EXPECT_FALSE(original.empty());
   EXPECT_EQ(built, original);
+}
+
+// The cache only saves time: a build that precompiles the system headers into
+// an empty cache, one that reads them back and one whose entries were damaged
+// all give the submission of a build without it.
+TEST_P(SubmissionFixtureTest, IsTheSameWithPrecompiledHeaders) {
+  ASSERT_EQ(buildSubmission(), 0);
+  const std::string plain = readFile(dir() / "submission.cpp");
+  const fs::path cache = dir() / "cache";
+  for (const char *run : {"cold", "warm"}) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(buildSubmission(cache), 0);
+    EXPECT_EQ(readFile(dir() / "submission.cpp"), plain);
+  }
+  ASSERT_TRUE(fs::is_directory(cache));
+  for (const fs::directory_entry &entry : fs::directory_iterator(cache))
+    fs::resize_file(entry.path(), entry.file_size() / 2);
+  ASSERT_EQ(buildSubmission(cache), 0);
+  EXPECT_EQ(readFile(dir() / "submission.cpp"), plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SubmissionFixtureTest, ::testing::ValuesIn(fixtureNames()),
