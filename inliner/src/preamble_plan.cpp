@@ -63,25 +63,6 @@ std::vector<llvm::StringRef> identifiersOf(llvm::StringRef text) {
   return names;
 }
 
-/// The text of the directive at location up to its end of line, lines
-/// continued with a backslash included.
-std::optional<llvm::StringRef>
-directiveLine(const clang::SourceManager &sources,
-              clang::SourceLocation location) {
-  if (!location.isFileID())
-    return std::nullopt;
-  const auto [file, offset] = sources.getDecomposedLoc(location);
-  bool invalid = false;
-  const llvm::StringRef buffer = sources.getBufferData(file, &invalid);
-  if (invalid || offset > buffer.size())
-    return std::nullopt;
-  std::size_t end = offset;
-  while (end < buffer.size() &&
-         (buffer[end] != '\n' || (end > offset && buffer[end - 1] == '\\')))
-    ++end;
-  return buffer.slice(offset, end);
-}
-
 } // namespace
 
 std::string PreamblePlan::text() const {
@@ -165,11 +146,12 @@ void PreamblePlanner::noteToken(const clang::Token &token) {
   previousCodeToken = token.getKind();
 }
 
-void PreamblePlanner::test(const clang::Token &name,
+void PreamblePlanner::test(clang::SourceLocation location,
+                           const clang::Token &name,
                            const clang::MacroDefinition &definition) {
   // A macro already defined here is defined in a parse after precompiled
   // headers too; one that is not may be defined by then.
-  if (definition)
+  if (definition || !isProgramLocation(location))
     return;
   if (const clang::IdentifierInfo *identifier = name.getIdentifierInfo())
     tested.insert(identifier->getName().str());
@@ -185,7 +167,7 @@ void PreamblePlanner::testCondition(clang::SourceLocation location,
   std::optional<llvm::StringRef> text =
       getConditionText(sources, conditionRange);
   if (!text)
-    text = directiveLine(sources, location);
+    text = getFileText(sources, location, getDirectiveEnd(sources, location));
   if (!text) {
     ended = true;
     return;
@@ -310,8 +292,7 @@ void PreamblePlanner::MacroExpands(const clang::Token &name,
 void PreamblePlanner::Defined(const clang::Token &name,
                               const clang::MacroDefinition &definition,
                               clang::SourceRange range) {
-  if (isProgramLocation(range.getBegin()))
-    test(name, definition);
+  test(range.getBegin(), name, definition);
 }
 
 void PreamblePlanner::If(clang::SourceLocation location,
@@ -329,29 +310,25 @@ void PreamblePlanner::Elif(clang::SourceLocation location,
 void PreamblePlanner::Ifdef(clang::SourceLocation location,
                             const clang::Token &name,
                             const clang::MacroDefinition &definition) {
-  if (isProgramLocation(location))
-    test(name, definition);
+  test(location, name, definition);
 }
 
 void PreamblePlanner::Ifndef(clang::SourceLocation location,
                              const clang::Token &name,
                              const clang::MacroDefinition &definition) {
-  if (isProgramLocation(location))
-    test(name, definition);
+  test(location, name, definition);
 }
 
 void PreamblePlanner::Elifdef(clang::SourceLocation location,
                               const clang::Token &name,
                               const clang::MacroDefinition &definition) {
-  if (isProgramLocation(location))
-    test(name, definition);
+  test(location, name, definition);
 }
 
 void PreamblePlanner::Elifndef(clang::SourceLocation location,
                                const clang::Token &name,
                                const clang::MacroDefinition &definition) {
-  if (isProgramLocation(location))
-    test(name, definition);
+  test(location, name, definition);
 }
 
 namespace {

@@ -109,7 +109,8 @@ public:
 
 private:
   bool isProgramLocation(clang::SourceLocation location) const;
-  void test(const clang::Token &name, const clang::MacroDefinition &definition);
+  void test(clang::SourceLocation location, const clang::Token &name,
+            const clang::MacroDefinition &definition);
   void testCondition(clang::SourceLocation location,
                      clang::SourceRange conditionRange);
 

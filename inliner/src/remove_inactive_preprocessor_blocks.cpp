@@ -53,58 +53,8 @@ struct RemoveInactivePreprocessorBlocks::State {
     return sourceManager.translateLineCol(file, line, 1);
   }
 
-  /// The line break that ends the directive at `location`, read as the
-  /// preprocessor reads it: backslash-continued lines and comments that run
-  /// over a line break belong to the directive.
   clang::SourceLocation directiveEnd(clang::SourceLocation location) const {
-    const auto [file, offset] = sourceManager.getDecomposedLoc(location);
-    bool invalid = false;
-    const llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
-    if (invalid)
-      return location;
-    std::size_t i = offset;
-    while (i < text.size()) {
-      const char c = text[i];
-      if (c == '\n')
-        break;
-      if (c == '\\') {
-        std::size_t next = i + 1;
-        while (next < text.size() &&
-               (text[next] == ' ' || text[next] == '\t' || text[next] == '\r'))
-          ++next;
-        if (next < text.size() && text[next] == '\n') {
-          i = next + 1;
-          continue;
-        }
-      } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-        const std::size_t close = text.find("*/", i + 2);
-        i = close == llvm::StringRef::npos ? text.size() : close + 2;
-        continue;
-      } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-        // A line comment ends the directive at its line break, unless that
-        // break is escaped.
-        while (i < text.size() && text[i] != '\n') {
-          if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-          ++i;
-        }
-        break;
-      } else if (c == '"' || c == '\'') {
-        std::size_t close = i + 1;
-        while (close < text.size() && text[close] != c && text[close] != '\n')
-          close += text[close] == '\\' ? 2 : 1;
-        i = close + 1;
-        continue;
-      }
-      ++i;
-    }
-    if (i > text.size())
-      i = text.size();
-    // The line break itself stays, as two characters where it has two.
-    if (i > offset && i < text.size() && text[i - 1] == '\r')
-      --i;
-    return sourceManager.getLocForStartOfFile(file).getLocWithOffset(
-        static_cast<int>(i));
+    return getDirectiveEnd(sourceManager, location);
   }
 
   std::string tokenText(const clang::Token &token) const {

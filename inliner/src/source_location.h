@@ -85,6 +85,13 @@ std::optional<llvm::StringRef>
 getFileText(const clang::SourceManager &sourceManager,
             clang::SourceLocation begin, clang::SourceLocation end);
 
+/// The line break that ends the directive at location, read as the
+/// preprocessor reads it: backslash-continued lines and comments that run
+/// over a line break belong to the directive. The location itself when the
+/// file's text cannot be read.
+clang::SourceLocation getDirectiveEnd(const clang::SourceManager &sourceManager,
+                                      clang::SourceLocation location);
+
 /// The text of a condition as the preprocessor reports its range: from the
 /// first character of its first token through the last character of its
 /// last one (the range ends where that token begins). Nothing when the
