@@ -218,17 +218,15 @@ buildPreamble(const PreambleCacheLocation &location,
   const llvm::StringRef bytes(buffer->Data.data(), buffer->Data.size());
   PreambleCache(location.folder, location.lockFile)
       .store(cacheKey(clangOptions, plan), facts, bytes);
-  const std::unordered_set<std::string_view> spelledNames(
-      facts.spelledNames.begin(), facts.spelledNames.end());
+  ready.names = std::move(facts.spelledNames);
+  ready.spelledNames = {ready.names.begin(), ready.names.end()};
   const std::unordered_set<std::string_view> headerMacros(
       facts.headerMacros.begin(), facts.headerMacros.end());
-  if (!isPlanSound(plan, spelledNames, headerMacros))
+  if (!isPlanSound(plan, ready.spelledNames, headerMacros))
     return std::nullopt;
   // The bytes move into a buffer of their own, as an entry read back holds.
   ready.storage = llvm::MemoryBuffer::getMemBufferCopy(bytes, ready.path);
   ready.pch = ready.storage->getBuffer();
-  ready.names = std::move(facts.spelledNames);
-  ready.spelledNames = {ready.names.begin(), ready.names.end()};
   return ready;
 }
 
