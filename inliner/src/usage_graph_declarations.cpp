@@ -211,18 +211,6 @@ bool UsageGraphBuilder::VisitVarTemplateDecl(
   scopeParameters(varTemplate, varTemplate->getTemplateParameters());
   addUse(varTemplate, varTemplate->getInstantiatedFromMemberTemplate());
   addUse(varTemplate, varTemplate->getTemplatedDecl());
-  // The remover keeps or removes a variable template together with the
-  // specializations written for it, so what those name must stay with it.
-  for (clang::VarTemplateSpecializationDecl *spec :
-       varTemplate->specializations()) {
-    if (spec->getTemplateSpecializationKind() !=
-        clang::TSK_ImplicitInstantiation)
-      addUse(varTemplate, spec);
-  }
-  llvm::SmallVector<clang::VarTemplatePartialSpecializationDecl *, 4> partials;
-  varTemplate->getPartialSpecializations(partials);
-  for (clang::VarTemplatePartialSpecializationDecl *partial : partials)
-    addUse(varTemplate, partial);
   addConstraintNames(varTemplate, varTemplate->getTemplateParameters(),
                      varTemplate->getTemplatedDecl()->getInit());
   return true;
@@ -245,8 +233,11 @@ bool UsageGraphBuilder::VisitVarTemplateSpecializationDecl(
   addUse(spec,
          specialized.dyn_cast<clang::VarTemplatePartialSpecializationDecl *>());
   addUse(spec, spec->getSpecializedTemplate());
-  // The same link as the template's own walk makes; made from here too, it
-  // holds also where the template is not walked (a precompiled one).
+  // The remover keeps or removes a variable template together with the
+  // specializations and partial specializations written for it, so what
+  // those name must stay with it. The link is made from the written
+  // specialization, which every walk meets, also where the template itself
+  // is not walked (a precompiled one).
   if (spec->getTemplateSpecializationKind() != clang::TSK_ImplicitInstantiation)
     addUse(spec->getSpecializedTemplate(), spec);
   addInstantiation(spec,
