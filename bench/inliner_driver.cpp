@@ -22,9 +22,10 @@ int main(int argc, char **argv) {
     options.push_back(argv[i]);
   const char *macros[] = {"_WIN32", "_WIN64", "_MSC_VER", "__GNUC__",
                           "__cplusplus"};
-  int result = run_cpp_inliner(
-      argv[1], options.data(), static_cast<int>(options.size()), macros, 5, 2,
-      inputs.data(), static_cast<int>(inputs.size()), argv[2], nullptr, nullptr);
+  int result = run_cpp_inliner(argv[1], options.data(),
+                               static_cast<int>(options.size()), macros, 5, 2,
+                               inputs.data(), static_cast<int>(inputs.size()),
+                               argv[2], nullptr, nullptr);
   if (result != 0)
     std::fprintf(stderr, "C++ inliner failed with error code %d\n", result);
   return result;

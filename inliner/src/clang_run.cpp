@@ -38,20 +38,19 @@ bool runClang(const std::vector<std::string> &clangOptions,
       adjust(commands.front().CommandLine, path);
   if (!setup.extraArguments.empty())
     commandLine = clang::tooling::getInsertArgumentAdjuster(
-        setup.extraArguments, clang::tooling::ArgumentInsertPosition::END)(
-        commandLine, path);
+        setup.extraArguments,
+        clang::tooling::ArgumentInsertPosition::END)(commandLine, path);
 
   llvm::IntrusiveRefCntPtr<llvm::vfs::OverlayFileSystem> fileSystem(
-      new llvm::vfs::OverlayFileSystem(setup.disk
-                                           ? setup.disk
-                                           : llvm::vfs::getRealFileSystem()));
+      new llvm::vfs::OverlayFileSystem(
+          setup.disk ? setup.disk : llvm::vfs::getRealFileSystem()));
   if (setup.mainFileText || !setup.memoryFiles.empty()) {
     llvm::IntrusiveRefCntPtr<llvm::vfs::InMemoryFileSystem> memory(
         new llvm::vfs::InMemoryFileSystem());
     if (setup.mainFileText)
-      memory->addFile(path, 0,
-                      llvm::MemoryBuffer::getMemBufferCopy(*setup.mainFileText,
-                                                           path));
+      memory->addFile(
+          path, 0,
+          llvm::MemoryBuffer::getMemBufferCopy(*setup.mainFileText, path));
     for (const auto &[file, bytes] : setup.memoryFiles)
       memory->addFile(file, 0,
                       llvm::MemoryBuffer::getMemBuffer(

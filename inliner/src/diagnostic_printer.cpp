@@ -118,8 +118,8 @@ std::string DiagnosticPrinter::statistics() const {
   if (warningCount != 0 && errorCount != 0)
     line += " and ";
   if (errorCount != 0)
-    line += std::to_string(errorCount) + " error" +
-            (errorCount == 1 ? "" : "s");
+    line +=
+        std::to_string(errorCount) + " error" + (errorCount == 1 ? "" : "s");
   return line + " generated.\n";
 }
 

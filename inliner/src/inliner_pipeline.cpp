@@ -44,10 +44,9 @@ void concatenate(const std::vector<std::string> &inputFiles,
 // system headers, or else those before its first code. A run without an
 // entry builds it first: reading it back costs less than the parse it saves,
 // so this run gains too.
-std::string InlinerPipeline::optimize(const std::string &inlinedPath,
-                                      const std::vector<std::string> &keptMacros,
-                                      const InsertedRanges &markers,
-                                      const PreamblePlan &plan) const {
+std::string InlinerPipeline::optimize(
+    const std::string &inlinedPath, const std::vector<std::string> &keptMacros,
+    const InsertedRanges &markers, const PreamblePlan &plan) const {
   std::vector<PreamblePlan> plans{plan};
   if (!plan.lateHeaders.empty())
     plans.push_back(plan.early());
@@ -59,9 +58,8 @@ std::string InlinerPipeline::optimize(const std::string &inlinedPath,
     if (!cached.ready)
       continue;
     std::string program;
-    const PrecompiledParse parse =
-        optimizeWithPreamble(inlinedPath, clangOptions, keptMacros, markers,
-                             *cached.ready, program);
+    const PrecompiledParse parse = optimizeWithPreamble(
+        inlinedPath, clangOptions, keptMacros, markers, *cached.ready, program);
     if (parse == PrecompiledParse::Done)
       return program;
     // An error is the plain parse's to report.

@@ -34,8 +34,9 @@ public:
       const clang::VarTemplateSpecializationDecl *spec) override {
     note(spec);
   }
-  void AddedCXXTemplateSpecialization(const clang::FunctionTemplateDecl *,
-                                      const clang::FunctionDecl *spec) override {
+  void
+  AddedCXXTemplateSpecialization(const clang::FunctionTemplateDecl *,
+                                 const clang::FunctionDecl *spec) override {
     note(spec);
   }
   void CompletedImplicitDefinition(const clang::FunctionDecl *decl) override {
@@ -44,7 +45,8 @@ public:
   void VariableDefinitionInstantiated(const clang::VarDecl *decl) override {
     note(decl);
   }
-  void FunctionDefinitionInstantiated(const clang::FunctionDecl *decl) override {
+  void
+  FunctionDefinitionInstantiated(const clang::FunctionDecl *decl) override {
     note(decl);
   }
   void DefaultArgumentInstantiated(const clang::ParmVarDecl *decl) override {

@@ -17,9 +17,9 @@ namespace velmo::internal {
 /// True when each main-file declaration among topLevel that begins before
 /// limit (a location in the main file) ends before it and is out of the
 /// headers' sight.
-bool areOutOfTheHeadersSight(const std::vector<clang::Decl *> &topLevel,
-                             const clang::SourceManager &sourceManager,
-                             clang::SourceLocation limit,
-                             const std::unordered_set<std::string_view> &spelled);
+bool areOutOfTheHeadersSight(
+    const std::vector<clang::Decl *> &topLevel,
+    const clang::SourceManager &sourceManager, clang::SourceLocation limit,
+    const std::unordered_set<std::string_view> &spelled);
 
 } // namespace velmo::internal

@@ -87,7 +87,8 @@ private:
   /// The declarations this parse made itself; with precompiled headers, the
   /// walks see only these.
   std::vector<clang::Decl *> parsedDecls(clang::ASTContext &context) const;
-  bool lateHeadersWereOutOfSight(const std::vector<clang::Decl *> &parsed) const;
+  bool
+  lateHeadersWereOutOfSight(const std::vector<clang::Decl *> &parsed) const;
 
   clang::CompilerInstance &compiler;
   clang::SourceManager &sourceManager;

@@ -48,8 +48,8 @@ std::vector<llvm::StringRef> identifiersOf(llvm::StringRef text) {
   while (i < text.size()) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
-      while (i < text.size() && (isIdentifierPart(text[i]) || text[i] == '.' ||
-                                 text[i] == '\''))
+      while (i < text.size() &&
+             (isIdentifierPart(text[i]) || text[i] == '.' || text[i] == '\''))
         ++i;
     } else if (isIdentifierStart(c)) {
       const std::size_t begin = i;
@@ -75,9 +75,8 @@ std::string PreamblePlan::text() const {
 PreamblePlan PreamblePlan::early() const {
   PreamblePlan plan;
   plan.headers.assign(headers.begin(),
-                      headers.begin() + static_cast<std::ptrdiff_t>(
-                                            std::min(earlyHeaderCount,
-                                                     headers.size())));
+                      headers.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                            earlyHeaderCount, headers.size())));
   plan.definedNames = earlyDefinedNames;
   plan.testedNames = earlyTestedNames;
   plan.earlyHeaderCount = plan.headers.size();
@@ -136,12 +135,11 @@ void PreamblePlanner::noteToken(const clang::Token &token) {
     ++braceDepth;
   else if (token.is(clang::tok::r_brace) && braceDepth > 0)
     --braceDepth;
-  else if (braceDepth == 0 &&
-           ((token.is(clang::tok::kw_namespace) &&
-             previousCodeToken == clang::tok::kw_using) ||
-            (previousCodeToken == clang::tok::kw_namespace &&
-             token.is(clang::tok::identifier) &&
-             token.getIdentifierInfo()->getName() == "std")))
+  else if (braceDepth == 0 && ((token.is(clang::tok::kw_namespace) &&
+                                previousCodeToken == clang::tok::kw_using) ||
+                               (previousCodeToken == clang::tok::kw_namespace &&
+                                token.is(clang::tok::identifier) &&
+                                token.getIdentifierInfo()->getName() == "std")))
     lateHeadersClosed = true;
   previousCodeToken = token.getKind();
 }
@@ -281,7 +279,8 @@ void PreamblePlanner::MacroUndefined(const clang::Token &name,
 
 void PreamblePlanner::MacroExpands(const clang::Token &name,
                                    const clang::MacroDefinition &,
-                                   clang::SourceRange, const clang::MacroArgs *) {
+                                   clang::SourceRange,
+                                   const clang::MacroArgs *) {
   // The counter counts the headers' uses too.
   if (name.getIdentifierInfo() != nullptr &&
       name.getIdentifierInfo()->getName() == "__COUNTER__" &&

@@ -94,7 +94,8 @@ public:
   void If(clang::SourceLocation location, clang::SourceRange conditionRange,
           ConditionValueKind value) override;
   void Elif(clang::SourceLocation location, clang::SourceRange conditionRange,
-            ConditionValueKind value, clang::SourceLocation ifLocation) override;
+            ConditionValueKind value,
+            clang::SourceLocation ifLocation) override;
   void Ifdef(clang::SourceLocation location, const clang::Token &name,
              const clang::MacroDefinition &definition) override;
   void Ifndef(clang::SourceLocation location, const clang::Token &name,

@@ -44,7 +44,8 @@ public:
 /// are written.
 class PreambleBuildAction : public clang::ASTFrontendAction {
 public:
-  PreambleBuildAction(PreambleFacts &facts, std::shared_ptr<clang::PCHBuffer> buffer)
+  PreambleBuildAction(PreambleFacts &facts,
+                      std::shared_ptr<clang::PCHBuffer> buffer)
       : facts(facts), buffer(std::move(buffer)) {}
 
   clang::TranslationUnitKind getTranslationUnitKind() override {

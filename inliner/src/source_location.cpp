@@ -110,7 +110,7 @@ getFileText(const clang::SourceManager &sourceManager,
 }
 
 clang::SourceLocation getDirectiveEnd(const clang::SourceManager &sourceManager,
-                                    clang::SourceLocation location) {
+                                      clang::SourceLocation location) {
   const auto [file, offset] = sourceManager.getDecomposedLoc(location);
   bool invalid = false;
   const llvm::StringRef text = sourceManager.getBufferData(file, &invalid);

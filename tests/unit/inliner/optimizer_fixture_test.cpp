@@ -124,8 +124,7 @@ TEST_P(OptimizerFixture, GivesTheSameSubmissionWithPrecompiledHeaders) {
       if (!cached.found)
         cached.ready = buildPreamble(location, options, plan);
       if (!fs::exists(fixture.directory / "no_precompiled_headers")) {
-        ASSERT_TRUE(cached.ready.has_value())
-            << "the fixture's headers would not come precompiled";
+        ASSERT_TRUE(cached.ready.has_value()) << "the fixture's headers would not come precompiled";
       }
       EXPECT_EQ(optimizeInlinedFile(input, options, fixture.keepMacros(), {},
                                     cached.ready ? &*cached.ready : nullptr),

@@ -64,46 +64,70 @@ TEST_F(PrecompiledHeadersTest, PlansTheSystemHeadersBeforeTheFirstCode) {
     bool precompiled;
     std::vector<std::string> lateHeaders = {};
   } cases[] = {
-      {"optimisation pragmas first", "#pragma GCC optimize(\"O3\")\n#pragma GCC target(\"avx2\")\n"
-                                     "#include <vector>\nint main() {}\n",
-       {"vector"}, true},
+      {"optimisation pragmas first",
+       "#pragma GCC optimize(\"O3\")\n#pragma GCC target(\"avx2\")\n"
+       "#include <vector>\nint main() {}\n",
+       {"vector"},
+       true},
       {"inside the program's own include guard",
        "#ifndef TEMPLATE_H\n#define TEMPLATE_H\n#include <vector>\nusing namespace std;\n"
        "#endif\nint main() {}\n",
-       {"vector"}, true},
+       {"vector"},
+       true},
       {"a macro of the program's that no header spells",
        "#include <vector>\n#define LOCAL_ONLY_FLAG\n#include <map>\nint main() {}\n",
-       {"vector", "map"}, true},
-      {"each header once, in order", "#include <map>\n#include <vector>\n#include <map>\n",
-       {"map", "vector"}, true},
+       {"vector", "map"},
+       true},
+      {"each header once, in order",
+       "#include <map>\n#include <vector>\n#include <map>\n",
+       {"map", "vector"},
+       true},
       {"a header first read after code joins late",
        "#include <vector>\nint x;\n#include <map>\n#include <vector>\nint main() {}\n",
-       {"vector", "map"}, true, {"map"}},
+       {"vector", "map"},
+       true,
+       {"map"}},
       {"no late header after a using-directive at file scope",
-       "#include <vector>\nusing namespace std;\n#include <map>\nint main() {}\n", {"vector"},
+       "#include <vector>\nusing namespace std;\n#include <map>\nint main() {}\n",
+       {"vector"},
        true},
       {"none after a block of namespace std",
-       "#include <vector>\nnamespace std { struct mine; }\n#include <map>\n", {"vector"}, true},
+       "#include <vector>\nnamespace std { struct mine; }\n#include <map>\n",
+       {"vector"},
+       true},
       {"one after a using-directive in a namespace of the program's",
        "#include <vector>\nnamespace lib { using namespace std; }\n#include <map>\n",
-       {"vector", "map"}, true, {"map"}},
+       {"vector", "map"},
+       true,
+       {"map"}},
       {"a word of the code that a late header makes a macro",
-       "#include <vector>\nint INT_MAX = 3;\n#include <climits>\n", {"vector", "climits"},
-       false, {"climits"}},
+       "#include <vector>\nint INT_MAX = 3;\n#include <climits>\n",
+       {"vector", "climits"},
+       false,
+       {"climits"}},
       {"a pragma that may change the headers ends the plan",
-       "#include <vector>\n#pragma pack(1)\n#include <map>\n", {"vector"}, true},
-      {"a quoted system header ends the plan", "#include \"vector\"\n#include <map>\n", {},
-       false},
+       "#include <vector>\n#pragma pack(1)\n#include <map>\n",
+       {"vector"},
+       true},
+      {"a quoted system header ends the plan", "#include \"vector\"\n#include <map>\n", {}, false},
       {"#line ends the plan", "#line 7 \"other.cpp\"\n#include <vector>\n", {}, false},
-      {"a keyword redefined before the headers", "#define int long long\n#include <vector>\n",
-       {"vector"}, false},
+      {"a keyword redefined before the headers",
+       "#define int long long\n#include <vector>\n",
+       {"vector"},
+       false},
       {"a macro the header tests", "#define NDEBUG\n#include <cassert>\n", {"cassert"}, false},
       {"a test of the header's own guard",
-       "#ifndef _GLIBCXX_VECTOR\n#include <vector>\n#endif\nint main() {}\n", {"vector"}, false},
+       "#ifndef _GLIBCXX_VECTOR\n#include <vector>\n#endif\nint main() {}\n",
+       {"vector"},
+       false},
       {"a name a header defines, tested while still undefined",
-       "#if INT_MAX\n#endif\n#include <climits>\n", {"climits"}, false},
-      {"the counter read before the headers", "#if __COUNTER__\n#endif\n#include <vector>\n",
-       {"vector"}, false},
+       "#if INT_MAX\n#endif\n#include <climits>\n",
+       {"climits"},
+       false},
+      {"the counter read before the headers",
+       "#if __COUNTER__\n#endif\n#include <vector>\n",
+       {"vector"},
+       false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,7 +136,6 @@ TEST_F(PrecompiledHeadersTest, PlansTheSystemHeadersBeforeTheFirstCode) {
     EXPECT_EQ(plan.headers, c.headers);
     EXPECT_EQ(plan.lateHeaders, c.lateHeaders);
     EXPECT_EQ(ready.has_value(), c.precompiled);
-
   }
 }
 
@@ -142,8 +165,8 @@ TEST_F(PrecompiledHeadersTest, LateHeadersChangeNothing) {
 TEST_F(PrecompiledHeadersTest, AnEntryFollowsTheHeadersItWasBuiltFrom) {
   fs::create_directories(dir() / "first" / "sys");
   fs::create_directories(dir() / "second");
-  options.insert(options.begin(), {"-isystem", (dir() / "second").string(), "-isystem",
-                                   (dir() / "first").string()});
+  options.insert(options.begin(),
+                 {"-isystem", (dir() / "second").string(), "-isystem", (dir() / "first").string()});
   const fs::path header = dir() / "first" / "sys" / "limits_of_mine.h";
   writeFile(header, "#pragma once\n#include <vector>\n#define SIDE 1\n");
   const std::string program = "#include <sys/limits_of_mine.h>\n"

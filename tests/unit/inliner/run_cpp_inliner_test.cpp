@@ -39,15 +39,14 @@ protected:
   }
 
   int buildWith(const std::string &tempDir, const std::vector<std::string> &inputs,
-                const std::string &outputPath, int limit = 2,
-                const std::string &cacheDir = {}) {
+                const std::string &outputPath, int limit = 2, const std::string &cacheDir = {}) {
     std::vector<const char *> optionPointers = pointers(options);
     std::vector<const char *> inputPointers = pointers(inputs);
     const char *macros[] = {"ONLINE_JUDGE"};
-    return run_cpp_inliner(
-        tempDir.c_str(), optionPointers.data(), static_cast<int>(optionPointers.size()), macros, 1,
-        limit, inputPointers.data(), static_cast<int>(inputPointers.size()), outputPath.c_str(),
-        cacheDir.c_str(), (dir() / "lock").c_str());
+    return run_cpp_inliner(tempDir.c_str(), optionPointers.data(),
+                           static_cast<int>(optionPointers.size()), macros, 1, limit,
+                           inputPointers.data(), static_cast<int>(inputPointers.size()),
+                           outputPath.c_str(), cacheDir.c_str(), (dir() / "lock").c_str());
   }
 
   fs::path output() const { return dir() / "submission.cpp"; }
@@ -193,10 +192,13 @@ TEST_F(RunCppInlinerTest, BadArgumentsFailWithoutThrowing) {
   const char *temp = "work";
   const char *out = "out.cpp";
 
-  EXPECT_EQ(run_cpp_inliner(nullptr, nullptr, 0, nullptr, 0, 2, &input, 1, out, nullptr, nullptr), 1);
-  EXPECT_EQ(run_cpp_inliner(temp, nullptr, 0, nullptr, 0, 2, &input, 1, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(run_cpp_inliner(nullptr, nullptr, 0, nullptr, 0, 2, &input, 1, out, nullptr, nullptr),
+            1);
+  EXPECT_EQ(run_cpp_inliner(temp, nullptr, 0, nullptr, 0, 2, &input, 1, nullptr, nullptr, nullptr),
+            1);
   EXPECT_EQ(run_cpp_inliner(temp, nullptr, -1, nullptr, 0, 2, &input, 1, out, nullptr, nullptr), 1);
-  EXPECT_EQ(run_cpp_inliner(temp, nullptr, 0, nullptr, 0, 2, nullElement, 1, out, nullptr, nullptr), 1);
+  EXPECT_EQ(run_cpp_inliner(temp, nullptr, 0, nullptr, 0, 2, nullElement, 1, out, nullptr, nullptr),
+            1);
   EXPECT_EQ(run_cpp_inliner(temp, nullptr, 0, nullptr, 0, 2, nullptr, 1, out, nullptr, nullptr), 1);
 }
 

@@ -59,10 +59,9 @@ protected:
     const char *macros[] = {"_WIN32", "_WIN64", "_MSC_VER", "__GNUC__", "__cplusplus"};
     std::string input = (fixture() / "main.cpp").string();
     const char *inputs[] = {input.c_str()};
-    return run_cpp_inliner(dir().c_str(), optionPointers.data(),
-                           static_cast<int>(optionPointers.size()), macros, 5, 2, inputs, 1,
-                           (dir() / "submission.cpp").c_str(), cacheDir.c_str(),
-                           (dir() / "lock").c_str());
+    return run_cpp_inliner(
+        dir().c_str(), optionPointers.data(), static_cast<int>(optionPointers.size()), macros, 5, 2,
+        inputs, 1, (dir() / "submission.cpp").c_str(), cacheDir.c_str(), (dir() / "lock").c_str());
   }
 
   // Compiles source with g++ and runs it on the fixture's input.
