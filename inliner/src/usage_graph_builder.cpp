@@ -121,7 +121,21 @@ clang::Decl *UsageGraphBuilder::templateOf(const clang::Decl *param) const {
                             : clang::Decl::castFromDeclContext(context);
 }
 
+void UsageGraphBuilder::scopeOuterParameters(clang::Decl *decl) {
+  // `template <size_t N> const size_t Box<N>::size;`: the parameters of an
+  // out-of-line member's outer lists sit in no template of their own, and
+  // their context is the file; they belong to the member.
+  if (const auto *declarator = llvm::dyn_cast<clang::DeclaratorDecl>(decl)) {
+    for (unsigned i = 0; i < declarator->getNumTemplateParameterLists(); ++i)
+      scopeParameters(decl, declarator->getTemplateParameterList(i));
+  } else if (const auto *tag = llvm::dyn_cast<clang::TagDecl>(decl)) {
+    for (unsigned i = 0; i < tag->getNumTemplateParameterLists(); ++i)
+      scopeParameters(decl, tag->getTemplateParameterList(i));
+  }
+}
+
 bool UsageGraphBuilder::VisitDecl(clang::Decl *decl) {
+  scopeOuterParameters(decl);
   clang::Decl *parent = asDecl(decl->getDeclContext());
   if (parent != nullptr && !isFunction(parent))
     addUse(decl, parent);

@@ -126,6 +126,9 @@ private:
   /// their parameters would otherwise count as the enclosing namespace's.
   void scopeParameters(clang::Decl *templateDecl,
                        const clang::TemplateParameterList *params);
+  /// Records the declaration that owns each parameter of its outer template
+  /// parameter lists.
+  void scopeOuterParameters(clang::Decl *decl);
   /// The template a parameter belongs to.
   clang::Decl *templateOf(const clang::Decl *param) const;
   bool isInMainFile(clang::SourceLocation location) const;
