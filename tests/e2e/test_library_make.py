@@ -15,7 +15,7 @@ from pathlib import Path
 
 import pytest
 
-from velmo_e2e import VELMO_SOURCE_DIR, expect_status, expect_stdout, velmo
+from velmo_e2e import VELMO_SOURCE_DIR, expect_status, expect_stdout, product_stderr, velmo
 
 FIXTURES = VELMO_SOURCE_DIR / "tests" / "fixtures"
 # The judge's compiler as the tests run it: g++ with its default dialect.
@@ -123,3 +123,33 @@ def test_make_replaces_library_headers_by_what_the_solution_uses(workspace, libr
         print(f"\n{library} {name}: submission {len(text.encode())} bytes / {len(headers)} headers {headers_size} bytes"
               f" = {share:.3f} (target at most {size_share:.3f})")
     assert share <= size_share
+
+
+# A library header that includes the policy-based containers after the
+# solution's code and reaches them through `using namespace __gnu_pbds;`; the
+# default workspace parses it over the MinGW tree. Once an instantiation walk
+# read clang's memory unsafely on exactly these texts and this header path.
+@pytest.mark.parametrize("init_options", [[], ["--cpp-use-system-headers"]], ids=["MinGW tree", "system headers"])
+def test_make_over_an_order_statistic_tree_header(scratch, init_options):
+    root = scratch / "ws"
+    root.mkdir()
+    expect_status(velmo("init", *init_options, cwd=root), 0)
+    expect_status(velmo("problem", "p", cwd=root), 0)
+    fixtures = FIXTURES / "order-statistic-tree"
+    shutil.copytree(fixtures / "lib", root / "cpplib", dirs_exist_ok=True)
+    shutil.copyfile(fixtures / "solution.cpp", root / "p" / "p.cpp")
+
+    for run_name in ("cold", "warm"):
+        run = velmo("make", cwd=root)
+        expect_status(run, 0)
+        expect_stdout(run, "")
+        assert product_stderr(run.stderr) == "", f"{run_name} make: {run.stderr}"
+
+    submission = root / "p" / "submission.cpp"
+    assert "using namespace __gnu_pbds;" in submission.read_text()
+    alone = root / "alone"
+    alone.mkdir()
+    shutil.copyfile(submission, alone / "submission.cpp")
+    build([alone / "submission.cpp"], alone / "submission", [])
+    sample = fixtures / "solution.1.in"
+    assert run_program(alone / "submission", sample.read_text()) == (fixtures / "solution.1.out").read_text()
