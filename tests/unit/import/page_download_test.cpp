@@ -121,7 +121,8 @@ TEST_F(PageDownloadTest, TricklingServerIsGivenUpAtTheDeadlineOfEachDownload) {
   settings.deadline = std::chrono::seconds(2);
   // Two downloads at once, as a contest's pages go: each ends at its own
   // deadline, with its own URL.
-  std::vector<std::string> urls{server.url("/contest/1/problem/A"), server.url("/contest/1/problem/B")};
+  std::vector<std::string> urls{server.url("/contest/1/problem/A"),
+                                server.url("/contest/1/problem/B")};
   std::vector<std::optional<Result<std::string>>> pages(urls.size());
   std::vector<std::thread> downloads;
   for (std::size_t i = 0; i < urls.size(); ++i) {
