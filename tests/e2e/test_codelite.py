@@ -10,7 +10,7 @@ from pathlib import Path
 
 import pytest
 
-from velmo_e2e import VELMO_BIN, expect_status, expect_stdout, velmo, write_file
+from velmo_e2e import VELMO_BIN, expect_file, expect_status, expect_stdout, velmo, write_file
 
 TOPCODER_TYPE = "topcoder,Sum,add:long,a:vint,b:int"
 FEATURE_LINES = ("Generating {0}.project for Codelite\n"
@@ -231,6 +231,66 @@ def test_a_malformed_workspace_file_is_reported_and_kept(workspace):
     assert run.stdout.endswith("Problem successfully created in folder p\n")
     assert (workspace / "velmo.workspace").read_text() == broken
     check_problem_project(workspace, "p", with_library=True)
+
+
+DEEP = "<Deep>" * 200_000 + "&amp;" + "</Deep>" * 200_000
+
+
+def nest_deeply(path):
+    """Puts 200,000 nested elements first in the file's root element."""
+    text = path.read_text()
+    head = text.index(">", text.index("<CodeLite_")) + 1
+    write_file(path, text[:head] + DEEP + text[head:])
+
+
+def test_files_nested_deeply_are_rewritten_with_their_depth(workspace):
+    run_ok(workspace, "problem", "p")
+    files = (workspace / "velmo.workspace", workspace / "cpplib" / "cpplib.project")
+    for path in files:
+        nest_deeply(path)
+    write_file(workspace / "cpplib" / "new.h", "")
+
+    run_ok(workspace, "problem", "q")
+    run_ok(workspace, "checkout", "p")
+    run = run_ok(workspace, "archive", "p")
+
+    assert "Checked out problem q\n" in run.stdout
+    expect_file(workspace / ".velmo" / "config", "[core]\nproblem: q\n\n")
+    assert [path.parent.name for path in (workspace / "velmo_archive").glob("*/p")] == [
+        path.name for path in (workspace / "velmo_archive").iterdir()]
+    assert not (workspace / "p").exists()
+    for path in files:
+        assert path.read_text().count(DEEP) == 1, path
+    expect_workspace(workspace, ["cpplib", "q", "submission"], active="q")
+    library = ElementTree.parse(files[1]).getroot()
+    assert source_files(library) == ["dummy.cpp", "example.h", "new.h"]
+
+
+def test_a_library_project_keeps_its_references_and_white_space(workspace):
+    def library_text(files, options):
+        return ('<?xml version="1.0" encoding="UTF-8" ?>\n'
+                '<!DOCTYPE CodeLite_Project [\n<!ENTITY inc "/opt/mylib">\n'
+                '<!ENTITY copy "(c)">\n]>\n'
+                '<CodeLite_Project Name="cpplib" InternalType="Console">\n'
+                '  <Description>&copy; me, &inc; is not &amp;inc;</Description>\n'
+                '  <VirtualDirectory Name="src">'
+                + "".join(f'<File Name="{name}" />' for name in files) + '</VirtualDirectory>\n'
+                '  <Settings Type="Static Library"><GlobalSettings>'
+                f'<Compiler Options="{options}" C_Options="&copy;&#10;" />'
+                '</GlobalSettings></Settings>\n'
+                '</CodeLite_Project>\n')
+
+    library = workspace / "cpplib" / "cpplib.project"
+    write_file(library, library_text(["dummy.cpp", "example.h"], "-I&inc;\t-g\n-Wall"))
+    write_file(workspace / "cpplib" / "new.h", "")
+
+    run_ok(workspace, "problem", "p")
+
+    # Only the new file's entry is added; the literal tab and line feed are
+    # written as references, so they read back as they were.
+    assert library.read_text() == library_text(["dummy.cpp", "example.h", "new.h"],
+                                               "-I&inc;&#9;-g&#10;-Wall")
+    expect_well_formed(workspace)
 
 
 def test_a_library_template_that_cannot_be_used_stops_the_command(workspace):

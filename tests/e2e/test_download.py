@@ -82,9 +82,11 @@ FAILURES = [
     ("redirect loop", Reply(302, b"Found", headers=(("Location", URL),)), "Too many redirects"),
     ("unparseable redirect", Reply(302, b"Found", headers=(("Location", "http://[::1/x"),)),
      "Unparseable redirect"),
-    # The target that cannot be used, directly followed by the client's reason.
+    # The target that cannot be used, then the client's reason.
     ("redirect to ftp", Reply(301, b"Moved", headers=(("Location", "ftp://codeforces.com/a"),)),
-     'ftp://codeforces.com/aProtocol "ftp" not supported or disabled in libcurl'),
+     'ftp://codeforces.com/a: Protocol "ftp" not supported or disabled in libcurl'),
+    ("redirect to a file", Reply(302, b"Found", headers=(("Location", "file:///etc/passwd"),)),
+     'file:///etc/passwd: Protocol "file" not supported or disabled in libcurl'),
     ("gzip bomb", Reply(body=BOMB, headers=(("Content-Encoding", "gzip"),)),
      "Page is larger than 32 MiB"),
     ("announced too large", Reply(body=b"", headers=(("Content-Length", str(40 << 20)),)),

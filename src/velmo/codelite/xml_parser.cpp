@@ -3,30 +3,31 @@
 #include <cstddef>
 #include <pugixml.hpp>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "velmo/codelite/xml_text.h"
 
 namespace velmo::codelite {
 namespace {
 
-XmlNode convert(const pugi::xml_node& source);
+// pugixml leaves references alone and keeps white space in attribute values;
+// decodeXmlReferences expands what the reader expands and keeps the rest.
+constexpr unsigned kParseOptions = (pugi::parse_full | pugi::parse_ws_pcdata) &
+                                   ~pugi::parse_escapes & ~pugi::parse_wconv_attribute;
 
-std::vector<XmlNode> convertChildren(const pugi::xml_node& parent) {
-  std::vector<XmlNode> nodes;
-  for (const pugi::xml_node& child : parent.children()) {
-    if (child.type() != pugi::node_null) nodes.push_back(convert(child));
-  }
-  return nodes;
+XmlAttribute attribute(const pugi::xml_attribute& source) {
+  DecodedXmlText value = decodeXmlReferences(source.value());
+  return {source.name(), std::move(value.text), std::move(value.references)};
 }
 
 XmlNode element(std::string name, const pugi::xml_node& source) {
   std::vector<XmlAttribute> attributes;
-  for (const pugi::xml_attribute& attribute : source.attributes()) {
-    attributes.push_back({attribute.name(), attribute.value()});
-  }
-  XmlNode node = makeElement(std::move(name), std::move(attributes));
-  node.children = convertChildren(source);
-  return node;
+  for (const pugi::xml_attribute& each : source.attributes()) attributes.push_back(attribute(each));
+  return makeElement(std::move(name), std::move(attributes));
 }
 
+// The node without its children.
 XmlNode convert(const pugi::xml_node& source) {
   const std::string value = source.value();
   switch (source.type()) {
@@ -46,9 +47,35 @@ XmlNode convert(const pugi::xml_node& source) {
                          "?>");
     case pugi::node_doctype:
       return rawTextNode("<!DOCTYPE " + value + ">");
-    default:
-      return makeText(value);
+    default: {
+      DecodedXmlText text = decodeXmlReferences(value);
+      XmlNode node = makeText(std::move(text.text));
+      node.references = std::move(text.references);
+      return node;
+    }
   }
+}
+
+// The tree under the node, made with a stack of its own so that no depth of
+// document can exhaust the call stack. Each element's children are made in
+// one go, so the pointers kept to them stay valid.
+std::vector<XmlNode> convertChildren(const pugi::xml_node& top) {
+  XmlNode holder;
+  std::vector<std::pair<pugi::xml_node, XmlNode*>> pending{{top, &holder}};
+  while (!pending.empty()) {
+    const auto [source, target] = pending.back();
+    pending.pop_back();
+    std::vector<pugi::xml_node> children;
+    for (const pugi::xml_node& child : source.children()) {
+      if (child.type() != pugi::node_null) children.push_back(child);
+    }
+    target->children.reserve(children.size());
+    for (const pugi::xml_node& child : children) target->children.push_back(convert(child));
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      if (children[i].first_child()) pending.emplace_back(children[i], &target->children[i]);
+    }
+  }
+  return std::move(holder.children);
 }
 
 /// "line L, column C" of a byte offset, both counted from 1, the column in
@@ -72,8 +99,8 @@ std::string describePosition(std::string_view text, std::size_t offset) {
 
 Result<XmlDocument> parseXmlDocument(std::string_view text) {
   pugi::xml_document parsed;
-  const pugi::xml_parse_result result = parsed.load_buffer(
-      text.data(), text.size(), pugi::parse_full | pugi::parse_ws_pcdata, pugi::encoding_utf8);
+  const pugi::xml_parse_result result =
+      parsed.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
   if (!result && result.status != pugi::status_no_document_element) {
     return unexpected(std::string(result.description()) + " at " +
                       describePosition(text, static_cast<std::size_t>(result.offset)));

@@ -1,21 +1,29 @@
 #include "velmo/codelite/xml_printer.h"
 
 #include <cstddef>
+#include <vector>
 
+#include "velmo/codelite/xml_text.h"
 #include "velmo/types/unicode.h"
 
 namespace velmo::codelite {
 namespace {
 
-bool isXmlChar(char32_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 enum class EscapeContext { Text, Attribute };
 
-void appendEscaped(std::string& out, std::string_view text, EscapeContext context) {
+// References the reader kept (listed by offset) are written as they stand.
+void appendEscaped(std::string& out, std::string_view text, EscapeContext context,
+                   const std::vector<std::size_t>& references) {
+  auto reference = references.begin();
   for (std::size_t pos = 0; pos < text.size();) {
+    while (reference != references.end() && *reference < pos) ++reference;
+    if (reference != references.end() && *reference == pos) {
+      if (const std::size_t length = referenceLength(text, pos)) {
+        out.append(text.substr(pos, length));
+        pos += length;
+        continue;
+      }
+    }
     const types::DecodedChar decoded = types::decodeUtf8At(text, pos);
     const char32_t c = decoded.codePoint;
     if (!decoded.valid || !isXmlChar(c)) {
@@ -43,19 +51,21 @@ void appendEscaped(std::string& out, std::string_view text, EscapeContext contex
   }
 }
 
-void appendNode(std::string& out, const XmlNode& node) {
+// Whatever comes before an element's children, or the whole of any other
+// node; true when children and an end tag are to follow.
+bool appendStart(std::string& out, const XmlNode& node) {
   switch (node.kind) {
     case XmlNodeKind::Text:
-      appendEscaped(out, node.text, EscapeContext::Text);
-      return;
+      appendEscaped(out, node.text, EscapeContext::Text, node.references);
+      return false;
     case XmlNodeKind::CData:
       out += "<![CDATA[";
       out += node.text;
       out += "]]>";
-      return;
+      return false;
     case XmlNodeKind::Raw:
       out += node.text;
-      return;
+      return false;
     case XmlNodeKind::Element:
       break;
   }
@@ -65,18 +75,41 @@ void appendNode(std::string& out, const XmlNode& node) {
     out += ' ';
     out += attribute.name;
     out += "=\"";
-    appendEscaped(out, attribute.value, EscapeContext::Attribute);
+    appendEscaped(out, attribute.value, EscapeContext::Attribute, attribute.references);
     out += '"';
   }
   if (node.children.empty()) {
     out += node.name.starts_with('?') ? " ?>" : " />";
-    return;
+    return false;
   }
   out += '>';
-  for (const XmlNode& child : node.children) appendNode(out, child);
-  out += "</";
-  out += node.name;
-  out += '>';
+  return true;
+}
+
+// Depth first with a stack of its own, so that no depth of document can
+// exhaust the call stack.
+void appendNode(std::string& out, const XmlNode& top) {
+  struct Open {
+    const XmlNode* element;
+    std::size_t next;
+  };
+  std::vector<Open> open;
+  const XmlNode* node = &top;
+  while (node != nullptr) {
+    if (appendStart(out, *node)) open.push_back({node, 0});
+    node = nullptr;
+    while (!open.empty() && node == nullptr) {
+      Open& innermost = open.back();
+      if (innermost.next < innermost.element->children.size()) {
+        node = &innermost.element->children[innermost.next++];
+      } else {
+        out += "</";
+        out += innermost.element->name;
+        out += '>';
+        open.pop_back();
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ namespace velmo::codelite {
 /// write tab, line feed and carriage return as &#9; &#10; &#13; and text a
 /// carriage return as &#13;, so each reads back as it was. A character XML
 /// cannot hold (most control characters, bytes that are not UTF-8) becomes
-/// U+FFFD. CDATA is written as "<![CDATA[" text "]]>", raw text unchanged.
+/// U+FFFD. An entity reference the reader kept (listed in the attribute's or
+/// text's references) is written as it stands. CDATA is written as
+/// "<![CDATA[" text "]]>", raw text unchanged. Any depth of tree is printed.
 std::string renderXmlDocument(const XmlDocument& document);
 
 /// Whether the text is UTF-8 made only of characters XML can hold, so that it

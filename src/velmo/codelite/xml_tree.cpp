@@ -1,5 +1,6 @@
 #include "velmo/codelite/xml_tree.h"
 
+#include <iterator>
 #include <utility>
 
 #include "velmo/types/unicode.h"
@@ -17,7 +18,57 @@ const XmlAttribute* findAttribute(std::string_view name, const XmlNode& node) {
   return nullptr;
 }
 
+// The node without its children.
+XmlNode shallowCopy(const XmlNode& node) {
+  XmlNode copy;
+  copy.kind = node.kind;
+  copy.name = node.name;
+  copy.attributes = node.attributes;
+  copy.text = node.text;
+  copy.references = node.references;
+  return copy;
+}
+
 }  // namespace
+
+XmlNode::XmlNode(const XmlNode& other) : XmlNode(shallowCopy(other)) {
+  // Each copied element's children are made in one go, so the pointers kept
+  // to them stay valid while their own children are made later.
+  std::vector<std::pair<const XmlNode*, XmlNode*>> pending{{&other, this}};
+  while (!pending.empty()) {
+    const auto [source, target] = pending.back();
+    pending.pop_back();
+    target->children.reserve(source->children.size());
+    for (const XmlNode& child : source->children) target->children.push_back(shallowCopy(child));
+    for (std::size_t i = 0; i < source->children.size(); ++i) {
+      if (!source->children[i].children.empty()) {
+        pending.emplace_back(&source->children[i], &target->children[i]);
+      }
+    }
+  }
+}
+
+XmlNode& XmlNode::operator=(const XmlNode& other) {
+  if (this != &other) *this = XmlNode(other);
+  return *this;
+}
+
+XmlNode::~XmlNode() {
+  // Children are taken out of their parents before they end, so no
+  // destructor runs inside another one more than a level deep.
+  if (children.empty()) return;
+  std::vector<XmlNode> pending = std::move(children);
+  while (!pending.empty()) {
+    std::vector<XmlNode> grandchildren = std::move(pending.back().children);
+    pending.pop_back();
+    try {
+      pending.insert(pending.end(), std::make_move_iterator(grandchildren.begin()),
+                     std::make_move_iterator(grandchildren.end()));
+    } catch (...) {
+      // Out of memory: these end nested, as they would have without the loop.
+    }
+  }
+}
 
 XmlNode makeElement(std::string name, std::vector<XmlAttribute> attributes) {
   XmlNode node;

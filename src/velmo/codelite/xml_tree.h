@@ -2,6 +2,7 @@
 // kinds, and the name and attribute matching every edit relies on.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@ struct XmlAttribute {
   /// The qualified name as written: "local" or "prefix:local".
   std::string name;
   std::string value;
+  /// Where the value holds an entity reference the reader did not expand
+  /// (one the file declares, or "&copy;"): the offsets of their "&", in
+  /// order. Each is printed as it stands rather than escaped.
+  std::vector<std::size_t> references = {};
 };
 
 enum class XmlNodeKind {
@@ -26,7 +31,17 @@ enum class XmlNodeKind {
   Raw,
 };
 
+/// Copying, moving and destroying a node walk its tree without recursion, so a
+/// document of any depth is safe (a new member must be copied in the copy
+/// constructor).
 struct XmlNode {
+  XmlNode() = default;
+  XmlNode(const XmlNode& other);
+  XmlNode(XmlNode&& other) noexcept = default;
+  XmlNode& operator=(const XmlNode& other);
+  XmlNode& operator=(XmlNode&& other) noexcept = default;
+  ~XmlNode();
+
   XmlNodeKind kind = XmlNodeKind::Text;
   /// Elements: the qualified name. The XML declaration is the element "?xml"
   /// whose attributes are its pseudo-attributes.
@@ -35,6 +50,8 @@ struct XmlNode {
   std::vector<XmlNode> children;
   /// The characters of the three text kinds (entities decoded for Text).
   std::string text;
+  /// Text: the unexpanded entity references in it, as for an attribute value.
+  std::vector<std::size_t> references = {};
 };
 
 /// A document is its forest: the top-level nodes in document order.

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <new>
@@ -88,16 +89,30 @@ std::string describeSize(std::size_t bytes) {
 
 // What the callbacks collect during one exchange.
 struct Exchange {
-  explicit Exchange(std::size_t limit) : maxPageBytes(limit) {}
+  Exchange(std::string_view requested, const DownloadSettings& settings)
+      : url(requested),
+        deadline(std::chrono::steady_clock::now() + settings.deadline),
+        maxPageBytes(settings.maxPageBytes) {}
 
+  std::string url;
+  std::chrono::steady_clock::time_point deadline;
   std::size_t maxPageBytes;
   std::string body;
   // The reason phrase of the last status line: redirects and interim
   // responses come first, the final response last.
   std::string reason;
   bool tooLarge = false;
+  bool pastDeadline = false;
   std::exception_ptr failure;
 };
+
+// libcurl asks often while bytes come and about once a second otherwise; a
+// server that sends nothing at all meets the no-byte guard first.
+int checkDeadline(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  Exchange& exchange = *static_cast<Exchange*>(user);
+  exchange.pastDeadline = std::chrono::steady_clock::now() >= exchange.deadline;
+  return exchange.pastDeadline ? 1 : 0;
+}
 
 std::size_t takeBody(char* data, std::size_t, std::size_t size, void* user) {
   Exchange& exchange = *static_cast<Exchange*>(user);
@@ -147,6 +162,10 @@ std::string describeFailure(CURL* handle, CURLcode code, const Exchange& exchang
   if (exchange.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
     return "Page is larger than " + describeSize(settings.maxPageBytes);
   }
+  if (exchange.pastDeadline) {
+    return "Download of " + exchange.url + " took longer than " +
+           std::to_string(settings.deadline.count()) + " seconds";
+  }
   std::string description = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
   while (description.ends_with('\n')) description.pop_back();
   switch (code) {
@@ -156,7 +175,7 @@ std::string describeFailure(CURL* handle, CURLcode code, const Exchange& exchang
       // The first URL was checked before the request: this is a redirect's.
       return "Unparseable redirect";
     case CURLE_UNSUPPORTED_PROTOCOL:
-      return effectiveUrl(handle) + description;
+      return effectiveUrl(handle) + ": " + description;
     case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_HOST:
       return hostOf(effectiveUrl(handle));
@@ -173,7 +192,7 @@ Result<std::string> downloadPage(std::string_view text, const DownloadSettings& 
   if (!url) return unexpected(std::string("URL not supported"));
 
   const HeaderList headers = requestHeaders();
-  Exchange exchange(settings.maxPageBytes);
+  Exchange exchange(text, settings);
   char errorBuffer[CURL_ERROR_SIZE] = {};
   // Declared last, so it ends before everything it points to.
   Easy easy(curl_easy_init());
@@ -202,6 +221,10 @@ Result<std::string> downloadPage(std::string_view text, const DownloadSettings& 
   // A server that sends nothing for the whole time-out has stalled.
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, seconds);
+  // One that trickles bytes would otherwise be waited for without end.
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkDeadline);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(settings.maxPageBytes));
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);

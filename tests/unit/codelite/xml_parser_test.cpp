@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "codelite/xml_support.h"
 
 namespace velmo::codelite {
@@ -40,6 +44,40 @@ TEST(ParseXmlDocumentTest, TextKinds) {
   EXPECT_EQ(children[1].text, "");
   EXPECT_EQ(children[2].kind, XmlNodeKind::Raw);
   EXPECT_EQ(children[2].text, "<!--c-->");
+}
+
+TEST(ParseXmlDocumentTest, ReferencesNotExpandedAreKeptAndListed) {
+  const XmlDocument document = parse(
+      "<!DOCTYPE r [<!ENTITY inc \"/opt/mylib\">]><r o=\"-I&inc;&amp;&#65;&copy;\">&lt;&inc;</r>");
+  ASSERT_EQ(document.forest.size(), 2u);
+  const XmlNode& root = document.forest[1];
+  ASSERT_EQ(root.attributes.size(), 1u);
+  EXPECT_EQ(root.attributes[0].value, "-I&inc;&A&copy;");
+  EXPECT_EQ(root.attributes[0].references, (std::vector<std::size_t>{2, 9}));
+  ASSERT_EQ(root.children.size(), 1u);
+  EXPECT_EQ(root.children[0].text, "<&inc;");
+  EXPECT_EQ(root.children[0].references, std::vector<std::size_t>{1});
+}
+
+TEST(ParseXmlDocumentTest, AnyDepthIsReadCopiedWrittenAndDropped) {
+  constexpr int kDepth = 200000;
+  std::string text;
+  for (int level = 0; level < kDepth; ++level) text += "<a n=\"1\">";
+  text += "&amp;";
+  for (int level = 0; level < kDepth; ++level) text += "</a>";
+
+  XmlDocument document = parse(text);
+  int depth = 0;
+  for (const XmlNode* node = &document.forest.at(0); node->kind == XmlNodeKind::Element;
+       node = &node->children.at(0)) {
+    ++depth;
+  }
+  EXPECT_EQ(depth, kDepth);
+
+  // A copy is what every edit works on.
+  const XmlDocument copy = document;
+  document = XmlDocument{};
+  EXPECT_EQ(renderXmlDocument(copy), text + "\n");
 }
 
 TEST(ParseXmlDocumentTest, TextWithoutAnElementGivesWhatItHolds) {

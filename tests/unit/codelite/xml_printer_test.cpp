@@ -29,6 +29,16 @@ TEST(RenderXmlDocumentTest, WritesParsedTextCompactly) {
       // Entities are decoded on reading and written again in one form.
       {"<r a=\"&lt;&#60;&gt;&amp;&quot;&apos;\">&lt;&gt;&amp;&quot;&apos;&#x41;</r>",
        "<r a=\"&lt;&lt;&gt;&amp;&quot;&#39;\">&lt;&gt;&amp;&quot;&#39;A</r>\n"},
+      // References the reader does not expand are written back as they were,
+      // apart from the same characters escaped.
+      {"<!DOCTYPE r [<!ENTITY inc \"/opt/mylib\">]>\n"
+       "<r o=\"-I&inc; &amp;inc; &copy;&#0;\">&inc;&amp;inc;&copy;&#xD800;</r>",
+       "<!DOCTYPE r [<!ENTITY inc \"/opt/mylib\">]>\n"
+       "<r o=\"-I&inc; &amp;inc; &copy;&#0;\">&inc;&amp;inc;&copy;&#xD800;</r>\n"},
+      {"<r a=\"a & b &; &#x; &1;\">a & b</r>",
+       "<r a=\"a &amp; b &amp;; &amp;#x; &amp;1;\">a &amp; b</r>\n"},
+      // White space in an attribute value is kept, as character references.
+      {"<r a=\"x\ty\nz\r\nw &#10;\" b='\t'/>", "<r a=\"x&#9;y&#10;z&#10;w &#10;\" b=\"&#9;\" />\n"},
       {"<r><![CDATA[]]><![CDATA[a<b&c]]></r>", "<r><![CDATA[]]><![CDATA[a<b&c]]></r>\n"},
       // Comments, processing instructions and the document type survive.
       {"<!DOCTYPE r>\n<!-- top -->\n<r><!-- in --><?pi data?></r>",
@@ -85,6 +95,16 @@ TEST(RenderXmlDocumentTest, CharactersXmlCannotHoldBecomeReplacementCharacters) 
   element.children.push_back(rawTextNode("<!-- \x01 -->"));
   EXPECT_EQ(renderXmlDocument(XmlDocument{{element}}),
             "<r a=\"x\xEF\xBF\xBDy\xEF\xBF\xBDz\">\xEF\xBF\xBD[0m \xC3\xA9<!-- \x01 --></r>\n");
+}
+
+TEST(RenderXmlDocumentTest, OnlyAReferenceIsWrittenAsItStands) {
+  // Offsets that do not start a reference (left by a changed value) are
+  // escaped like the rest.
+  XmlNode element = makeElement("r", {{"a", "&x;<&y", {0, 3, 4}}});
+  element.children.push_back(makeText("&x;\"&b c;"));
+  element.children.back().references = {0, 4};
+  EXPECT_EQ(renderXmlDocument(XmlDocument{{element}}),
+            "<r a=\"&x;&lt;&amp;y\">&x;&quot;&amp;b c;</r>\n");
 }
 
 TEST(IsXmlCharacterDataTest, AcceptsOnlyUtf8OfXmlCharacters) {

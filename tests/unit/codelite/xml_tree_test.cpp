@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "codelite/xml_support.h"
+
 namespace velmo::codelite {
 namespace {
 
@@ -28,6 +30,20 @@ TEST(XmlTreeTest, AttributeValuesMatchWithoutLetterCase) {
   EXPECT_FALSE(hasAttributeValue("Active", "no", node));
   EXPECT_FALSE(hasAttributeValue("active", "yes", node));
   EXPECT_FALSE(hasAttributeValue("Active", "yes", makeText("Active")));
+}
+
+TEST(XmlTreeTest, CopyHoldsEveryNodeAndLeavesTheOriginalAlone) {
+  const std::string text =
+      "<?xml version=\"1.0\" ?>\n<!DOCTYPE r [<!ENTITY e \"x\">]>\n"
+      "<r a=\"&e;&amp;\"><b><c>t&e;</c><![CDATA[d]]></b><!-- x --><d /><e><f /></e></r>\n";
+  const XmlDocument original = test_support::parse(text);
+  XmlDocument copy = original;
+  EXPECT_EQ(renderXmlDocument(copy), text);
+
+  copy.forest[2].children[0].children[0].name = "changed";
+  copy = original;
+  copy.forest[2].children.clear();
+  EXPECT_EQ(renderXmlDocument(original), text);
 }
 
 }  // namespace
