@@ -17,19 +17,9 @@
 #include "llvm/Support/MemoryBuffer.h"
 
 #include "file_probes.h"
+#include "preamble_entry.h"
 
 namespace velmo::internal {
-
-/// What an entry holds besides the precompiled headers themselves.
-struct PreambleFacts {
-  /// The file-system lookups the build made; the entry holds while each
-  /// gives the same answer.
-  std::vector<FileProbe> probes;
-  /// Every identifier the headers spell (their identifier table).
-  std::vector<std::string> spelledNames;
-  /// The macros that the headers define or undefine.
-  std::vector<std::string> headerMacros;
-};
 
 /// An entry read back and checked. The views point into `file`.
 struct LoadedPreamble {

@@ -6,7 +6,6 @@
 #include "llvm/Support/Endian.h"
 #include "llvm/Support/xxhash.h"
 
-#include "preamble_cache.h"
 
 namespace velmo::internal {
 

@@ -15,7 +15,16 @@
 
 namespace velmo::internal {
 
-struct PreambleFacts;
+/// What an entry holds besides the precompiled headers themselves.
+struct PreambleFacts {
+  /// The file-system lookups the build made; the entry holds while each
+  /// gives the same answer.
+  std::vector<FileProbe> probes;
+  /// Every identifier the headers spell (their identifier table).
+  std::vector<std::string> spelledNames;
+  /// The macros that the headers define or undefine.
+  std::vector<std::string> headerMacros;
+};
 
 /// An entry read from bytes. The views point into those bytes; pch is
 /// followed there by at least one zero byte.

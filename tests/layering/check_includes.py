@@ -12,6 +12,12 @@ to that target; `add_executable` sources may include what their
 Nothing here names a folder: renaming or adding one is an edit of the CMake
 file only.
 
+The submission builder's stages are held the same way: a CMake file that says
+`set(stage_folders A B C)` declares the folders below its own `src/`,
+bottom-up. A source of stage B may include (`#include "X/..."`) headers of B
+and of A, never of C; the sources directly in `src/` join the stages and may
+include any of them; a folder of `src/` that no stage names is reported.
+
 Run from the repository root (or give it with --root); exits 1 and lists each
 include that breaks the rule, 0 when there is none.
 """
@@ -26,6 +32,7 @@ CMAKE_FILE = Path("src") / "CMakeLists.txt"
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".inc"}
 SCOPE_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "SYSTEM", "BEFORE", "AFTER"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"](velmo/[^">]+)[">]')
+QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
 @dataclass
@@ -133,6 +140,40 @@ def files_of(libraries, src):
                 yield library.name, source
 
 
+def stage_sets(root):
+    """(the src/ folder, its stage names bottom-up) for each CMake file that
+    declares stage folders."""
+    for cmake_file in cmake_files(root):
+        for command, args in cmake_calls(cmake_file.read_text()):
+            if command == "set" and args and args[0] == "stage_folders":
+                yield cmake_file.parent / "src", args[1:]
+
+
+def stage_violations(root):
+    """One line per include that runs up between two stage folders, and per
+    stage folder that is not declared."""
+    problems = []
+    for src, stages in stage_sets(root):
+        rank = {stage: index for index, stage in enumerate(stages)}
+        declared = f"the stage_folders of {(src.parent / 'CMakeLists.txt').relative_to(root)}"
+        for folder in sorted(path for path in src.iterdir() if path.is_dir()) if src.is_dir() else []:
+            if folder.name not in rank:
+                problems.append(f"{folder.relative_to(root)}: not one of {declared}")
+        for path in sorted(src.rglob("*")):
+            if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
+                continue
+            own = path.relative_to(src).parts[0] if len(path.relative_to(src).parts) > 1 else None
+            if own is None or own not in rank:
+                continue
+            for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+                match = QUOTED_INCLUDE.match(line)
+                target = match.group(1).split("/", 1)[0] if match and "/" in match.group(1) else None
+                if target in rank and rank[target] > rank[own]:
+                    problems.append(f"{path.relative_to(root)}:{number}: includes {match.group(1)}, "
+                                    f"but the {own} stage comes before {target} in {declared}")
+    return problems
+
+
 def violations(root):
     """One line per include that points outside what its library may use, and
     per source folder that no library owns."""
@@ -160,7 +201,7 @@ def violations(root):
                 below = ", ".join(sorted(allowed - {name})) or "nothing"
                 problems.append(f"{where} of {', '.join(sorted(owners))}, but {name} may use "
                                 f"only {below} (the DEPS in {CMAKE_FILE})")
-    return problems
+    return problems + stage_violations(root)
 
 
 def main(argv=None):

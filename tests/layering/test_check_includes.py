@@ -19,6 +19,9 @@ target_link_libraries(tool PRIVATE velmo_top)
 EXTRA_CMAKE = """\
 add_library(velmo_extra INTERFACE)
 target_include_directories(velmo_extra INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/include")
+# The stages of a module, bottom-up.
+set(stage_folders base
+    parse emit)
 """
 
 # Each library has a header-only type: an upward include of one builds and
@@ -30,6 +33,12 @@ CLEAN = {
     "src/velmo/top/top.h": '#pragma once\n#  include "velmo/low/low.h"  // reached through mid\n',
     "src/main.cpp": '#include "velmo/top/top.h"\n#include <velmo/low/low.h>\n',
     "extra/include/velmo/extra/e.h": "#pragma once\n",
+    "extra/src/base/base.h": "#pragma once\n#include <string>\n",
+    "extra/src/parse/parse.h": '#pragma once\n#include "base/base.h"\n#include "parse/tokens.h"\n',
+    "extra/src/parse/tokens.h": "#pragma once\n",
+    "extra/src/emit/emit.cpp": '#include "emit/emit.h"\n#include "parse/parse.h"\n#include "llvm/ADT/StringRef.h"\n',
+    "extra/src/emit/emit.h": '#pragma once\n#include "base/base.h"\n',
+    "extra/src/pipeline.cpp": '#include "emit/emit.h"\n#include "base/base.h"\n',
 }
 
 
@@ -61,6 +70,12 @@ def test_includes_down_the_layers_pass(tmp_path):
      "provides"),
     ("src/velmo/stray/s.h", "#pragma once\n",
      "src/velmo/stray: no library of src/CMakeLists.txt owns this folder"),
+    # Between the stage folders of a module.
+    ("extra/src/parse/tokens.h", '#pragma once\n#include "emit/emit.h"\n',
+     "extra/src/parse/tokens.h:2: includes emit/emit.h, but the parse stage comes before emit in "
+     "the stage_folders of extra/CMakeLists.txt"),
+    ("extra/src/check/check.h", "#pragma once\n",
+     "extra/src/check: not one of the stage_folders of extra/CMakeLists.txt"),
 ])
 def test_a_planted_include_against_the_layers_is_reported(tmp_path, name, text, problem):
     assert check_includes.violations(plant(tmp_path, {**CLEAN, name: text})) == [problem]
