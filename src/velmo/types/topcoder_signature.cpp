@@ -43,9 +43,11 @@ constexpr std::string_view kCppKeywords[] = {
     "xor",           "xor_eq",
 };
 
-// C# keywords (the reserved ones; contextual keywords are identifiers there).
+// C# keywords: the reserved ones, and "await", which Mono's compiler reads as
+// an operator in expressions even outside async code (the other contextual
+// keywords are identifiers there).
 constexpr std::string_view kCsKeywords[] = {
-    "abstract", "as",         "base",    "bool",     "break",     "byte",     "case",
+    "abstract", "as",         "await",   "base",     "bool",      "break",    "byte",     "case",
     "catch",    "char",       "checked", "class",    "const",     "continue", "decimal",
     "default",  "delegate",   "do",      "double",   "else",      "enum",     "event",
     "explicit", "extern",     "false",   "finally",  "fixed",     "float",    "for",
