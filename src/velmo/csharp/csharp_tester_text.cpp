@@ -50,8 +50,7 @@ const char kStreamTester[] =
 
 std::string callArguments(const std::vector<types::TopcoderValue>& fields) {
   std::vector<std::string> names;
-  for (const types::TopcoderValue& field : fields)
-    names.push_back(field.tcValueName);
+  for (const types::TopcoderValue& field : fields) names.push_back(field.tcValueName);
   return util::joinText(names, ", ");
 }
 

@@ -55,8 +55,7 @@ std::string csharpSerializer(types::TopcoderType type, std::int64_t dimension) {
 }
 
 std::string csharpDeclaration(const types::TopcoderValue& value) {
-  return csharpTypeName(value.tcValueType, value.tcValueDimension) + " " +
-         value.tcValueName;
+  return csharpTypeName(value.tcValueType, value.tcValueDimension) + " " + value.tcValueName;
 }
 
 std::string statementLine(std::string_view text) {
