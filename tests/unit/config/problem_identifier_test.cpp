@@ -79,10 +79,10 @@ TEST(ProblemIdFromPageTest, NamesOneFolderThatSurvivesTheConfigurationFiles) {
 
 TEST(NewProblemIdFromCommandLineTest, AllowsAsciiLettersDigitsUnderscoreAndHyphen) {
   const IdCase cases[] = {
-      {"abc_1-X", true}, {"", false},    {"main", false}, {"submission", false},
-      {"velmo_archive", false},
-      {"Main", true},    {"a.b", false}, {"a b", false},  {"a/b", false},
-      {"..", false},     {"é", false},   {"٣", false},    {"a\\b", false},
+      {"abc_1-X", true},        {"", false},    {"main", false}, {"submission", false},
+      {"velmo_archive", false}, {"Main", true}, {"a.b", false},  {"a b", false},
+      {"a/b", false},           {"..", false},  {"é", false},    {"٣", false},
+      {"a\\b", false},
   };
   for (const IdCase& c : cases) {
     EXPECT_EQ(isNewProblemIdFromCommandLine(c.id), c.accepted) << c.id;
