@@ -206,6 +206,13 @@ def test_body_that_is_no_json_value_is_400(server, body):
      "Output file name can't be used in a problem folder: out,put.txt"),
     ({"output": {"type": "file", "fileName": "a\\b"}},
      "Output file name can't be used in a problem folder: a\\b"),
+    # The solution's run would overwrite the problem's own files.
+    ({"output": {"type": "file", "fileName": "Bad.cpp"}},
+     "Output file name can't be used in a problem folder: Bad.cpp"),
+    ({"input": {"type": "file", "fileName": "problem.ini"}},
+     "Input file name can't be used in a problem folder: problem.ini"),
+    ({"languages": {"java": {"taskClass": "velmo_archive"}}},
+     "Problem ID can't name a problem folder: velmo_archive"),
 ])
 def test_names_that_leave_the_problem_folder_are_refused(server, change, message):
     status, _ = server.post({"result": [{**problem("Bad"), **change}, problem("Good")]})

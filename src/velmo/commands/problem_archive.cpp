@@ -19,12 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void createDirectories(const fs::path& directory) {
-  std::error_code error;
-  fs::create_directories(directory, error);
-  if (error) util::throwIoError(util::pathToText(directory), "create directory", error.value());
-}
-
 /// Copies every regular file, link and directory of the source folder into
 /// the destination, links as links (never followed: the archive keeps the
 /// problem as it was); other kinds of entries (sockets, pipes) hold no data
@@ -80,7 +74,7 @@ ArchiveMove moveProblemToArchive(const fs::path& root, std::string_view problemI
     throw util::IoError(util::pathToText(source) + ": can't archive a folder into itself");
   }
 
-  createDirectories(move.destination);
+  util::createDirectories(move.destination);
   copyContents(source, move.destination);
   if (auto failure = util::removeTree(source)) move.deleteFailure = std::move(*failure);
   return move;

@@ -13,7 +13,16 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kSeparators = "/\\";
 
+constexpr std::string_view kArchiveFolder = "velmo_archive";
+
 bool isControl(char32_t c) { return c < 0x20 || c == 0x7F; }
+
+// The embeddings, overrides and isolates, which reorder the text around them,
+// and the line and paragraph separators, which break it: a name holding one
+// shows as another name.
+bool isLayoutControl(char32_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
+}
 
 bool hasDotComponent(std::string_view id) {
   for (std::size_t start = 0; start <= id.size();) {
@@ -25,16 +34,34 @@ bool hasDotComponent(std::string_view id) {
   return false;
 }
 
-// No control character and no white space at either end.
+// No control character, no layout control and no white space at either end.
 bool isCleanText(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     const types::DecodedChar c = types::decodeUtf8At(text, pos);
-    if (c.valid && isControl(c.codePoint)) return false;
+    if (c.valid && (isControl(c.codePoint) || isLayoutControl(c.codePoint))) return false;
     const bool atEnd = pos == 0 || pos + c.length == text.size();
     if (atEnd && c.valid && types::isWhiteSpace(c.codePoint)) return false;
     pos += c.length;
   }
   return true;
+}
+
+// A sample test's file: "case", a number without sign or leading zero, and
+// the extension.
+bool isSampleTestName(std::string_view name) {
+  constexpr std::string_view kPrefix = "case";
+  if (!name.starts_with(kPrefix)) return false;
+  name.remove_prefix(kPrefix.size());
+  std::string_view number;
+  if (name.ends_with(".in")) {
+    number = name.substr(0, name.size() - 3);
+  } else if (name.ends_with(".out")) {
+    number = name.substr(0, name.size() - 4);
+  } else {
+    return false;
+  }
+  return !number.empty() && number.front() != '0' &&
+         number.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 }  // namespace
@@ -46,11 +73,14 @@ bool isProblemIdFromStateFile(std::string_view problemId) {
 }
 
 bool isReservedProblemId(std::string_view problemId) {
-  return problemId == "main" || problemId == "submission";
+  return problemId == "main" || problemId == "submission" || problemId == kArchiveFolder;
 }
 
 std::string reservedProblemIdMessage(std::string_view problemId) {
   const std::string id(problemId);
+  if (problemId == kArchiveFolder) {
+    return "Problem ID " + id + " is reserved: velmo keeps archived problems in " + id;
+  }
   return "Problem ID " + id + " is reserved: velmo writes its own " + id + ".cpp";
 }
 
@@ -98,12 +128,32 @@ std::optional<fs::path> findProblemFromCommandLine(const fs::path& root,
   return directory;
 }
 
-bool isFileNameFromPage(std::string_view fileName) {
-  return !fileName.empty() && fileName != "." &&
-         fileName.find_first_of("/\\,") == std::string_view::npos &&
-         fileName.find("..") == std::string_view::npos && isCleanText(fileName);
+bool isProblemFolderEntry(std::string_view name, std::string_view problemId) {
+  // On a file system that ignores letter case, Main.cpp is main.cpp.
+  const std::string lower = types::toLowerSimple(name);
+  const std::string id(problemId);
+  const std::string entries[] = {
+      id + ".cpp",      id + ".cs",      id + "_test.cpp",
+      id + "_test.cs",  "main.cpp",      "main.cs",
+      "submission.cpp", "submission.cs", "topcoder_serialize.h",
+      "problem.ini",    ".velmoproblem", id + ".project",
+      "Release",        "Debug",         ".velmo-incomplete",
+  };
+  for (const std::string& entry : entries) {
+    if (lower == types::toLowerSimple(entry)) return true;
+  }
+  return isSampleTestName(lower);
 }
 
-bool isFileNameFromRequest(std::string_view fileName) { return isFileNameFromPage(fileName); }
+bool isFileNameFromPage(std::string_view fileName, std::string_view problemId) {
+  return !fileName.empty() && fileName != "." && fileName != "stdin" && fileName != "stdout" &&
+         fileName.find_first_of("/\\,") == std::string_view::npos &&
+         fileName.find("..") == std::string_view::npos && isCleanText(fileName) &&
+         !isProblemFolderEntry(fileName, problemId);
+}
+
+bool isFileNameFromRequest(std::string_view fileName, std::string_view problemId) {
+  return isFileNameFromPage(fileName, problemId);
+}
 
 }  // namespace velmo::config

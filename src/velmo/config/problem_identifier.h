@@ -16,20 +16,21 @@ namespace velmo::config {
 /// "/" or NUL (so never an absolute path), and valid UTF-8.
 bool isProblemIdFromStateFile(std::string_view problemId);
 
-/// Whether the problem's solution file <id>.cpp (or the C# one) would be a
-/// file the tool writes itself: "main" and "submission".
+/// Whether the problem's files would be files the tool writes itself: "main"
+/// and "submission" (whose <id>.cpp and <id>.cs are the tool's), and
+/// "velmo_archive" (the folder archived problems are moved to).
 bool isReservedProblemId(std::string_view problemId);
 
-/// "Problem ID <id> is reserved: velmo writes its own <id>.cpp".
+/// "Problem ID <id> is reserved: velmo writes its own <id>.cpp", or for the
+/// archive folder "... velmo keeps archived problems in velmo_archive".
 std::string reservedProblemIdMessage(std::string_view problemId);
 
 /// An identifier that a judge's page gave: the state-file rule, not reserved,
 /// and no "\", control character or "%" and no white space at either end
-/// (each would not survive the configuration files).
+/// (each would not survive the configuration files), and no bidirectional
+/// control (U+202A..U+202E, U+2066..U+2069) or line or paragraph separator
+/// (U+2028, U+2029), which make a name read as another.
 bool isProblemIdFromPage(std::string_view problemId);
-
-/// An identifier that a browser extension's request gave: the page rule.
-bool isProblemIdFromRequest(std::string_view problemId);
 
 /// The name of a new empty problem typed after `problem`: not empty, not
 /// reserved, and every character an ASCII letter or digit, "_" or "-".
@@ -49,21 +50,31 @@ std::string trimProblemIdFromCommandLine(std::string_view argument);
 std::optional<std::filesystem::path> findProblemFromCommandLine(const std::filesystem::path& root,
                                                                 std::string_view problemId);
 
-/// An input or output file name that a judge's page gave: a plain name in the
-/// problem's folder: not empty, not ".", no "/", "\", "," or "..", no control
-/// character and no white space at either end.
-bool isFileNameFromPage(std::string_view fileName);
+/// Whether the name is, letter case aside, one of the entries the tool keeps
+/// in the folder of problem <id>, in either language: <id>.cpp, <id>.cs, the
+/// test programs <id>_test.cpp and <id>_test.cs, main.cpp, main.cs,
+/// submission.cpp, submission.cs, topcoder_serialize.h, problem.ini,
+/// .velmoproblem, the sample tests case<N>.in and case<N>.out, the Codelite
+/// project <id>.project with its Release and Debug folders, and the marker of
+/// a folder being made, .velmo-incomplete.
+bool isProblemFolderEntry(std::string_view name, std::string_view problemId);
 
-/// An input or output file name that a browser extension's request gave: the
-/// page rule.
-bool isFileNameFromRequest(std::string_view fileName);
+/// An input or output file name that a judge's page gave for problem <id>: a
+/// plain name in the problem's folder: not empty, not ".", no "/", "\", ","
+/// or "..", no control character, bidirectional control or line or paragraph
+/// separator, no white space at either end, not "stdin" or "stdout" (which
+/// problem.ini reads back as the standard streams), and none of the
+/// problem's own entries (isProblemFolderEntry), which the solution's run
+/// would overwrite.
+bool isFileNameFromPage(std::string_view fileName, std::string_view problemId);
 
 /// Whether a problem identifier that a browser extension sent can name the
 /// problem's folder: the rule for pages (isProblemIdFromPage).
 bool isProblemIdFromRequest(std::string_view problemId);
 
-/// Whether an input or output file name that a browser extension sent is a
-/// plain name in the problem's folder: the rule for pages (isFileNameFromPage).
-bool isFileNameFromRequest(std::string_view fileName);
+/// Whether an input or output file name that a browser extension sent for
+/// problem <id> is a plain name in the problem's folder: the rule for pages
+/// (isFileNameFromPage).
+bool isFileNameFromRequest(std::string_view fileName, std::string_view problemId);
 
 }  // namespace velmo::config

@@ -21,13 +21,13 @@ std::string csharpSolutionClass(const types::TopcoderProblemDescriptor& descript
   types::TopcoderValue result = resultValue(method);
   result.tcValueName = freshName(result.tcValueName, parameterNames);
   return util::joinLines({
-      "public class " + csharpIdentifier(descriptor.tcClassName),
+      "public class " + descriptor.tcClassName,
       "{",
-      "    public " + returnType + " " + csharpIdentifier(method.tcValueName) + "(" +
+      "    public " + returnType + " " + method.tcValueName + "(" +
           util::joinText(declarations, ", ") + ")",
       "    {",
       "        " + csharpDeclaration(result) + " = default(" + returnType + ");",
-      "        return " + csharpIdentifier(result.tcValueName) + ";",
+      "        return " + result.tcValueName + ";",
       "    }",
       "}",
   });

@@ -50,8 +50,7 @@ const char kStreamTester[] =
 
 std::string callArguments(const std::vector<types::TopcoderValue>& fields) {
   std::vector<std::string> names;
-  for (const types::TopcoderValue& field : fields)
-    names.push_back(csharpIdentifier(field.tcValueName));
+  for (const types::TopcoderValue& field : fields) names.push_back(field.tcValueName);
   return util::joinText(names, ", ");
 }
 
@@ -106,8 +105,8 @@ std::string csharpTesterClass(const types::ProblemType& type) {
 }
 
 std::string solveCallLine(const types::TopcoderProblemDescriptor& descriptor) {
-  return statementLine("result = new " + csharpIdentifier(descriptor.tcClassName) + "()." +
-                       csharpIdentifier(descriptor.tcMethod.tcValueName) + "(" +
+  return statementLine("result = new " + descriptor.tcClassName + "()." +
+                       descriptor.tcMethod.tcValueName + "(" +
                        callArguments(descriptor.tcMethodParameters) + ");");
 }
 

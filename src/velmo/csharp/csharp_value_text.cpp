@@ -1,7 +1,5 @@
 #include "velmo/csharp/csharp_value_text.h"
 
-#include "velmo/csharp/csharp_names.h"
-
 namespace velmo::csharp {
 namespace {
 
@@ -57,8 +55,7 @@ std::string csharpSerializer(types::TopcoderType type, std::int64_t dimension) {
 }
 
 std::string csharpDeclaration(const types::TopcoderValue& value) {
-  return csharpTypeName(value.tcValueType, value.tcValueDimension) + " " +
-         csharpIdentifier(value.tcValueName);
+  return csharpTypeName(value.tcValueType, value.tcValueDimension) + " " + value.tcValueName;
 }
 
 std::string statementLine(std::string_view text) {
@@ -76,7 +73,7 @@ std::string fieldLine(const types::TopcoderValue& value) {
 std::string readInputLines(const types::TopcoderValue& parameter) {
   return statementLine("Velmo.TCSerializeUtil.SkipUpTo(reader, c => !char.IsWhiteSpace(c));") +
          statementLine("Velmo.TCSerializeUtil.SkipWhile(reader, char.IsWhiteSpace);") +
-         statementLine(csharpIdentifier(parameter.tcValueName) + " = " +
+         statementLine(parameter.tcValueName + " = " +
                        csharpSerializer(parameter.tcValueType, parameter.tcValueDimension) +
                        ".Deserialize(reader);");
 }
@@ -88,7 +85,7 @@ std::string readResultLine(const types::TopcoderValue& result) {
 
 std::string writeValueLine(const types::TopcoderValue& value) {
   return statementLine(csharpSerializer(value.tcValueType, value.tcValueDimension) +
-                       ".Serialize(writer, " + csharpIdentifier(value.tcValueName) + ");");
+                       ".Serialize(writer, " + value.tcValueName + ");");
 }
 
 }  // namespace velmo::csharp

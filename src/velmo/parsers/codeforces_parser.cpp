@@ -91,13 +91,13 @@ std::vector<std::string> sampleBlocks(TagSpan statement, std::string_view patter
 
 // The standard stream when the page names it (in any letter case), else the
 // file it names; a file name from the page becomes a path in the problem's
-// folder, so only a plain name is taken.
+// folder, so only a plain name that is none of the problem's own files is taken.
 template <typename Kind, typename Standard, typename File>
-std::optional<Kind> streamKind(std::string text, std::string_view english,
-                               std::string_view russian) {
+std::optional<Kind> streamKind(std::string text, std::string_view english, std::string_view russian,
+                               std::string_view problemId) {
   const std::string lower = types::toLowerSimple(text);
   if (lower == english || lower == russian) return Kind(Standard{});
-  if (config::isFileNameFromPage(text)) return Kind(File{std::move(text)});
+  if (config::isFileNameFromPage(text, problemId)) return Kind(File{std::move(text)});
   return std::nullopt;
 }
 
@@ -161,10 +161,11 @@ Result<types::ParsedProblem> parseCodeforcesProblem(std::string_view page) {
 
   std::optional<types::InputSource> input =
       streamKind<types::InputSource, types::StdIn, types::FileInput>(
-          fileText(statement, "<div class=input-file"), "standard input", "стандартный ввод");
+          fileText(statement, "<div class=input-file"), "standard input", "стандартный ввод", id);
   std::optional<types::OutputTarget> output =
       streamKind<types::OutputTarget, types::StdOut, types::FileOutput>(
-          fileText(statement, "<div class=output-file"), "standard output", "стандартный вывод");
+          fileText(statement, "<div class=output-file"), "standard output", "стандартный вывод",
+          id);
   if (!input || !output) return unexpected(std::string(kError));
   types::Stream stream{std::move(*input), std::move(*output)};
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "velmo/server/companion_json_numbers.h"
 #include "velmo/types/unicode.h"
 
 namespace velmo::server {
@@ -79,6 +80,16 @@ JsonResult<types::ParsedProblem> parseProblemObject(const Json& object, const Js
   return types::ParsedProblem{std::move(problem), std::move(tests).value()};
 }
 
+// The decoder's message without the library's "[json.exception.parse_error.101] " lead-in.
+std::string decoderMessage(const Json::exception& error) {
+  std::string_view message = error.what();
+  if (const std::size_t end = message.find("] ");
+      !message.empty() && message[0] == '[' && end != std::string_view::npos) {
+    message.remove_prefix(end + 2);
+  }
+  return std::string(message);
+}
+
 }  // namespace
 
 JsonResult<types::InputSource> parseInputJson(const Json& value, const JsonPath& path) {
@@ -120,23 +131,23 @@ JsonResult<std::vector<types::ParsedProblem>> parseContestJson(const Json& root)
 }
 
 JsonResult<std::vector<types::ParsedProblem>> readCompanionBody(std::string_view body) {
+  // The readers use no number's value: one a double cannot hold must not
+  // refuse the body, as the decoder's conversion would.
+  const CompanionJsonNumbers numbers(body);
   Json root;
   try {
-    root = Json::parse(body, [](int depth, Json::parse_event_t, Json&) {
+    root = Json::parse(numbers.text(), [](int depth, Json::parse_event_t, Json&) {
       if (depth > kMaxJsonDepth) throw TooDeep{};
       return true;
     });
   } catch (const TooDeep&) {
     return unexpected(JsonReadError{
         {}, "values nested more than " + std::to_string(kMaxJsonDepth) + " levels deep"});
+  } catch (const Json::parse_error& error) {
+    return unexpected(JsonReadError{
+        {}, showInvalidBytes(numbers.restoreQuote(decoderMessage(error), error.byte))});
   } catch (const Json::exception& error) {
-    // Drop the library's "[json.exception.parse_error.101] " lead-in.
-    std::string_view message = error.what();
-    if (const std::size_t end = message.find("] ");
-        !message.empty() && message[0] == '[' && end != std::string_view::npos) {
-      message.remove_prefix(end + 2);
-    }
-    return unexpected(JsonReadError{{}, showInvalidBytes(message)});
+    return unexpected(JsonReadError{{}, showInvalidBytes(decoderMessage(error))});
   }
   return parseContestJson(root);
 }

@@ -20,8 +20,8 @@ std::mutex& saveMutex() {
   return mutex;
 }
 
-void checkFileName(const char* which, const std::string& fileName) {
-  if (!config::isFileNameFromRequest(fileName)) {
+void checkFileName(const char* which, const std::string& fileName, const std::string& problemId) {
+  if (!config::isFileNameFromRequest(fileName, problemId)) {
     config::throwMessage(std::string(which) +
                          " file name can't be used in a problem folder: " + fileName);
   }
@@ -34,9 +34,9 @@ void checkReceivedNames(const types::Problem& problem) {
   }
   if (const auto* stream = std::get_if<types::Stream>(&problem.problemType)) {
     if (const auto* file = std::get_if<types::FileInput>(&stream->input))
-      checkFileName("Input", file->fileName);
+      checkFileName("Input", file->fileName, problem.problemId);
     if (const auto* file = std::get_if<types::FileOutput>(&stream->output))
-      checkFileName("Output", file->fileName);
+      checkFileName("Output", file->fileName, problem.problemId);
   }
 }
 

@@ -5,7 +5,7 @@
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
 #include "velmo/templates/builtin_templates.h"
-#include "velmo/util/io_error.h"
+#include "velmo/util/fs_helpers.h"
 #include "velmo/util/text_file.h"
 
 namespace velmo::templates {
@@ -39,15 +39,9 @@ fs::path userDirectory(const fs::path& root) { return root / "templates"; }
 
 fs::path pristineDirectory(const fs::path& root) { return root / ".velmo" / "templates"; }
 
-void createDirectories(const fs::path& path) {
-  std::error_code error;
-  fs::create_directories(path, error);
-  if (error) util::throwIoError(util::pathToText(path), "create directory", error.value());
-}
-
 void createTemplateDirectories(const fs::path& root) {
-  createDirectories(userDirectory(root));
-  createDirectories(pristineDirectory(root));
+  util::createDirectories(userDirectory(root));
+  util::createDirectories(pristineDirectory(root));
 }
 
 void install(const fs::path& root, const BuiltinTemplate& entry) {
@@ -104,8 +98,8 @@ void writeTemplateIfMissing(config::Context& context, std::string_view name,
 void writeAllTemplateCopies(const fs::path& root, const fs::path& hiddenFolder) {
   const fs::path pristine =
       hiddenFolder.empty() ? pristineDirectory(root) : hiddenFolder / "templates";
-  createDirectories(userDirectory(root));
-  createDirectories(pristine);
+  util::createDirectories(userDirectory(root));
+  util::createDirectories(pristine);
   for (const BuiltinTemplate& entry : builtinTemplates()) {
     util::writeTextFile(userDirectory(root) / entry.name, entry.text);
     util::writeTextFile(pristine / entry.name, entry.text);

@@ -43,19 +43,22 @@ constexpr std::string_view kCppKeywords[] = {
     "xor",           "xor_eq",
 };
 
-// C# keywords (the reserved ones; contextual keywords are identifiers there).
+// C# keywords: the reserved ones, and "await", which Mono's compiler reads as
+// an operator in expressions even outside async code (the other contextual
+// keywords are identifiers there).
 constexpr std::string_view kCsKeywords[] = {
-    "abstract", "as",         "base",    "bool",     "break",     "byte",     "case",
-    "catch",    "char",       "checked", "class",    "const",     "continue", "decimal",
-    "default",  "delegate",   "do",      "double",   "else",      "enum",     "event",
-    "explicit", "extern",     "false",   "finally",  "fixed",     "float",    "for",
-    "foreach",  "goto",       "if",      "implicit", "in",        "int",      "interface",
-    "internal", "is",         "lock",    "long",     "namespace", "new",      "null",
-    "object",   "operator",   "out",     "override", "params",    "private",  "protected",
-    "public",   "readonly",   "ref",     "return",   "sbyte",     "sealed",   "short",
-    "sizeof",   "stackalloc", "static",  "string",   "struct",    "switch",   "this",
-    "throw",    "true",       "try",     "typeof",   "uint",      "ulong",    "unchecked",
-    "unsafe",   "ushort",     "using",   "virtual",  "void",      "volatile", "while",
+    "abstract",  "as",       "await",      "base",    "bool",     "break",     "byte",
+    "case",      "catch",    "char",       "checked", "class",    "const",     "continue",
+    "decimal",   "default",  "delegate",   "do",      "double",   "else",      "enum",
+    "event",     "explicit", "extern",     "false",   "finally",  "fixed",     "float",
+    "for",       "foreach",  "goto",       "if",      "implicit", "in",        "int",
+    "interface", "internal", "is",         "lock",    "long",     "namespace", "new",
+    "null",      "object",   "operator",   "out",     "override", "params",    "private",
+    "protected", "public",   "readonly",   "ref",     "return",   "sbyte",     "sealed",
+    "short",     "sizeof",   "stackalloc", "static",  "string",   "struct",    "switch",
+    "this",      "throw",    "true",       "try",     "typeof",   "uint",      "ulong",
+    "unchecked", "unsafe",   "ushort",     "using",   "virtual",  "void",      "volatile",
+    "while",
 };
 
 // Object-like macros of the C library that the generated sources' headers

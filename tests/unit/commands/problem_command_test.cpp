@@ -100,8 +100,13 @@ TEST_F(ParseProblemTest, EmptyAndReservedNamesAreRefusedBeforeAnyFolderIsMade) {
        "problem ID (a string of alphanumeric characters)"},
       {"main", "Problem ID main is reserved: velmo writes its own main.cpp"},
       {"submission", "Problem ID submission is reserved: velmo writes its own submission.cpp"},
+      {"velmo_archive",
+       "Problem ID velmo_archive is reserved: velmo keeps archived problems in velmo_archive"},
   };
   for (const auto& [id, message] : cases) EXPECT_EQ(parse(id), message) << id;
+  // A page may not name the archive folder either.
+  page_ = "velmo_archive\n";
+  EXPECT_EQ(parse(kJudgeUrl), std::get<1>(cases[3]));
   EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2)
       << "only velmo.ini and .velmo";
 }

@@ -52,10 +52,24 @@ TEST(ProblemIdFromPageTest, NamesOneFolderThatSurvivesTheConfigurationFiles) {
       {"caf\xe9", false},
       {"main", false},
       {"submission", false},
+      {"velmo_archive", false},
       {"submission2", true},
+      {"velmo_archive2", true},
       {"gcjA. Sum", true},
       {"timus1000\n", false},
       {"\u3000a", false},
+      // Reordering and line-breaking controls: "abc\u202Egpj.exe" shows as
+      // "abcexe.jpg".
+      {"abc\u202Egpj.exe", false},
+      {"a\u202Ab", false},
+      {"a\u2066b\u2069", false},
+      {"a\u2068b", false},
+      {"a\u2028b", false},
+      {"a\u2029b", false},
+      {"a\u2029", false},
+      {"a\u2065b", true},
+      {"a\u206Ab", true},
+      {"a\u2027b", true},
   };
   for (const IdCase& c : cases) {
     EXPECT_EQ(isProblemIdFromPage(c.id), c.accepted) << c.id;
@@ -65,9 +79,10 @@ TEST(ProblemIdFromPageTest, NamesOneFolderThatSurvivesTheConfigurationFiles) {
 
 TEST(NewProblemIdFromCommandLineTest, AllowsAsciiLettersDigitsUnderscoreAndHyphen) {
   const IdCase cases[] = {
-      {"abc_1-X", true}, {"", false},    {"main", false}, {"submission", false},
-      {"Main", true},    {"a.b", false}, {"a b", false},  {"a/b", false},
-      {"..", false},     {"é", false},   {"٣", false},    {"a\\b", false},
+      {"abc_1-X", true},        {"", false},    {"main", false}, {"submission", false},
+      {"velmo_archive", false}, {"Main", true}, {"a.b", false},  {"a b", false},
+      {"a/b", false},           {"..", false},  {"é", false},    {"٣", false},
+      {"a\\b", false},
   };
   for (const IdCase& c : cases) {
     EXPECT_EQ(isNewProblemIdFromCommandLine(c.id), c.accepted) << c.id;
@@ -126,6 +141,22 @@ struct Case {
   bool valid;
 };
 
+TEST(ReservedProblemIdTest, SaysWhatTheToolKeepsUnderTheName) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"main", "Problem ID main is reserved: velmo writes its own main.cpp"},
+      {"submission", "Problem ID submission is reserved: velmo writes its own submission.cpp"},
+      {"velmo_archive",
+       "Problem ID velmo_archive is reserved: velmo keeps archived problems in velmo_archive"},
+  };
+  for (const auto& [id, message] : cases) {
+    EXPECT_TRUE(isReservedProblemId(id)) << id;
+    EXPECT_EQ(reservedProblemIdMessage(id), message);
+  }
+  for (const char* id : {"Main", "velmo_archiv", "VELMO_ARCHIVE", "velmo", "archive"}) {
+    EXPECT_FALSE(isReservedProblemId(id)) << id;
+  }
+}
+
 TEST(FileNameFromPageTest, IsAPlainNameInTheProblemFolder) {
   const Case cases[] = {
       {"input.txt", true},
@@ -145,18 +176,82 @@ TEST(FileNameFromPageTest, IsAPlainNameInTheProblemFolder) {
       {"input.txt\n", false},
       {"a\tb", false},
       {std::string("a\0b", 3), false},
+      {"in\u202Etxt.exe", false},
+      {"in\u2067.txt", false},
+      {"in\u2028.txt", false},
+      // problem.ini reads these back as the standard streams.
+      {"stdin", false},
+      {"stdout", false},
+      {"Stdin", true},
+      {"stdin.txt", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(isFileNameFromPage(c.text), c.valid) << c.text;
-    EXPECT_EQ(isFileNameFromRequest(c.text), c.valid) << c.text;
+    EXPECT_EQ(isFileNameFromPage(c.text, "F11"), c.valid) << c.text;
+    EXPECT_EQ(isFileNameFromRequest(c.text, "F11"), c.valid) << c.text;
   }
 }
 
+TEST(FileNameFromPageTest, NoneOfTheProblemsOwnFiles) {
+  const Case cases[] = {
+      {"F11.cpp", false},
+      {"F11.cs", false},
+      {"F11_test.cpp", false},
+      {"F11_test.cs", false},
+      {"F11.project", false},
+      {"main.cpp", false},
+      {"main.cs", false},
+      {"submission.cpp", false},
+      {"submission.cs", false},
+      {"topcoder_serialize.h", false},
+      {"problem.ini", false},
+      {".velmoproblem", false},
+      {".velmo-incomplete", false},
+      {"Release", false},
+      {"Debug", false},
+      {"case1.in", false},
+      {"case1.out", false},
+      {"case10.in", false},
+      {"case123456789012345678901234567890.out", false},
+      // A folder that ignores letter case holds one file for both.
+      {"f11.CPP", false},
+      {"MAIN.cpp", false},
+      {"Problem.INI", false},
+      {"CASE2.OUT", false},
+      {"debug", false},
+      {"F11.in", true},
+      {"F11.out", true},
+      {"F11.txt", true},
+      {"F11.cpp.txt", true},
+      {"F1.cpp", true},
+      {"G11.cpp", true},
+      {"main.c", true},
+      {"case.in", true},
+      {"case0.in", true},
+      {"case01.out", true},
+      {"case1.ans", true},
+      {"case1.in.txt", true},
+      {"case-1.in", true},
+      {"xcase1.in", true},
+      {"problem.txt", true},
+      {"velmoproblem", true},
+      {"submission.txt", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isProblemFolderEntry(c.text, "F11"), !c.valid) << c.text;
+    EXPECT_EQ(isFileNameFromPage(c.text, "F11"), c.valid) << c.text;
+    EXPECT_EQ(isFileNameFromRequest(c.text, "F11"), c.valid) << c.text;
+  }
+  // The entries named after the problem follow its identifier, whatever its letters.
+  EXPECT_FALSE(isFileNameFromPage("Задача.cpp", "задача"));
+  EXPECT_FALSE(isFileNameFromPage("gcjA. Sum_test.cs", "gcjA. Sum"));
+  EXPECT_TRUE(isFileNameFromPage("F11.cpp", "F12"));
+}
+
 TEST(ProblemIdentifierTest, RequestNamesFollowThePageRules) {
-  for (const char* text :
-       {"TaskA", "a b", "../x", "a/b", "a\\b", "a,b", "a%b", " a", "", "..", "in.txt"}) {
+  for (const char* text : {"TaskA", "a b", "../x", "a/b", "a\\b", "a,b", "a%b", " a", "", "..",
+                           "in.txt", "TaskA.cpp", "main.cs", "velmo_archive", "a\u202Eb"}) {
     EXPECT_EQ(isProblemIdFromRequest(text), isProblemIdFromPage(text)) << text;
-    EXPECT_EQ(isFileNameFromRequest(text), isFileNameFromPage(text)) << text;
+    EXPECT_EQ(isFileNameFromRequest(text, "TaskA"), isFileNameFromPage(text, "TaskA")) << text;
   }
 }
 

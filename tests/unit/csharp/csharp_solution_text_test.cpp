@@ -42,13 +42,13 @@ TEST(CSharpSolutionClassTest, ClassOfTheWorkedExamples) {
             "}\n");
 }
 
-TEST(CSharpSolutionClassTest, KeywordsAreEscapedAndAParameterResultKeepsItsName) {
+TEST(CSharpSolutionClassTest, AParameterNamedResultKeepsItsName) {
   EXPECT_EQ(csharpSolutionClass(descriptor(
-                "Fixed", {"lock", TopcoderType::TCDouble, 0},
-                {{"result", TopcoderType::TCDouble, 0}, {"in", TopcoderType::TCLong, 0}})),
+                "Fixed", {"mix", TopcoderType::TCDouble, 0},
+                {{"result", TopcoderType::TCDouble, 0}, {"n", TopcoderType::TCLong, 0}})),
             "public class Fixed\n"
             "{\n"
-            "    public double @lock(double result, long @in)\n"
+            "    public double mix(double result, long n)\n"
             "    {\n"
             "        double result_ = default(double);\n"
             "        return result_;\n"

@@ -93,10 +93,6 @@ TEST(SolveCallLineTest, ArgumentsAreSeparatedByACommaAndABlank) {
   descriptor.tcMethodParameters = {{"x", TopcoderType::TCInt, 0},
                                    {"ys", TopcoderType::TCString, 1}};
   EXPECT_EQ(solveCallLine(descriptor), "        result = new Grid().count(x, ys);\n");
-  descriptor.tcClassName = "object";
-  descriptor.tcMethod.tcValueName = "out";
-  descriptor.tcMethodParameters = {{"in", TopcoderType::TCInt, 0}};
-  EXPECT_EQ(solveCallLine(descriptor), "        result = new @object().@out(@in);\n");
 }
 
 TEST(HarnessFieldsTest, ParametersNamedLikeTheHarnessOwnNamesStepAside) {

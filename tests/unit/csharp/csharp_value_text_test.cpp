@@ -68,15 +68,6 @@ TEST(CSharpValueTextTest, ResultLineIgnoresTheNameAndNegativeDimensionsShowInTex
   EXPECT_EQ(fieldLine(odd), "    static ERROR: Unknown type x;\n");
 }
 
-TEST(CSharpValueTextTest, KeywordsAreEscapedWhereverANameIsWritten) {
-  const TopcoderValue in{"in", TopcoderType::TCInt, 0};
-  EXPECT_EQ(csharpDeclaration(in), "int @in");
-  EXPECT_EQ(fieldLine(in), "    static int @in;\n");
-  EXPECT_TRUE(readInputLines(in).ends_with(
-      "        @in = new Velmo.IntSerializer().Deserialize(reader);\n"));
-  EXPECT_EQ(writeValueLine(in), "        new Velmo.IntSerializer().Serialize(writer, @in);\n");
-}
-
 TEST(CSharpLinesTest, EveryLineEndsWithOneLineFeed) {
   EXPECT_EQ(withLineFeed(""), "\n");
   EXPECT_EQ(withLineFeed("x"), "x\n");

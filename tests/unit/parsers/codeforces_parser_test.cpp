@@ -57,6 +57,14 @@ TEST(CodeforcesParserTest, InputAndOutputKinds) {
       {statement("A", "../input.txt"), "error: Couldn't parse problem statement"},
       {statement("A", "standard input", "/tmp/out"), "error: Couldn't parse problem statement"},
       {statement("A", "a,b"), "error: Couldn't parse problem statement"},
+      // ... and none of the problem's own files, which the solution's run would overwrite.
+      {statement("A", "standard input", "cfproblemA.cpp"),
+       "error: Couldn't parse problem statement"},
+      {statement("A", "main.cs"), "error: Couldn't parse problem statement"},
+      {statement("A", "standard input", "case1.out"), "error: Couldn't parse problem statement"},
+      {statement("A", "standard input", "problem.ini"), "error: Couldn't parse problem statement"},
+      {statement("A", "cfproblemB.cpp", "case0.out"),
+       "cfproblemA | A | file,cfproblemB.cpp,case0.out"},
       {"<div class=problem-statement><div class=title>A</div></div>",
        "error: Couldn't parse problem statement"},
   };

@@ -143,5 +143,32 @@ TEST(CompanionJsonTest, ContestKeepsTheOrderAndATopLevelProblemIgnoresResult) {
   EXPECT_EQ(single->size(), 1u);
 }
 
+TEST(CompanionJsonTest, NumbersOutOfRangeRefuseNothingTheyWouldNotRefuseAsNumbers) {
+  // Fields the readers ignore, as the extension sends them.
+  std::string body = description();
+  body.insert(1, R"("group":1e999,"memoryLimit":-1e999,"timeLimit":1e-999,"batch":{"id":)" +
+                     std::string(400, '7') + R"(},"interactive":[2e308],)");
+  auto read = readCompanionBody(inResult(body));
+  ASSERT_TRUE(read.ok()) << renderJsonReadError(read.error());
+  ASSERT_EQ(read->size(), 1u);
+  EXPECT_EQ(read->front().problem.problemId, "TaskA");
+  EXPECT_EQ(read->front().problem.problemName, "A. Sum");
+
+  // Read where text is wanted, it is a number like any other; in a string it is text.
+  EXPECT_EQ(errorOf(inResult(description("name", "1e999"))),
+            "Error in $[0].name: failed to parse field name: expected Text, encountered Number");
+  auto text = readCompanionBody(description("name", R"("1e999")"));
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(text->front().problem.problemName, "1e999");
+
+  // A body that does not decode says so where it fails, quoting what it holds.
+  EXPECT_EQ(errorOf(R"({"group":1e999 x})"),
+            "Error in $: parse error at line 1, column 16: syntax error while parsing object - "
+            "invalid literal; last read: '1e999 x'; expected '}'");
+  EXPECT_EQ(errorOf(R"({"group":1e999)"),
+            "Error in $: parse error at line 1, column 15: syntax error while parsing object - "
+            "unexpected end of input; expected '}'");
+}
+
 }  // namespace
 }  // namespace velmo::server

@@ -26,6 +26,7 @@ TEST(TopcoderNameErrorTest, AcceptsOnlyPlainIdentifiersNoLanguageReadsOtherwise)
       {"co_await", "is a keyword"},
       {"object", "is a keyword"},
       {"params", "is a keyword"},
+      {"await", "is a keyword"},
       {"a__b", "is reserved for the compiler"},
       {"_Count", "is reserved for the compiler"},
       {"NULL", "is a standard library macro"},
