@@ -1,15 +1,38 @@
 #include "velmo/server/chelper_listener.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
+#include <string>
 
 #include "velmo/server/chelper_handler.h"
 #include "velmo/server/chelper_request.h"
+#include "velmo/server/received_problems.h"
 #include "velmo/util/console.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::server {
+
+// Shared by the listener and its worker, which may outlive it while it
+// parses a page that nobody waits for any more.
+struct CHelperListener::Queue {
+  std::filesystem::path root;
+  std::stop_token stop;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::string> requests;
+  std::size_t bytes = 0;
+  bool stopping = false;
+  bool reporting = false;  // printing or saving what a request gave
+  bool ended = false;
+  std::size_t abandoned = 0;  // requests being read when the listener stopped
+};
+
 namespace {
+
+using Queue = CHelperListener::Queue;
 
 constexpr std::chrono::seconds kFirstByteTime{3};
 constexpr std::chrono::seconds kRequestTime{30};
@@ -17,32 +40,91 @@ constexpr std::size_t kReadSize = 64 * 1024;
 // One extension sends one page at a time; the rest are slow or hostile.
 constexpr LoopbackListener::Options kListenerOptions{16, std::chrono::seconds(10)};
 
+// Prints or saves what the request gave, unless the listener stops meanwhile.
+void report(Queue& queue, CHelperOutcome outcome) {
+  {
+    std::lock_guard<std::mutex> guard(queue.mutex);
+    if (queue.stopping) return;
+    queue.reporting = true;
+  }
+  try {
+    if (auto* line = std::get_if<CHelperReport>(&outcome)) util::putTextLn(line->line);
+    if (auto* problem = std::get_if<types::ParsedProblem>(&outcome))
+      saveReceivedProblems(queue.root, {std::move(*problem)}, queue.stop);
+  } catch (...) {
+    std::lock_guard<std::mutex> guard(queue.mutex);
+    queue.reporting = false;
+    queue.changed.notify_all();
+    throw;
+  }
+  std::lock_guard<std::mutex> guard(queue.mutex);
+  queue.reporting = false;
+  queue.changed.notify_all();
+}
+
+void handleRequests(const std::shared_ptr<Queue>& queue) {
+  std::unique_lock<std::mutex> lock(queue->mutex);
+  for (;;) {
+    queue->changed.wait(lock, [&] { return queue->stopping || !queue->requests.empty(); });
+    if (queue->stopping) break;
+    std::string bytes = std::move(queue->requests.front());
+    queue->requests.pop_front();
+    queue->bytes -= bytes.size();
+    lock.unlock();
+    try {
+      report(*queue, interpretCHelperRequest(bytes));
+    } catch (const util::IoError&) {
+      // The console failed (saving reports its own failures): nobody to tell.
+    } catch (const std::exception& failure) {
+      util::putFailureLn(failure.what());
+    } catch (...) {
+      util::putFailureLn("unknown failure");
+    }
+    lock.lock();
+  }
+  queue->ended = true;
+  queue->changed.notify_all();
+}
+
 }  // namespace
 
 CHelperListener::CHelperListener(std::filesystem::path root, util::FileDescriptor socket,
                                  std::stop_token stop)
-    : root_(std::move(root)),
-      stopToken_(std::move(stop)),
+    : queue_(std::make_shared<Queue>()),
       listener_(
           std::move(socket), [this](Connection& connection) { readRequest(connection); },
-          kListenerOptions),
-      worker_([this] { handleRequests(); }) {}
+          kListenerOptions) {
+  queue_->root = std::move(root);
+  queue_->stop = std::move(stop);
+  worker_ = std::thread([queue = queue_] { handleRequests(queue); });
+}
 
 CHelperListener::~CHelperListener() { stop(); }
 
 void CHelperListener::stop() {
-  listener_.stop();
   std::size_t dropped = 0;
   {
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (stopping_) return;
-    stopping_ = true;
-    dropped = requests_.size();
-    requests_.clear();
-    queuedBytes_ = 0;
+    std::lock_guard<std::mutex> guard(queue_->mutex);
+    if (queue_->stopping) return;
+    queue_->stopping = true;
+    dropped = queue_->requests.size();
+    queue_->requests.clear();
+    queue_->bytes = 0;
   }
-  queued_.notify_all();
-  worker_.join();
+  queue_->changed.notify_all();
+  listener_.stop();
+  {
+    std::unique_lock<std::mutex> lock(queue_->mutex);
+    dropped += queue_->abandoned;
+    queue_->changed.wait(lock, [this] { return queue_->ended || !queue_->reporting; });
+    // A page still being parsed is not waited for.
+    if (queue_->ended) {
+      worker_.join();
+    } else {
+      worker_.detach();
+      ++dropped;
+    }
+  }
   if (dropped > 0) {
     try {
       util::putTextLn(std::to_string(dropped) +
@@ -51,6 +133,12 @@ void CHelperListener::stop() {
       // Nobody is left to tell.
     }
   }
+}
+
+bool CHelperListener::countIfStopping() {
+  std::lock_guard<std::mutex> guard(queue_->mutex);
+  if (queue_->stopping) ++queue_->abandoned;
+  return queue_->stopping;
 }
 
 void CHelperListener::readRequest(Connection& connection) {
@@ -73,6 +161,10 @@ void CHelperListener::readRequest(Connection& connection) {
           util::putTextLn(std::string(kInvalidRequestPrefix) + "the connection timed out");
         return;
       case Connection::ReadStatus::Failed:
+        if (connection.interrupted() && !bytes.empty() && !countIfStopping()) {
+          util::putTextLn(std::string(kInvalidRequestPrefix) +
+                          "closed to make room for other connections");
+        }
         return;
       case Connection::ReadStatus::End:
         break;
@@ -81,12 +173,12 @@ void CHelperListener::readRequest(Connection& connection) {
   }
   bool queued = false;
   {
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (stopping_) return;
-    if (requests_.size() < kMaxQueuedCHelperRequests &&
-        queuedBytes_ + bytes.size() <= kMaxQueuedCHelperBytes) {
-      queuedBytes_ += bytes.size();
-      requests_.push_back(std::move(bytes));
+    std::lock_guard<std::mutex> guard(queue_->mutex);
+    if (queue_->stopping) return;
+    if (queue_->requests.size() < kMaxQueuedCHelperRequests &&
+        queue_->bytes + bytes.size() <= kMaxQueuedCHelperBytes) {
+      queue_->bytes += bytes.size();
+      queue_->requests.push_back(std::move(bytes));
       queued = true;
     }
   }
@@ -94,29 +186,7 @@ void CHelperListener::readRequest(Connection& connection) {
     util::putTextLn("Request refused: too many requests are waiting");
     return;
   }
-  queued_.notify_one();
-}
-
-void CHelperListener::handleRequests() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    queued_.wait(lock, [this] { return stopping_ || !requests_.empty(); });
-    if (stopping_) return;
-    std::string bytes = std::move(requests_.front());
-    requests_.pop_front();
-    queuedBytes_ -= bytes.size();
-    lock.unlock();
-    try {
-      handleCHelperRequest(root_, bytes, stopToken_);
-    } catch (const util::IoError&) {
-      // The console failed (saving reports its own failures): nobody to tell.
-    } catch (const std::exception& failure) {
-      util::putFailureLn(failure.what());
-    } catch (...) {
-      util::putFailureLn("unknown failure");
-    }
-    lock.lock();
-  }
+  queue_->changed.notify_all();
 }
 
 }  // namespace velmo::server

@@ -4,13 +4,10 @@
 // nobody. What waits to be handled is bounded.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <filesystem>
-#include <mutex>
+#include <memory>
 #include <stop_token>
-#include <string>
 #include <thread>
 
 #include "velmo/server/loopback_listener.h"
@@ -26,8 +23,9 @@ inline constexpr std::size_t kMaxQueuedCHelperBytes = 64 * 1024 * 1024;
 class CHelperListener {
  public:
   /// Starts serving on the listening socket. A request larger than
-  /// kMaxCHelperRequestBytes, or one that is not complete within 30 seconds or
-  /// idle for 10, prints "Invalid request: " and the reason; one that finds
+  /// kMaxCHelperRequestBytes, one that is not complete within 30 seconds or
+  /// idle for 10, or one closed to make room for newer connections (see
+  /// LoopbackListener), prints "Invalid request: " and the reason; one that finds
   /// the queue full prints "Request refused: too many requests are waiting";
   /// a connection that sends nothing for 3 seconds, or that fails, is dropped
   /// without a word. A stop request from `stop` ends the wait of a save for
@@ -39,22 +37,21 @@ class CHelperListener {
   ~CHelperListener();
 
   /// Stops accepting, drops the connections still being read and the requests
-  /// that wait (printing "<n> CHelper requests were not handled: the server
-  /// stopped"), lets the request being handled end and returns. A second call
-  /// does nothing.
+  /// that wait, lets a save in progress end and returns. A page still being
+  /// parsed is not waited for: its task ends on its own without saving or
+  /// printing anything. The requests not handled (waiting, being read or
+  /// being parsed) are counted in one line,
+  /// "<n> CHelper requests were not handled: the server stopped". A second
+  /// call does nothing.
   void stop();
+
+  struct Queue;
 
  private:
   void readRequest(Connection& connection);
-  void handleRequests();
+  bool countIfStopping();
 
-  std::filesystem::path root_;
-  std::stop_token stopToken_;
-  std::mutex mutex_;
-  std::condition_variable queued_;
-  std::deque<std::string> requests_;
-  std::size_t queuedBytes_ = 0;
-  bool stopping_ = false;
+  std::shared_ptr<Queue> queue_;
   LoopbackListener listener_;
   std::thread worker_;
 };
