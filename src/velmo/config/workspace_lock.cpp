@@ -33,8 +33,8 @@ std::optional<util::FileLock> lockPatiently(const std::filesystem::path& path,
     const auto now = std::chrono::steady_clock::now();
     if (lock || now >= deadline || patience.stop.stop_requested()) return lock;
     std::unique_lock<std::mutex> guard(mutex);
-    pause.wait_for(guard, patience.stop, std::min<std::chrono::steady_clock::duration>(
-                                             kRetryPause, deadline - now),
+    pause.wait_for(guard, patience.stop,
+                   std::min<std::chrono::steady_clock::duration>(kRetryPause, deadline - now),
                    [] { return false; });
   }
 }

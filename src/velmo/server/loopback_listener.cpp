@@ -96,7 +96,8 @@ void LoopbackListener::acceptLoop() {
     const int fd = ::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;  // the peer gave up already, or a transient shortage
     try {
-      auto connection = std::make_shared<Connection>(util::FileDescriptor(fd), options_.idleTimeout);
+      auto connection =
+          std::make_shared<Connection>(util::FileDescriptor(fd), options_.idleTimeout);
       std::lock_guard<std::mutex> guard(mutex_);
       open_.emplace(connection.get(), connection);
       try {

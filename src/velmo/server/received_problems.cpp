@@ -108,8 +108,7 @@ std::string unsavedLine(const types::Problem& problem, std::string_view why) {
 
 std::vector<std::string> saveReceivedProblems(const std::filesystem::path& root,
                                               const std::vector<types::ParsedProblem>& problems,
-                                              std::stop_token stop,
-                                              import::FeatureTable features) {
+                                              std::stop_token stop, import::FeatureTable features) {
   std::vector<std::string> unsaved;
   try {
     if (problems.empty()) {

@@ -31,9 +31,8 @@ inline constexpr std::chrono::seconds kLockPatience{5};
 /// each problem that was not saved, "<id>: <the printed message>", and one for
 /// a failed write-back; empty when everything was saved. Printed messages show
 /// the control characters of outside text escaped. Never throws.
-std::vector<std::string> saveReceivedProblems(const std::filesystem::path& root,
-                                              const std::vector<types::ParsedProblem>& problems,
-                                              std::stop_token stop = {},
-                                              import::FeatureTable features = import::featureRegistry());
+std::vector<std::string> saveReceivedProblems(
+    const std::filesystem::path& root, const std::vector<types::ParsedProblem>& problems,
+    std::stop_token stop = {}, import::FeatureTable features = import::featureRegistry());
 
 }  // namespace velmo::server

@@ -41,8 +41,9 @@ TEST(CHelperRequestTest, HeaderBlockParserNameAndPage) {
 }
 
 TEST(CHelperRequestTest, HeaderBlocksOfWebPagesAreRefused) {
-  const std::string page = "line Refused a request with Origin: https://evil.example "
-                           "(a web page, not a browser extension)";
+  const std::string page =
+      "line Refused a request with Origin: https://evil.example "
+      "(a web page, not a browser extension)";
   const std::string host = "line Refused a request with Host: evil.example:4243 (not this machine)";
   const std::pair<std::string, std::string> cases[] = {
       // What a browser sends for the extension's own post.
