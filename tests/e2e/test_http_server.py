@@ -2,7 +2,6 @@
 HTTP and from the CHelper extension over plain TCP, both on 127.0.0.1, saved
 into the workspace; the real binary on free loopback ports, real clients."""
 
-import http.client
 import json
 import socket
 import threading
@@ -10,100 +9,10 @@ import time
 
 import pytest
 
-from velmo_e2e import (VELMO_SOURCE_DIR, RunningVelmo, expect_file, expect_no_file,
-                       expect_parsed_problem, expect_status, expect_stdout, velmo, write_file)
-
-PAGES = VELMO_SOURCE_DIR / "tests" / "fixtures" / "pages"
-ANNOUNCEMENT = ("Running HTTP server for CHelper and Competitive Companion extensions. "
-                "Press Return to terminate.\n")
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def set_ports(root, companion, chelper):
-    ini = root / "velmo.ini"
-    text = "".join(line for line in ini.read_text().splitlines(keepends=True)
-                   if not line.startswith(("companion_port:", "chelper_port:")))
-    assert "[core]\n" in text
-    ini.write_text(text.replace("[core]\n", f"[core]\ncompanion_port: {companion}\n"
-                                           f"chelper_port: {chelper}\n", 1))
-
-
-class Server:
-    """A running `velmo httpServer` and the ports it listens on."""
-
-    def __init__(self, root):
-        self.root = root
-        self.companion = free_port()
-        self.chelper = free_port()
-        set_ports(root, self.companion, self.chelper)
-        self.process = RunningVelmo("httpServer", cwd=root)
-        assert self.process.wait_for_lines(1) == [ANNOUNCEMENT]
-
-    def post(self, body, method="POST", path="/", headers=None, **request_options):
-        connection = http.client.HTTPConnection("127.0.0.1", self.companion, timeout=30)
-        try:
-            data = json.dumps(body) if isinstance(body, (dict, list)) else body
-            connection.request(method, path, data, headers or {}, **request_options)
-            response = connection.getresponse()
-            return response.status, response.read().decode()
-        finally:
-            connection.close()
-
-    def send_chelper(self, data):
-        with socket.create_connection(("127.0.0.1", self.chelper), timeout=30) as client:
-            client.sendall(data.encode() if isinstance(data, str) else data)
-
-    def lines(self, count, timeout=30):
-        return self.process.wait_for_lines(count, timeout)
-
-
-@pytest.fixture
-def server(init_workspace):
-    """A running server, stopped with Return after the test: it must end
-    cleanly, with nothing on standard error (where the sanitizers report)."""
-    running = Server(init_workspace)
-    try:
-        yield running
-        assert running.process.stop() == 0, running.process.describe()
-        assert running.process.stderr_lines == [], running.process.describe()
-    finally:
-        running.process.kill()
-
-
-def problem(task_class, name="A. Sum", input_=None, output=None, tests=None):
-    return {
-        "name": name,
-        "group": "Codeforces - Round 1",
-        "url": "https://codeforces.com/contest/1/problem/A",
-        "interactive": False,
-        "memoryLimit": 256,
-        "timeLimit": 1000,
-        "tests": tests if tests is not None else [{"input": "1 2\n", "output": "3\n"}],
-        "testType": "single",
-        "input": input_ or {"type": "stdin"},
-        "output": output or {"type": "stdout"},
-        "languages": {"java": {"mainClass": "Main", "taskClass": task_class}},
-    }
-
-
-def saved_line(problem_id):
-    return f"Problem successfully parsed into folder {problem_id}\n"
-
-
-def expect_active(root, problem_id, wait=False):
-    """With wait, gives the server a moment: a CHelper request is answered by
-    nothing, and its save line comes before the state file is written."""
-    path = root / ".velmo" / "config"
-    expected = f"[core]\nproblem: {problem_id}\n\n".encode()
-    deadline = time.monotonic() + (10 if wait else 0)
-    while wait and path.read_bytes() != expected and time.monotonic() < deadline:
-        time.sleep(0.05)
-    expect_file(path, expected)
+from extension_server_e2e import (ANNOUNCEMENT, PAGES, Server, expect_active, free_port,
+                                  problem, saved_line, server, set_ports)  # noqa: F401
+from velmo_e2e import (RunningVelmo, expect_no_file, expect_parsed_problem, expect_status,
+                       expect_stdout, velmo, write_file)
 
 
 @pytest.mark.parametrize("input_,output,type_text", [
@@ -141,11 +50,12 @@ def test_resent_contest_saves_the_problems_that_are_new(server):
     expect_active(server.root, "TaskA")
     (server.root / ".velmo" / "config").write_text("[core]\nproblem: \n\n")
 
-    status, _ = server.post({"result": [problem("TaskA"), problem("TaskB"), problem("TaskC")]})
+    status, body = server.post({"result": [problem("TaskA"), problem("TaskB"), problem("TaskC")]})
 
-    assert status == 200
-    assert server.lines(3) == [f"Problem directory already exists: {server.root}/TaskA\n",
-                               saved_line("TaskB"), saved_line("TaskC")]
+    # Not every problem was saved: the answer says which and why.
+    exists = f"Problem directory already exists: {server.root}/TaskA"
+    assert (status, body) == (500, f"TaskA: {exists}\n")
+    assert server.lines(3) == [exists + "\n", saved_line("TaskB"), saved_line("TaskC")]
     expect_active(server.root, "TaskB")
 
 
@@ -215,9 +125,10 @@ def test_body_that_is_no_json_value_is_400(server, body):
      "Problem ID can't name a problem folder: velmo_archive"),
 ])
 def test_names_that_leave_the_problem_folder_are_refused(server, change, message):
-    status, _ = server.post({"result": [{**problem("Bad"), **change}, problem("Good")]})
+    bad = {**problem("Bad"), **change}
+    status, body = server.post({"result": [bad, problem("Good")]})
 
-    assert status == 200
+    assert (status, body) == (500, f"{bad['languages']['java']['taskClass']}: {message}\n")
     assert server.lines(2) == [message + "\n", saved_line("Good")]
     for path in ("Bad", "../Escaped", "a", "../stolen.txt"):
         expect_no_file(server.root / path)
@@ -235,7 +146,7 @@ def test_http_framing_chunks_continue_keep_alive_and_limits(server):
     # Expect: 100-continue, then two requests on one kept-alive connection.
     body = json.dumps(problem("Continued")).encode()
     with socket.create_connection(("127.0.0.1", server.companion), timeout=30) as client:
-        client.sendall(b"POST / HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+        client.sendall(b"POST / HTTP/1.1\r\nHost: localhost\r\nExpect: 100-continue\r\n"
                        b"Content-Length: %d\r\n\r\n" % len(body))
         assert client.recv(100) == b"HTTP/1.1 100 Continue\r\n\r\n"
         client.sendall(body)
@@ -412,11 +323,12 @@ def test_a_port_in_use_is_reported_and_left_out(init_workspace):
 def test_a_save_that_fails_on_disk_is_reported_and_the_rest_saved(server):
     write_file(server.root / "TaskA", "a file where the folder would go\n")
 
-    assert server.post({"result": [problem("TaskA"), problem("TaskB")]}) == (200, "OK")
+    failure = f"{server.root}/TaskA: mkdir: File exists"
+    assert server.post({"result": [problem("TaskA"), problem("TaskB")]}) == (500,
+                                                                             f"TaskA: {failure}\n")
 
     lines = server.lines(2)
-    assert sorted(lines) == sorted([f"velmo: {server.root}/TaskA: mkdir: File exists\n",
-                                    saved_line("TaskB")]), lines
+    assert sorted(lines) == sorted([f"velmo: {failure}\n", saved_line("TaskB")]), lines
     expect_active(server.root, "TaskB")
     server.process.stderr_lines.clear()
 

@@ -1,10 +1,12 @@
 // The HTTP request reader over any bytes, fed in pieces whose size the first
-// byte chooses, and over the requests that follow one another on a connection.
+// byte chooses, and over the requests that follow one another on a connection;
+// the origin screen over the header fields of each, as soon as they are read.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "velmo/server/http_request_reader.h"
+#include "velmo/server/request_origin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -15,11 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using Status = velmo::server::HttpRequestReader::Status;
   while (!input.empty()) {
     velmo::server::HttpRequestReader reader(limits);
+    bool screened = false;
     while (!input.empty() && reader.status() == Status::NeedMore) {
       std::string_view part = input.substr(0, piece);
       const std::size_t before = part.size();
       reader.feed(part);
       input.remove_prefix(before - part.size());
+      if (!screened && reader.headersComplete()) {
+        screened = true;
+        (void)velmo::server::refusalOfHeaderFields(reader.request().headers);
+      }
     }
     if (reader.status() != Status::Complete) break;
     (void)reader.keepAlive();

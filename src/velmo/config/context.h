@@ -2,10 +2,12 @@
 // command has loaded, read once, changed in memory and written back on success.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +35,14 @@ struct ConfigPathLess {
 };
 
 using ConfigFiles = std::map<std::filesystem::path, ConfigInMemory, ConfigPathLess>;
+
+/// How long a request for the workspace lock may wait for another holder to
+/// let go, trying again now and then; a stop request ends the wait early.
+/// Commands on the command line never wait (zero); the extension server does.
+struct LockPatience {
+  std::chrono::milliseconds wait{0};
+  std::stop_token stop;
+};
 
 /// The state of one command run (or one request of the extension server).
 /// Failures of the command's error channel are thrown as CommandError.
@@ -89,9 +99,13 @@ class Context {
   ConfigFiles snapshot() const { return files_; }
   void restore(ConfigFiles files) { files_ = std::move(files); }
 
+  const LockPatience& lockPatience() const { return lockPatience_; }
+  void setLockPatience(LockPatience patience) { lockPatience_ = std::move(patience); }
+
  private:
   std::filesystem::path root_;
   ConfigFiles files_;
+  LockPatience lockPatience_;
 };
 
 /// The text stored for a value so that it reads back unchanged: "%" (which

@@ -1,5 +1,8 @@
 #include "velmo/config/workspace_lock.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 #include "velmo/config/config_error.h"
@@ -14,6 +17,27 @@ namespace {
 // memory only: the lock is this context's, never a file's.
 constexpr std::string_view kFlagSection = "DEFAULT";
 constexpr std::string_view kFlagKey = "have_lock";
+
+// How often a patient request tries again: a user's command holds the lock
+// for well under a second, so a short pause loses little time.
+constexpr std::chrono::milliseconds kRetryPause{25};
+
+// Tries until the lock is had, the patience has run out or a stop is asked.
+std::optional<util::FileLock> lockPatiently(const std::filesystem::path& path,
+                                            const LockPatience& patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience.wait;
+  std::mutex mutex;
+  std::condition_variable_any pause;
+  for (;;) {
+    std::optional<util::FileLock> lock = util::FileLock::tryLock(path);
+    const auto now = std::chrono::steady_clock::now();
+    if (lock || now >= deadline || patience.stop.stop_requested()) return lock;
+    std::unique_lock<std::mutex> guard(mutex);
+    pause.wait_for(guard, patience.stop,
+                   std::min<std::chrono::steady_clock::duration>(kRetryPause, deadline - now),
+                   [] { return false; });
+  }
+}
 
 }  // namespace
 
@@ -30,7 +54,7 @@ WorkspaceLockScope::WorkspaceLockScope(Context& context) : context_(context) {
   if (!useLock || haveLock) return;
 
   std::filesystem::path path = workspaceLockPath(context);
-  lock_ = util::FileLock::tryLock(path);
+  lock_ = lockPatiently(path, context.lockPatience());
   if (!lock_) {
     throwMessage("Couldn't lock file " + util::pathToText(path) +
                  ". Make sure that another instance of velmo is not running.");

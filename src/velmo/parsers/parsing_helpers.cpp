@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "velmo/types/unicode.h"
+#include "velmo/util/escaped_text.h"
 #include "velmo/util/uri.h"
 
 namespace velmo::parsers {
@@ -121,9 +122,13 @@ types::ProblemParser htmlParserToProblemParser(types::HtmlParser parser, PageDow
   return {parser.htmlUrlMatches,
           [parse = parser.parseFromHtml,
            download = std::move(download)](std::string_view url) -> Result<types::ParsedProblem> {
+            // The messages may quote what a server or a page sent: they reach
+            // the terminal with their control characters escaped.
             Result<std::string> page = download(url);
-            if (!page) return unexpected(std::move(page).error());
-            return parse(*page);
+            if (!page) return unexpected(util::escapeControlCharacters(page.error()));
+            Result<types::ParsedProblem> parsed = parse(*page);
+            if (!parsed) return unexpected(util::escapeControlCharacters(parsed.error()));
+            return parsed;
           }};
 }
 

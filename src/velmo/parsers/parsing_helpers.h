@@ -102,7 +102,8 @@ std::string firstCharacter(std::string_view text);
 using PageDownload = std::function<Result<std::string>(std::string_view url)>;
 
 /// The parser that accepts exactly the page parser's URLs, downloads the page
-/// and parses it; a download error is its result unchanged.
+/// and parses it; a download or parse error is its result with control
+/// characters escaped (util::escapeControlCharacters).
 types::ProblemParser htmlParserToProblemParser(types::HtmlParser parser, PageDownload download);
 
 }  // namespace velmo::parsers

@@ -1,19 +1,29 @@
 // The CHelper extension's requests: a page parser's name and a problem page,
-// parsed and saved into the workspace. Nothing is ever answered.
+// turned into the problem to save or the line that reports why there is none.
+// Nothing is ever answered.
 #pragma once
 
-#include <filesystem>
+#include <string>
 #include <string_view>
+#include <variant>
 
 #include "velmo/import/parser_registry.h"
+#include "velmo/types/operations.h"
 
 namespace velmo::server {
 
-/// Interprets the bytes of one connection (readCHelperRequest), runs the
-/// named parser and saves its problem (saveReceivedProblems). Prints one line
-/// for a refused request: "'<name>' not supported" for an unknown parser,
-/// "Error while parsing the problem: <error>" for a page the parser rejects.
-void handleCHelperRequest(const std::filesystem::path& root, std::string_view bytes,
-                          import::HtmlParserTable parsers = import::htmlParsers());
+/// A line to print instead of saving.
+struct CHelperReport {
+  std::string line;
+};
+/// The problem to save, nothing to do, or the line to print.
+using CHelperOutcome = std::variant<types::ParsedProblem, std::monostate, CHelperReport>;
+
+/// Interprets the bytes of one connection (readCHelperRequest) and runs the
+/// named parser: the refusal of readCHelperRequest, "'<name>' not supported"
+/// for an unknown parser, "Error while parsing the problem: <error>" for a
+/// page the parser rejects; outside text shows its control characters escaped.
+CHelperOutcome interpretCHelperRequest(std::string_view bytes,
+                                       import::HtmlParserTable parsers = import::htmlParsers());
 
 }  // namespace velmo::server

@@ -32,8 +32,9 @@ using CHelperRequest = std::variant<CHelperPage, CHelperRefusal, CHelperIgnored>
 
 /// Reads the bytes of one connection: not UTF-8 gives "Invalid request: " and
 /// the decoder's description; no line after the first blank line gives
-/// "Invalid request!". Lines end at each line feed; a carriage return stays in
-/// its line.
+/// "Invalid request!"; a header line "Origin: <a web origin>" or "Host: <not
+/// this machine>" gives the refusal of refusalOfHeaderField. Lines end at each
+/// line feed; a carriage return stays in its line.
 CHelperRequest readCHelperRequest(std::string_view bytes);
 
 }  // namespace velmo::server

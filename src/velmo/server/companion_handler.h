@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -13,10 +15,17 @@ namespace velmo::server {
 /// "Could not parse input JSON: <error>".
 std::string jsonErrorMessage(std::string_view error);
 
+/// A request that a web page sent, or one aimed at a host name other than
+/// this machine's (refusalOfHeaderFields): the reason is printed and answered
+/// 403, before the body is read. Nothing for a request to serve.
+std::optional<HttpResponse> screenCompanionRequest(const HttpRequest& request);
+
 /// Whatever the method and target: a body that reads as a problem or a
-/// contest is saved (saveReceivedProblems) and answered 200 "OK", whatever
-/// saving printed; any other body prints jsonErrorMessage of the rendered
+/// contest is saved (saveReceivedProblems) and answered 200 "OK" when every
+/// problem was saved, else 500 with one line for each problem not saved
+/// ("<id>: <why>"); any other body prints jsonErrorMessage of the rendered
 /// read error and is answered 400 with that same line.
-HttpResponse handleCompanionRequest(const std::filesystem::path& root, const HttpRequest& request);
+HttpResponse handleCompanionRequest(const std::filesystem::path& root, const HttpRequest& request,
+                                    std::stop_token stop = {});
 
 }  // namespace velmo::server

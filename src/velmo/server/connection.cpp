@@ -1,8 +1,10 @@
 #include "velmo/server/connection.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace velmo::server {
@@ -18,27 +20,47 @@ void setTimeout(int fd, int option, std::chrono::milliseconds timeout) {
   ::setsockopt(fd, SOL_SOCKET, option, &value, sizeof value);
 }
 
+std::chrono::steady_clock::rep nowTicks() {
+  return std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
 }  // namespace
 
 Connection::Connection(util::FileDescriptor socket, std::chrono::milliseconds idleTimeout)
-    : socket_(std::move(socket)) {
-  setTimeout(socket_.get(), SO_RCVTIMEO, idleTimeout);
+    : socket_(std::move(socket)), idleTimeout_(idleTimeout), lastHeard_(nowTicks()) {
   setTimeout(socket_.get(), SO_SNDTIMEO, idleTimeout);
 }
 
 Connection::ReadStatus Connection::read(std::string& buffer, std::size_t maxBytes) {
-  if (std::chrono::steady_clock::now() >= deadline_) return ReadStatus::TimedOut;
-  const std::size_t size = buffer.size();
-  buffer.resize(size + maxBytes);
   for (;;) {
-    const ssize_t got = ::recv(socket_.get(), buffer.data() + size, maxBytes, 0);
+    if (interrupted()) return ReadStatus::Failed;
+    // The wait ends at the idle time-out or the deadline, whichever is first.
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline_) return ReadStatus::TimedOut;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now);
+    const auto wait = std::min<std::chrono::milliseconds>(idleTimeout_, left);
+    pollfd waiting{socket_.get(), POLLIN, 0};
+    const int ready = ::poll(&waiting, 1, static_cast<int>(wait.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return ReadStatus::Failed;
+    if (ready == 0) {
+      if (wait == idleTimeout_) return ReadStatus::TimedOut;
+      continue;  // the deadline: the next round reports it
+    }
+    if (interrupted()) return ReadStatus::Failed;
+    const std::size_t size = buffer.size();
+    buffer.resize(size + maxBytes);
+    const ssize_t got = ::recv(socket_.get(), buffer.data() + size, maxBytes, MSG_DONTWAIT);
     if (got >= 0) {
       buffer.resize(size + static_cast<std::size_t>(got));
-      return got == 0 ? ReadStatus::End : ReadStatus::Data;
+      if (got == 0) return interrupted() ? ReadStatus::Failed : ReadStatus::End;
+      lastHeard_.store(nowTicks());
+      return ReadStatus::Data;
     }
-    if (errno == EINTR) continue;
+    const int error = errno;
     buffer.resize(size);
-    return errno == EAGAIN || errno == EWOULDBLOCK ? ReadStatus::TimedOut : ReadStatus::Failed;
+    if (error == EINTR || error == EAGAIN || error == EWOULDBLOCK) continue;
+    return ReadStatus::Failed;
   }
 }
 
@@ -57,13 +79,17 @@ bool Connection::write(std::string_view bytes) {
 void Connection::finish() {
   ::shutdown(socket_.get(), SHUT_WR);
   setDeadline(std::chrono::steady_clock::now() + kFinishTime);
-  setTimeout(socket_.get(), SO_RCVTIMEO, kFinishTime);
   std::string dropped;
   std::size_t total = 0;
   while (total < kFinishDrainBytes && read(dropped, 64 * 1024) == ReadStatus::Data) {
     total += dropped.size();
     dropped.clear();
   }
+}
+
+void Connection::interrupt() {
+  interrupted_.store(true);
+  ::shutdown(socket_.get(), SHUT_RDWR);
 }
 
 }  // namespace velmo::server

@@ -10,6 +10,10 @@
 namespace velmo::server {
 namespace {
 
+// Many at once, as a contest's problems arrive together; idle or dripping
+// peers beyond that make room for new ones.
+constexpr LoopbackListener::Options kCompanionOptions{128, std::chrono::seconds(10)};
+
 std::optional<util::FileDescriptor> openOrReport(std::int64_t port, std::string_view name) {
   try {
     return openLoopbackListener(static_cast<std::uint16_t>(port), name);
@@ -25,17 +29,22 @@ ExtensionServer::ExtensionServer(const std::filesystem::path& root, std::int64_t
                                  std::int64_t chelperPort) {
   if (companionPort > 0 && companionPort <= 65535) {
     if (auto socket = openOrReport(companionPort, "Competitive Companion listener")) {
-      companion_ =
-          std::make_unique<LoopbackListener>(std::move(*socket), [root](Connection& connection) {
-            serveHttpConnection(connection, [&root](const HttpRequest& request) {
-              return handleCompanionRequest(root, request);
-            });
-          });
+      companion_ = std::make_unique<LoopbackListener>(
+          std::move(*socket),
+          [root, stop = stop_.get_token()](Connection& connection) {
+            serveHttpConnection(
+                connection,
+                [&](const HttpRequest& request) {
+                  return handleCompanionRequest(root, request, stop);
+                },
+                screenCompanionRequest);
+          },
+          kCompanionOptions);
     }
   }
   if (chelperPort > 0 && chelperPort <= 65535) {
     if (auto socket = openOrReport(chelperPort, "CHelper listener")) {
-      chelper_ = std::make_unique<CHelperListener>(root, std::move(*socket));
+      chelper_ = std::make_unique<CHelperListener>(root, std::move(*socket), stop_.get_token());
     }
   }
 }
@@ -43,6 +52,7 @@ ExtensionServer::ExtensionServer(const std::filesystem::path& root, std::int64_t
 ExtensionServer::~ExtensionServer() { stop(); }
 
 void ExtensionServer::stop() {
+  stop_.request_stop();
   if (chelper_) chelper_->stop();
   if (companion_) companion_->stop();
 }

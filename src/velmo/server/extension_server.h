@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "velmo/server/chelper_listener.h"
@@ -25,11 +26,13 @@ class ExtensionServer {
   bool servesCompanion() const { return companion_ != nullptr; }
   bool servesCHelper() const { return chelper_ != nullptr; }
 
-  /// Stops the CHelper listener, then the Competitive Companion one; requests
-  /// being saved are saved to the end first.
+  /// Stops the CHelper listener, then the Competitive Companion one: at most
+  /// the one save in progress is finished, saves that wait for their turn or
+  /// for the workspace lock give up, and requests not yet handled are dropped.
   void stop();
 
  private:
+  std::stop_source stop_;
   std::unique_ptr<LoopbackListener> companion_;
   std::unique_ptr<CHelperListener> chelper_;
 };

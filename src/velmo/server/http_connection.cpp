@@ -1,5 +1,6 @@
 #include "velmo/server/http_connection.h"
 
+#include <optional>
 #include <string_view>
 
 namespace velmo::server {
@@ -15,12 +16,16 @@ std::string_view reasonPhrase(int status) {
       return "OK";
     case 400:
       return "Bad Request";
+    case 403:
+      return "Forbidden";
     case 408:
       return "Request Timeout";
     case 413:
       return "Content Too Large";
     case 431:
       return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
     case 501:
       return "Not Implemented";
     case 505:
@@ -48,40 +53,59 @@ std::string formatHttpResponse(const HttpResponse& response, bool keepAlive) {
   return text;
 }
 
-void serveHttpConnection(Connection& connection, const HttpHandler& handler, HttpLimits limits,
-                         std::chrono::milliseconds requestTime) {
-  std::string buffer;
+namespace {
+
+// Reads until the request is complete, has failed or has been refused (then
+// the response to send is given), or the connection ends (nothing to send).
+std::optional<HttpResponse> readRequest(Connection& connection, HttpRequestReader& reader,
+                                        std::string& buffer, const HttpScreen& screen,
+                                        HttpTimes times) {
+  const auto start = std::chrono::steady_clock::now();
+  bool begun = false;
+  bool screened = !screen;
+  bool continueSent = false;
   for (;;) {
-    HttpRequestReader reader(limits);
-    connection.setDeadline(std::chrono::steady_clock::now() + requestTime);
-    bool begun = !buffer.empty();
-    bool continueSent = false;
+    if (!buffer.empty() && !begun) {
+      begun = true;
+      connection.setDeadline(std::chrono::steady_clock::now() + times.request);
+    }
     std::string_view pending = buffer;
     reader.feed(pending);
     buffer.erase(0, buffer.size() - pending.size());
-    while (reader.status() == HttpRequestReader::Status::NeedMore) {
-      if (reader.expectsContinue() && !continueSent) {
-        if (!connection.write("HTTP/1.1 100 Continue\r\n\r\n")) return;
-        continueSent = true;
-      }
-      const Connection::ReadStatus got = connection.read(buffer, kReadSize);
-      if (got == Connection::ReadStatus::TimedOut && begun) {
-        connection.write(formatHttpResponse(errorResponse(408), false));
-        return;
-      }
-      if (got != Connection::ReadStatus::Data) return;
-      begun = true;
-      pending = buffer;
-      reader.feed(pending);
-      buffer.erase(0, buffer.size() - pending.size());
+    if (reader.status() == HttpRequestReader::Status::Failed)
+      return errorResponse(reader.errorStatus());
+    if (!screened && reader.headersComplete()) {
+      screened = true;
+      if (std::optional<HttpResponse> refusal = screen(reader.request())) return refusal;
     }
-    if (reader.status() == HttpRequestReader::Status::Failed) {
-      if (connection.write(formatHttpResponse(errorResponse(reader.errorStatus()), false))) {
-        connection.finish();
-      }
+    if (reader.status() == HttpRequestReader::Status::Complete) return std::nullopt;
+    if (reader.expectsContinue() && !continueSent) {
+      if (!connection.write("HTTP/1.1 100 Continue\r\n\r\n")) return std::nullopt;
+      continueSent = true;
+    }
+    if (!begun) connection.setDeadline(start + times.firstByte);
+    const Connection::ReadStatus got = connection.read(buffer, kReadSize);
+    if (got == Connection::ReadStatus::TimedOut && begun) return errorResponse(408);
+    if (got != Connection::ReadStatus::Data) return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void serveHttpConnection(Connection& connection, const HttpHandler& handler,
+                         const HttpScreen& screen, HttpLimits limits, HttpTimes times) {
+  std::string buffer;
+  for (;;) {
+    HttpRequestReader reader(limits);
+    if (std::optional<HttpResponse> refusal =
+            readRequest(connection, reader, buffer, screen, times)) {
+      if (connection.write(formatHttpResponse(*refusal, false))) connection.finish();
       return;
     }
+    if (reader.status() != HttpRequestReader::Status::Complete) return;
+    connection.setBusy(true);
     const HttpResponse response = handler(reader.request());
+    connection.setBusy(false);
     const bool keepAlive = reader.keepAlive();
     if (!connection.write(formatHttpResponse(response, keepAlive)) || !keepAlive) return;
   }

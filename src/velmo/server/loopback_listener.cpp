@@ -57,17 +57,30 @@ void LoopbackListener::stop() {
   acceptor_.join();
   socket_.reset();
   std::unique_lock<std::mutex> lock(mutex_);
-  for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
+  for (const auto& [key, connection] : open_) connection->interrupt();
   changed_.wait(lock, [this] { return open_.empty(); });
+}
+
+// Under the lock: true when a connection may be added, after interrupting
+// the quietest one that is not busy if there are too many.
+bool LoopbackListener::makeRoom() {
+  std::size_t live = 0;
+  Connection* quietest = nullptr;
+  for (const auto& [key, connection] : open_) {
+    if (connection->interrupted()) continue;  // on its way out
+    ++live;
+    if (!connection->busy() &&
+        (quietest == nullptr || connection->lastHeard() < quietest->lastHeard()))
+      quietest = connection.get();
+  }
+  if (live < options_.maxConnections) return true;
+  if (quietest == nullptr) return false;
+  quietest->interrupt();
+  return true;
 }
 
 void LoopbackListener::acceptLoop() {
   for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] { return stopping_ || open_.size() < options_.maxConnections; });
-      if (stopping_) return;
-    }
     pollfd waits[2] = {{socket_.get(), POLLIN, 0}, {wakeRead_.get(), POLLIN, 0}};
     if (::poll(waits, 2, -1) < 0) {
       if (errno == EINTR) continue;
@@ -75,34 +88,43 @@ void LoopbackListener::acceptLoop() {
       return;
     }
     if (waits[1].revents != 0) return;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return stopping_ || makeRoom(); });
+      if (stopping_) return;
+    }
     const int fd = ::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;  // the peer gave up already, or a transient shortage
-    std::lock_guard<std::mutex> guard(mutex_);
-    open_.insert(fd);
     try {
-      std::thread([this, fd] { serve(fd); }).detach();
+      auto connection =
+          std::make_shared<Connection>(util::FileDescriptor(fd), options_.idleTimeout);
+      std::lock_guard<std::mutex> guard(mutex_);
+      open_.emplace(connection.get(), connection);
+      try {
+        std::thread([this, connection] { serve(connection); }).detach();
+      } catch (const std::exception&) {
+        open_.erase(connection.get());
+      }
     } catch (const std::exception&) {
-      open_.erase(fd);
-      ::close(fd);
+      // No memory for one more connection: it is closed, the others go on.
     }
   }
 }
 
-void LoopbackListener::serve(int fd) {
-  Connection connection(util::FileDescriptor(fd), options_.idleTimeout);
+void LoopbackListener::serve(const std::shared_ptr<Connection>& connection) {
   try {
-    handler_(connection);
+    handler_(*connection);
   } catch (const std::exception& failure) {
     util::putFailureLn(failure.what());
   } catch (...) {
     util::putFailureLn("unknown failure");
   }
-  // The descriptor is closed under the lock, so that stop() never shuts down
-  // a number the system has handed out again; once the lock is released the
-  // listener may be gone, so nothing of it is touched after that.
+  // The socket is closed under the lock, so that stop() and makeRoom() never
+  // shut down a number the system has handed out again; once the lock is
+  // released the listener may be gone, so nothing of it is touched after that.
   std::lock_guard<std::mutex> guard(mutex_);
-  open_.erase(fd);
-  connection.close();
+  connection->close();
+  open_.erase(connection.get());
   changed_.notify_all();
 }
 

@@ -1,13 +1,16 @@
 // A TCP listener on 127.0.0.1 that accepts in a task of its own and serves
-// every connection in a task of its own, up to a number at a time.
+// every connection in a task of its own. When it has as many connections as
+// it may, a new one takes the place of the one whose peer has been silent the
+// longest, so idle or dripping clients never keep a prompt one waiting.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -26,14 +29,16 @@ class LoopbackListener {
   using Handler = std::function<void(Connection&)>;
 
   struct Options {
-    std::size_t maxConnections = 32;
+    std::size_t maxConnections = 64;
     std::chrono::milliseconds idleTimeout{10000};
   };
 
   /// Starts accepting on the listening socket; each connection is handed to
   /// the handler in a task of its own. An exception that escapes the handler
   /// is reported on standard error ("velmo: <text>") and ends that connection
-  /// only. Connections beyond maxConnections wait in the socket's queue.
+  /// only. With maxConnections open, a new connection interrupts the one not
+  /// busy (Connection::setBusy) that was heard from least recently; while all
+  /// are busy, new ones wait in the socket's queue.
   LoopbackListener(util::FileDescriptor socket, Handler handler, Options options);
   LoopbackListener(util::FileDescriptor socket, Handler handler)
       : LoopbackListener(std::move(socket), std::move(handler), Options{}) {}
@@ -42,14 +47,15 @@ class LoopbackListener {
   /// Stops.
   ~LoopbackListener();
 
-  /// Stops accepting, closes the listening socket, shuts the open connections
-  /// down (their handlers see the end of the stream) and waits until every
-  /// handler has returned. A second call does nothing.
+  /// Stops accepting, closes the listening socket, interrupts the open
+  /// connections (their reads fail) and waits until every handler has
+  /// returned. A second call does nothing.
   void stop();
 
  private:
   void acceptLoop();
-  void serve(int fd);
+  bool makeRoom();
+  void serve(const std::shared_ptr<Connection>& connection);
 
   util::FileDescriptor socket_;
   util::FileDescriptor wakeRead_;
@@ -58,7 +64,7 @@ class LoopbackListener {
   Options options_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::set<int> open_;
+  std::map<Connection*, std::shared_ptr<Connection>> open_;
   bool stopping_ = false;
   std::thread acceptor_;
 };

@@ -1,5 +1,6 @@
 #include "velmo/server/received_problems.h"
 
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -11,14 +12,52 @@
 #include "velmo/config/workspace_state.h"
 #include "velmo/import/problem_activation.h"
 #include "velmo/util/console.h"
+#include "velmo/util/escaped_text.h"
 
 namespace velmo::server {
 namespace {
 
-std::mutex& saveMutex() {
-  static std::mutex mutex;
-  return mutex;
+// One save at a time in the whole server; a stop ends the wait for a turn.
+class SaveTurns {
+ public:
+  bool take(std::stop_token stop) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!freed_.wait(lock, stop, [this] { return !busy_; })) return false;
+    busy_ = true;
+    return true;
+  }
+  void give() {
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      busy_ = false;
+    }
+    freed_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any freed_;
+  bool busy_ = false;
+};
+
+SaveTurns& saveTurns() {
+  static SaveTurns turns;
+  return turns;
 }
+
+class Turn {
+ public:
+  explicit Turn(std::stop_token stop) : taken_(saveTurns().take(std::move(stop))) {}
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+  ~Turn() {
+    if (taken_) saveTurns().give();
+  }
+  bool taken() const { return taken_; }
+
+ private:
+  bool taken_;
+};
 
 void checkFileName(const char* which, const std::string& fileName, const std::string& problemId) {
   if (!config::isFileNameFromRequest(fileName, problemId)) {
@@ -41,51 +80,75 @@ void checkReceivedNames(const types::Problem& problem) {
 }
 
 // Runs the step; on any failure the context returns to what it was, the
-// failure is printed and false is returned.
+// failure is printed and its text is given back.
 template <typename Step>
-bool attempt(config::Context& context, Step&& step) {
+std::optional<std::string> attempt(config::Context& context, Step&& step) {
   const config::ConfigFiles before = context.snapshot();
   try {
     step();
-    return true;
+    return std::nullopt;
   } catch (const config::CommandError& error) {
     context.restore(before);
-    util::putTextLn(config::describeError(error.error()));
+    std::string text = util::escapeControlCharacters(config::describeError(error.error()));
+    util::putTextLn(text);
+    return text;
   } catch (const std::exception& failure) {
     context.restore(before);
-    util::putFailureLn(failure.what());
+    std::string text = util::escapeControlCharacters(failure.what());
+    util::putFailureLn(text);
+    return text;
   }
-  return false;
+}
+
+std::string unsavedLine(const types::Problem& problem, std::string_view why) {
+  return util::escapeControlCharacters(problem.problemId) + ": " + std::string(why);
 }
 
 }  // namespace
 
-void saveReceivedProblems(const std::filesystem::path& root,
-                          const std::vector<types::ParsedProblem>& problems,
-                          import::FeatureTable features) {
+std::vector<std::string> saveReceivedProblems(const std::filesystem::path& root,
+                                              const std::vector<types::ParsedProblem>& problems,
+                                              std::stop_token stop, import::FeatureTable features) {
+  std::vector<std::string> unsaved;
   try {
     if (problems.empty()) {
       util::putTextLn("The contest is empty");
-      return;
+      return unsaved;
     }
-    std::lock_guard<std::mutex> serialised(saveMutex());
+    const Turn turn(stop);
     config::Context context(root);
+    context.setLockPatience({kLockPatience, stop});
     std::optional<std::string> firstSaved;
     for (const types::ParsedProblem& received : problems) {
-      const bool saved = attempt(context, [&] {
+      if (!turn.taken() || stop.stop_requested()) {
+        constexpr std::string_view kStopping = "The server is stopping";
+        util::putTextLn(kStopping);
+        unsaved.push_back(unsavedLine(received.problem, kStopping));
+        continue;
+      }
+      const std::optional<std::string> failure = attempt(context, [&] {
         checkReceivedNames(received.problem);
         import::saveParsedProblem(context, received.problem, received.tests, features);
       });
-      if (saved && !firstSaved) firstSaved = received.problem.problemId;
+      if (failure) {
+        unsaved.push_back(unsavedLine(received.problem, *failure));
+      } else if (!firstSaved) {
+        firstSaved = received.problem.problemId;
+      }
     }
-    if (!firstSaved) return;
-    attempt(context, [&] {
-      config::setActiveProblem(context, *firstSaved);
-      context.flushConfigFiles();
-    });
+    if (!firstSaved) return unsaved;
+    if (std::optional<std::string> failure = attempt(context, [&] {
+          config::setActiveProblem(context, *firstSaved);
+          context.flushConfigFiles();
+        })) {
+      unsaved.push_back(*failure);
+    }
   } catch (const std::exception& failure) {
-    util::putFailureLn(failure.what());
+    std::string text = util::escapeControlCharacters(failure.what());
+    util::putFailureLn(text);
+    unsaved.push_back(text);
   }
+  return unsaved;
 }
 
 }  // namespace velmo::server

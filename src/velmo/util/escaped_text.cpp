@@ -76,4 +76,27 @@ std::string quoteChar(char32_t c) {
   return out;
 }
 
+std::string escapeControlCharacters(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const types::DecodedChar c = types::decodeUtf8At(text, pos);
+    if (!c.valid || c.codePoint < 0x20 || c.codePoint == 0x7f) {
+      const auto byte = static_cast<unsigned char>(text[pos]);
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else if (c.codePoint >= 0x80 && c.codePoint <= 0x9f) {
+      out += "\\u00";
+      out += kHex[c.codePoint >> 4];
+      out += kHex[c.codePoint & 15];
+    } else {
+      out.append(text.substr(pos, c.length));
+    }
+    pos += c.length;
+  }
+  return out;
+}
+
 }  // namespace velmo::util

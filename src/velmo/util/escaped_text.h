@@ -19,4 +19,10 @@ std::string quoteCodePoints(std::u32string_view text);
 /// One character in single quotes: a single quote is escaped, a double quote is not.
 std::string quoteChar(char32_t c);
 
+/// Text from outside (a page, a request) made safe to print on a terminal:
+/// every control character (U+0000..U+001F, U+007F, U+0080..U+009F) and every
+/// byte that is not valid UTF-8 is shown as "\xhh" (a C1 control as "\u00hh");
+/// everything else, non-ASCII letters included, is kept as it is.
+std::string escapeControlCharacters(std::string_view text);
+
 }  // namespace velmo::util

@@ -6,14 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/lock_probe.h"
 #include "support/temp_workspace.h"
 #include "velmo/config/context.h"
+#include "velmo/util/file_lock.h"
 #include "velmo/util/io_error.h"
 
 extern char** environ;
@@ -142,6 +146,41 @@ TEST_F(WorkspaceLockTest, NestedRequestsPassThrough) {
     withWorkspaceLock(context, [&] { EXPECT_EQ(otherProcessTries(lockFile_), 7); });
     EXPECT_EQ(otherProcessTries(lockFile_), 0);
   }
+}
+
+TEST_F(WorkspaceLockTest, APatientRequestWaitsForTheHolderOrAStop) {
+  const std::string refusal = "Couldn't lock file " + lockFile_.string() +
+                              ". Make sure that another instance of velmo is not running.";
+  std::optional<util::FileLock> held = util::FileLock::tryLock(lockFile_);
+  ASSERT_TRUE(held);
+
+  // Let go while the request waits: it gets the lock.
+  Context patient(root_);
+  patient.setLockPatience({std::chrono::minutes(1), {}});
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    held->release();
+  });
+  bool ran = false;
+  withWorkspaceLock(patient, [&] { ran = true; });
+  releaser.join();
+  EXPECT_TRUE(ran);
+
+  // A holder that stays: the patience runs out, or a stop ends the wait.
+  held = util::FileLock::tryLock(lockFile_);
+  ASSERT_TRUE(held);
+  Context brief(root_);
+  brief.setLockPatience({std::chrono::milliseconds(100), {}});
+  EXPECT_EQ(messageOf([&] { withWorkspaceLock(brief, [] {}); }), refusal);
+  std::stop_source stop;
+  Context stopped(root_);
+  stopped.setLockPatience({std::chrono::minutes(1), stop.get_token()});
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop.request_stop();
+  });
+  EXPECT_EQ(messageOf([&] { withWorkspaceLock(stopped, [] {}); }), refusal);
+  stopper.join();
 }
 
 TEST_F(WorkspaceLockTest, UseLockFalseSkipsTheLockFile) {

@@ -72,12 +72,14 @@ TEST(ParsingHelpersTest, ProblemParserAcceptsTheSameUrlsAndParsesTheDownload) {
   types::HtmlParser page{"p", [](std::string_view url) { return url.starts_with("http://p/"); },
                          [](std::string_view text) -> Result<types::ParsedProblem> {
                            if (text == "bad") return unexpected(std::string("parse error"));
+                           if (text == "title") return unexpected(std::string("no \x1b]0;x\x07"));
                            return standardStreamProblem(std::string(text), "id", {});
                          }};
   types::ProblemParser fetching =
       htmlParserToProblemParser(page, [&](std::string_view url) -> Result<std::string> {
         downloads.emplace_back(url);
         if (url == "http://p/down") return unexpected(std::string("timed out"));
+        if (url == "http://p/gone") return unexpected(std::string("Gone\x1b[2J"));
         return std::string(url.substr(9));
       });
   EXPECT_TRUE(fetching.problemUrlMatches("http://p/x"));
@@ -86,8 +88,11 @@ TEST(ParsingHelpersTest, ProblemParserAcceptsTheSameUrlsAndParsesTheDownload) {
   EXPECT_EQ(fetching.parseProblemFromUrl("http://p/down").error(), "timed out");
   EXPECT_EQ(fetching.parseProblemFromUrl("http://p/bad").error(), "parse error");
   EXPECT_EQ(fetching.parseProblemFromUrl("http://p/name")->problem.problemName, "name");
-  EXPECT_EQ(downloads,
-            (std::vector<std::string>{"http://p/down", "http://p/bad", "http://p/name"}));
+  // What a server or a page sent reaches the terminal escaped.
+  EXPECT_EQ(fetching.parseProblemFromUrl("http://p/gone").error(), R"(Gone\x1b[2J)");
+  EXPECT_EQ(fetching.parseProblemFromUrl("http://p/title").error(), R"(no \x1b]0;x\x07)");
+  EXPECT_EQ(downloads, (std::vector<std::string>{"http://p/down", "http://p/bad", "http://p/name",
+                                                 "http://p/gone", "http://p/title"}));
 }
 
 }  // namespace

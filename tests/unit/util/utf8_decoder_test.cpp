@@ -64,5 +64,20 @@ TEST(EscapedTextTest, QuotedForms) {
   EXPECT_EQ(quoteChar('\n'), R"('\n')");
 }
 
+TEST(EscapedTextTest, ControlCharactersForTheTerminal) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"A. Sum \\ \"x\"", R"(A. Sum \ "x")"},
+      {"\xD0\x97\xD0\xB0\xD0\xB4\xD0\xB0\xD1\x87\xD0\xB0 \xE4\xB8\xAD",
+       "\xD0\x97\xD0\xB0\xD0\xB4\xD0\xB0\xD1\x87\xD0\xB0 \xE4\xB8\xAD"},
+      {"\x1b]0;owned\x07name\x1b[2J", R"(\x1b]0;owned\x07name\x1b[2J)"},
+      {std::string("a\0b\tc\nd\re\x7f", 10), R"(a\x00b\x09c\x0ad\x0de\x7f)"},
+      {"\xC2\x9B"
+       "31m \xC2\x85 \xC2\xA0",
+       "\\u009b31m \\u0085 \xC2\xA0"},
+      {"cut \xff\xC3", R"(cut \xff\xc3)"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(escapeControlCharacters(text), shown) << shown;
+}
+
 }  // namespace
 }  // namespace velmo::util
