@@ -19,12 +19,7 @@ std::string linkUrl(std::string_view scheme, std::string_view host, const html::
   std::string url(scheme);
   url += "://";
   url += host;
-  for (const html::Attribute& attribute : link.attributes) {
-    if (attribute.name == "href") {
-      url += attribute.value;
-      break;
-    }
-  }
+  url += attributeValue(link, "href").value_or("");
   return url;
 }
 

@@ -52,6 +52,10 @@ TEST(TokenizerTest, ToleratesMalformedMarkup) {
       {"<p", "<p>\n"},
       {"</p", "</p>\n"},
       {"<!-- open", "<!-- open-->\n"},
+      // "<!-->" and "<!--->" are empty comments, not the start of a long one.
+      {"<!-->x<p>y</p><!-- real -->z", "<!---->\n\"x\"\n<p>\n\"y\"\n</p>\n<!-- real -->\n\"z\"\n"},
+      {"<!--->x<p>y</p><!-- real -->z", "<!---->\n\"x\"\n<p>\n\"y\"\n</p>\n<!-- real -->\n\"z\"\n"},
+      {"<!---->x<!--->-->", "<!---->\n\"x\"\n<!---->\n\"-->\"\n"},
       {"<script>never closed", "<script>\n\"never closed\"\n"},
       {"<a b=\"x\"c=d>", "<a b=\"x\" c=\"d\">\n"},
       {"<a / b>", "<a b=\"\">\n"},
