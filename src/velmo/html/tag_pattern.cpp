@@ -131,13 +131,15 @@ bool TagPattern::matches(const Tag& tag) const {
       if (!pattern.name().empty() && !lowersTo(tag.name(), pattern.name())) return false;
       return std::all_of(
           pattern.attributes().begin(), pattern.attributes().end(), [&](const Attribute& pair) {
-            return std::any_of(
-                tag.attributes().begin(), tag.attributes().end(), [&](const Attribute& attribute) {
-                  if (!pair.name.empty() && !lowersTo(attribute.name, pair.name)) return false;
-                  const std::string value = types::toLowerSimple(attribute.value);
-                  if (pair.value.empty()) return value.find_first_not_of(' ') != std::string::npos;
-                  return hasWord(value, pair.value);
-                });
+            return std::any_of(tag.attributes().begin(), tag.attributes().end(),
+                               [&](const Attribute& attribute) {
+                                 if (!pair.name.empty() && !lowersTo(attribute.name, pair.name))
+                                   return false;
+                                 const std::string value = types::toLowerSimple(attribute.value);
+                                 if (pair.value.empty())
+                                   return value.find_first_not_of(' ') != std::string::npos;
+                                 return hasWord(value, pair.value);
+                               });
           });
     case TagKind::Close:
       return pattern.name().empty() || lowersTo(tag.name(), pattern.name());

@@ -110,7 +110,8 @@ std::optional<std::string> contestNumber(TagSpan page) {
   int found = 0;
   for (const Tag& tag : tableOn.first(tableEnd)) {
     if (!link(tag)) continue;
-    if (std::optional<std::string> digits = parseContestLink(attributeValue(tag, "href").value_or(""))) {
+    if (std::optional<std::string> digits =
+            parseContestLink(attributeValue(tag, "href").value_or(""))) {
       number = std::move(digits);
       ++found;
     }
