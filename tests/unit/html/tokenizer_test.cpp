@@ -99,5 +99,30 @@ TEST(TokenizerTest, DecodesInTextsAndValuesButNotInNames) {
   EXPECT_EQ(describe(tokenize("1 &lt;div&gt; 2")), "\"1 <div> 2\"\n");
 }
 
+// Decoded texts and values outgrow any one block of the list's own storage;
+// each must still read as decoded, wherever it was kept.
+TEST(TokenizerTest, KeepsEveryDecodedTextOfALongPage) {
+  std::string page;
+  std::string expected;
+  const auto add = [&](int pieces) {
+    for (int i = 0; i < pieces; ++i) {
+      const std::string n = std::to_string(i);
+      page += "<b v='" + n + "&amp;'>&lt;" + n + "&gt;</b>";
+      expected += "<b v=\"" + n + "&\">\n\"<" + n + ">\"\n</b>\n";
+    }
+  };
+  add(20000);
+  std::string longText;
+  for (int i = 0; i < 40000; ++i) {
+    page += "&amp;";
+    longText += "&";
+  }
+  expected += "\"" + longText + "\"\n";
+  add(20000);
+  const Tags tags = tokenize(page);
+  EXPECT_EQ(tags.size(), 120001u);
+  EXPECT_EQ(describe(tags), expected);
+}
+
 }  // namespace
 }  // namespace velmo::html
