@@ -21,40 +21,6 @@ Tag::Tag(TagKind kind, std::string_view chars, std::span<const Attribute> attrib
       attributeCount_(static_cast<std::uint32_t>(attributes.size())),
       kind_(static_cast<std::uint32_t>(kind)) {}
 
-bool Tag::operator==(const Tag& other) const {
-  return kind() == other.kind() && chars() == other.chars() &&
-         std::ranges::equal(attributes(), other.attributes());
-}
-
-void Tags::reserve(std::size_t tags, std::size_t attributes) {
-  tags_.reserve(tags);
-  if (attributes > freeAttributes_.size()) {
-    attributeBlocks_.push_back(std::make_unique_for_overwrite<Attribute[]>(attributes));
-    freeAttributes_ = {attributeBlocks_.back().get(), attributes};
-  }
-}
-
-void Tags::addCopy(const Tag& tag) {
-  std::span<Attribute> attributes = newAttributes(tag.attributes().size());
-  std::ranges::transform(tag.attributes(), attributes.begin(), [&](const Attribute& attribute) {
-    return Attribute{keep(attribute.name), keep(attribute.value)};
-  });
-  switch (tag.kind()) {
-    case TagKind::Open:
-      add(Tag::open(keep(tag.name()), attributes));
-      break;
-    case TagKind::Close:
-      add(Tag::close(keep(tag.name())));
-      break;
-    case TagKind::Text:
-      add(Tag::textItem(keep(tag.text())));
-      break;
-    case TagKind::Comment:
-      add(Tag::comment(keep(tag.text())));
-      break;
-  }
-}
-
 std::string_view Tags::keep(std::string_view text) {
   if (text.empty()) return {};
   char* at = nullptr;

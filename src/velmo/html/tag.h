@@ -44,9 +44,6 @@ class Tag {
   std::string_view text() const { return isMarkup() ? std::string_view() : chars(); }
   std::span<const Attribute> attributes() const { return {attributes_, attributeCount_}; }
 
-  /// Same kind, name or text and attributes.
-  bool operator==(const Tag& other) const;
-
  private:
   Tag(TagKind kind, std::string_view chars, std::span<const Attribute> attributes);
 
@@ -81,17 +78,14 @@ class Tags {
   const Tag* end() const { return tags_.data() + tags_.size(); }
   operator TagSpan() const { return tags_; }
 
-  /// Room for this many tags and attributes in all, so that adding them
-  /// moves nothing.
-  void reserve(std::size_t tags, std::size_t attributes);
+  /// Room for this many tags, so that adding them moves nothing.
+  void reserve(std::size_t tags) { tags_.reserve(tags); }
   /// Appends the tag; its texts must outlive the list (or come from keep()).
   void add(Tag tag) { tags_.push_back(tag); }
-  /// Appends a copy of the tag whose texts and attributes the list holds.
-  void addCopy(const Tag& tag);
   /// A copy of the text held by the list.
   std::string_view keep(std::string_view text);
-  /// Room for `count` attributes that stays in place; reserve() made it once
-  /// for the whole page, later calls take blocks of their own.
+  /// Room for `count` attributes that stays in place (the tokenizer takes
+  /// the room for all of a page's attributes at once).
   std::span<Attribute> newAttributes(std::size_t count);
 
  private:

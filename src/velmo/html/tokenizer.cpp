@@ -360,7 +360,7 @@ Tags tokenize(std::string_view page) {
   Counter counter;
   Tokenizer(page, counter).run();
   Tags tags;
-  tags.reserve(counter.tags, counter.attributes);
+  tags.reserve(counter.tags);
   Builder builder(tags, counter.attributes);
   Tokenizer(page, builder).run();
   return tags;

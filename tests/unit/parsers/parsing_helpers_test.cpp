@@ -14,10 +14,10 @@ namespace {
 
 using html::Tag;
 
-// The items a helper hands on, kept in a list of their own.
-struct Collected {
-  html::Tags tags;
-  void operator()(const Tag& tag) { tags.addCopy(tag); }
+// The items a helper hands on, described as they come.
+struct Described {
+  std::string text;
+  void operator()(const Tag& tag) { text += html::describe(tag); }
 };
 
 TEST(ParsingHelpersTest, ReplaceBrTags) {
@@ -35,9 +35,9 @@ TEST(ParsingHelpersTest, ReplaceBrTags) {
       {"<BR>a<!--br-->", "<BR>\n\"a\"\n<!--br-->\n"},
   };
   for (const Case& c : cases) {
-    Collected out;
+    Described out;
     replaceBrTags(html::tokenize(c.page), out);
-    EXPECT_EQ(html::describe(out.tags), c.expected) << c.page;
+    EXPECT_EQ(out.text, c.expected) << c.page;
   }
 }
 
@@ -55,18 +55,18 @@ TEST(ParsingHelpersTest, MergeTextTags) {
       {{Tag::textItem(""), Tag::comment("x"), Tag::textItem("")}, "\"\"\n<!--x-->\n\"\"\n"},
   };
   for (const Case& c : cases) {
-    Collected out;
+    Described out;
     TextTagMerger merger(std::ref(out));
     for (const Tag& tag : c.tags) merger(tag);
     merger.finish();
-    EXPECT_EQ(html::describe(out.tags), c.expected);
+    EXPECT_EQ(out.text, c.expected);
   }
   // Line breaks become texts that join the texts around them.
-  Collected out;
+  Described out;
   TextTagMerger merger(std::ref(out));
   replaceBrTags(html::tokenize("1<br/>2<br>3<b>4</b>"), merger);
   merger.finish();
-  EXPECT_EQ(html::describe(out.tags), "\"1\n2\n3\"\n<b>\n\"4\"\n</b>\n");
+  EXPECT_EQ(out.text, "\"1\n2\n3\"\n<b>\n\"4\"\n</b>\n");
 }
 
 TEST(ParsingHelpersTest, NormalizeText) {
