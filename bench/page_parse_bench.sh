@@ -86,15 +86,15 @@ measure() {
   cat "$work/time.txt" | tail -1
 }
 
-printf '%-24s %10s %12s %14s %12s\n' shape "page MB" "peak MB" "bytes/byte" "t / t(half)"
+printf '%-24s %8s %9s %11s %9s %12s\n' shape "page MB" "peak MB" "bytes/byte" seconds "t / t(half)"
 while read -r shape url; do
   read -r tiny_kib _ < <(measure "$work/tiny/$shape.html" "$url")
   read -r half_kib half_s < <(measure "$work/half/$shape.html" "$url")
   read -r full_kib full_s < <(measure "$work/full/$shape.html" "$url")
   bytes=$(stat -c %s "$work/full/$shape.html")
   awk -v s="$shape" -v b="$bytes" -v k="$full_kib" -v t="$tiny_kib" -v f="$full_s" -v h="$half_s" \
-    'BEGIN { printf "%-24s %10.1f %12.1f %14.1f %12s\n", s, b / 1e6, k / 1024,
-             (k - t) * 1024 / b, (h > 0.05 ? sprintf("%.2f", f / h) : "-") }'
+    'BEGIN { printf "%-24s %8.1f %9.1f %11.1f %9.2f %12s\n", s, b / 1e6, k / 1024,
+             (k - t) * 1024 / b, f, (h > 0.05 ? sprintf("%.2f", f / h) : "-") }'
 done <"$work/full/shapes.txt"
 rm -rf "$work/full" "$work/half" "$work/tiny"
 
