@@ -36,7 +36,7 @@ TagSpan statementOf(TagSpan tags) {
 std::vector<std::string> blockSamples(TagSpan block) {
   std::vector<std::string> samples;
   std::optional<std::string_view> hiddenUntil;
-  TextTagMerger merger([&](const Tag& tag) {
+  auto merger = mergeTextTags([&](const Tag& tag) {
     if (hiddenUntil) {
       if (tag.kind() == TagKind::Close && tag.name() == *hiddenUntil) hiddenUntil.reset();
     } else if (tag.isText()) {

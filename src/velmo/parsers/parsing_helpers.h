@@ -96,6 +96,7 @@ void replaceBrTags(TagSpan tags, Visit&& visit) {
 /// Takes tags one at a time and hands them on to `visit` with every run of
 /// adjacent texts joined into one text; finish() hands on the last run. A
 /// joined text views the merger's own copy, valid during the call only.
+/// Made by mergeTextTags.
 template <typename Visit>
 class TextTagMerger {
  public:
@@ -123,6 +124,12 @@ class TextTagMerger {
   std::string run_;
   bool inRun_ = false;
 };
+
+/// The merger that joins adjacent texts on their way to `visit`.
+template <typename Visit>
+TextTagMerger<Visit> mergeTextTags(Visit visit) {
+  return TextTagMerger<Visit>(std::move(visit));
+}
 
 /// White space (types::isWhiteSpace) trimmed at both ends, then every CR LF
 /// turned into LF in one pass.

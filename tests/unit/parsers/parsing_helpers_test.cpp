@@ -56,14 +56,14 @@ TEST(ParsingHelpersTest, MergeTextTags) {
   };
   for (const Case& c : cases) {
     Described out;
-    TextTagMerger merger(std::ref(out));
+    auto merger = mergeTextTags(std::ref(out));
     for (const Tag& tag : c.tags) merger(tag);
     merger.finish();
     EXPECT_EQ(out.text, c.expected);
   }
   // Line breaks become texts that join the texts around them.
   Described out;
-  TextTagMerger merger(std::ref(out));
+  auto merger = mergeTextTags(std::ref(out));
   replaceBrTags(html::tokenize("1<br/>2<br>3<b>4</b>"), merger);
   merger.finish();
   EXPECT_EQ(out.text, "\"1\n2\n3\"\n<b>\n\"4\"\n</b>\n");
