@@ -16,15 +16,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       velmo::html::TagPattern("<div class=a id=b>"), velmo::html::TagPattern("</pre>"),
       velmo::html::TagPattern("text"), velmo::html::TagPattern("<a>"),
       velmo::html::TagPattern("<p class=\u00e9>")};
+  const auto inPage = [&](std::string_view text) {
+    return text.empty() || (text.data() >= page.data() && text.end() <= page.end());
+  };
   for (const velmo::html::Tag& tag : tags) {
-    // Texts are never empty and no item is of a kind the tokenizer never makes.
-    if (tag.kind == velmo::html::TagKind::Text && tag.text.empty()) std::abort();
-    if (tag.kind == velmo::html::TagKind::Warning || tag.kind == velmo::html::TagKind::Position) {
-      std::abort();
+    // Texts are never empty; names are never decoded, so they view the page.
+    if (tag.isText() && tag.text().empty()) std::abort();
+    if (!inPage(tag.name())) std::abort();
+    for (const velmo::html::Attribute& attribute : tag.attributes()) {
+      if (!inPage(attribute.name)) std::abort();
     }
-    const velmo::html::Tag form = velmo::html::toMatchForm(tag);
+    const velmo::html::Tags form = velmo::html::toMatchForm(tag);
     for (const velmo::html::TagPattern& pattern : patterns) {
-      if (pattern.matches(tag) != pattern.matchesExactly(form)) std::abort();
+      if (pattern.matches(tag) != pattern.matchesExactly(form.front())) std::abort();
       (void)pattern.matchesExactly(tag);
     }
   }

@@ -2,6 +2,7 @@
 // HTML ("<div class=title>", "</pre>", "<meta property=og:title").
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "velmo/html/tag.h"
@@ -26,13 +27,15 @@ class TagPattern {
   bool matchesExactly(const Tag& tag) const;
 
  private:
-  Tag exact_;
-  Tag matchForm_;
+  struct Forms;
+  // Shared, so that patterns copy cheaply; the pattern's own text is kept
+  // with the tags that view it.
+  std::shared_ptr<const Forms> forms_;
 };
 
 /// The tag with every name and text lower-cased and every attribute replaced
-/// by one (name, word) pair per word of its value.
-Tag toMatchForm(const Tag& tag);
+/// by one (name, word) pair per word of its value, as a list of that one tag.
+Tags toMatchForm(const Tag& tag);
 
 bool tagMatches(const Tag& tag, std::string_view pattern);
 bool tagDiffers(const Tag& tag, std::string_view pattern);

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "velmo/html/entity_table.h"
 #include "velmo/types/unicode.h"
@@ -88,35 +90,105 @@ std::size_t decodeReferenceAt(std::string_view text, std::size_t pos, bool inAtt
   return 0;
 }
 
+void appendDecoded(std::string& out, std::string_view text, bool inAttribute) {
+  out.reserve(out.size() + text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t amp = text.find('&', pos);
+    if (amp == std::string_view::npos) {
+      out += text.substr(pos);
+      break;
+    }
+    out += text.substr(pos, amp - pos);
+    const std::size_t taken = decodeReferenceAt(text, amp, inAttribute, out);
+    if (taken == 0) {
+      out += '&';
+      pos = amp + 1;
+    } else {
+      pos = amp + taken;
+    }
+  }
+}
+
+// What a page holds, counted by a first reading so that the second makes
+// its list at the final size: growing it would copy it and hold the old and
+// the new room at once.
+struct Counter {
+  std::size_t tags = 0;
+  std::size_t attributes = 0;
+
+  void text(std::string_view) { ++tags; }
+  void rawText(std::string_view) { ++tags; }
+  void comment(std::string_view) { ++tags; }
+  void openTag(std::string_view) {}
+  void attribute(std::string_view, std::string_view) { ++attributes; }
+  void endOpenTag(bool selfClosing) { tags += selfClosing ? 2 : 1; }
+  void closeTag(std::string_view) { ++tags; }
+};
+
+// Makes the list: names and texts without references view the page, decoded
+// ones are kept by the list.
+class Builder {
+ public:
+  Builder(Tags& tags, std::size_t attributes)
+      : tags_(tags), attributes_(tags.newAttributes(attributes)) {}
+
+  void text(std::string_view raw) { tags_.add(Tag::textItem(decoded(raw, false))); }
+  void rawText(std::string_view text) { tags_.add(Tag::textItem(text)); }
+  void comment(std::string_view text) { tags_.add(Tag::comment(text)); }
+  void openTag(std::string_view name) {
+    openName_ = name;
+    openStart_ = used_;
+  }
+  void attribute(std::string_view name, std::string_view rawValue) {
+    attributes_[used_++] = {name, decoded(rawValue, true)};
+  }
+  void endOpenTag(bool selfClosing) {
+    tags_.add(Tag::open(openName_, attributes_.subspan(openStart_, used_ - openStart_)));
+    if (selfClosing) tags_.add(Tag::close(openName_));
+  }
+  void closeTag(std::string_view name) { tags_.add(Tag::close(name)); }
+
+ private:
+  std::string_view decoded(std::string_view raw, bool inAttribute) {
+    if (raw.find('&') == std::string_view::npos) return raw;
+    scratch_.clear();
+    appendDecoded(scratch_, raw, inAttribute);
+    return scratch_ == raw ? raw : tags_.keep(scratch_);
+  }
+
+  Tags& tags_;
+  std::span<Attribute> attributes_;
+  std::size_t used_ = 0;
+  std::size_t openStart_ = 0;
+  std::string_view openName_;
+  std::string scratch_;
+};
+
+template <typename Sink>
 class Tokenizer {
  public:
-  explicit Tokenizer(std::string_view page) : page_(page) {}
+  Tokenizer(std::string_view page, Sink& sink) : page_(page), sink_(sink) {}
 
-  Tags run() {
+  void run() {
     while (pos_ < page_.size()) {
       if (page_[pos_] == '<' && readMarkup()) continue;
       // Text up to the next "<": a "<" that starts no markup stays in it.
-      std::size_t next = page_.find('<', pos_ + 1);
-      if (next == std::string_view::npos) next = page_.size();
-      text_ += page_.substr(pos_, next - pos_);
-      pos_ = next;
+      if (textStart_ == std::string_view::npos) textStart_ = pos_;
+      const std::size_t next = page_.find('<', pos_ + 1);
+      pos_ = next == std::string_view::npos ? page_.size() : next;
     }
     flushText();
-    return std::move(tags_);
   }
 
  private:
   bool at(std::size_t i, char c) const { return i < page_.size() && page_[i] == c; }
 
+  // The text since the last item, which ends where markup starts (pos_).
   void flushText() {
-    if (text_.empty()) return;
-    tags_.push_back(Tag::textItem(decodeCharacterReferences(text_)));
-    text_.clear();
-  }
-
-  void emit(Tag tag) {
-    flushText();
-    tags_.push_back(std::move(tag));
+    if (textStart_ == std::string_view::npos) return;
+    sink_.text(page_.substr(textStart_, pos_ - textStart_));
+    textStart_ = std::string_view::npos;
   }
 
   // The markup starting at the "<" at pos_, or false when it starts none.
@@ -125,17 +197,33 @@ class Tokenizer {
     if (next >= page_.size()) return false;
     const char c = page_[next];
     if (page_.substr(pos_).starts_with("<!--")) {
-      readDelimited(4, "-->");
+      flushText();
+      readComment();
     } else if (c == '!' || c == '?') {
+      flushText();
       readDelimited(2, ">");
     } else if (c == '/' && next + 1 < page_.size() && isAsciiAlpha(page_[next + 1])) {
+      flushText();
       readCloseTag();
     } else if (isAsciiAlpha(c)) {
+      flushText();
       readOpenTag();
     } else {
       return false;
     }
     return true;
+  }
+
+  // "<!-->" and "<!--->" are whole (empty) comments, as browsers read them.
+  void readComment() {
+    for (std::string_view abrupt : {"<!-->", "<!--->"}) {
+      if (page_.substr(pos_).starts_with(abrupt)) {
+        sink_.comment({});
+        pos_ += abrupt.size();
+        return;
+      }
+    }
+    readDelimited(4, "-->");
   }
 
   // A comment: what stands between the opening delimiter and `close`, or to
@@ -145,17 +233,17 @@ class Tokenizer {
     std::size_t end = page_.find(close, start);
     const std::size_t after = end == std::string_view::npos ? page_.size() : end + close.size();
     if (end == std::string_view::npos) end = page_.size();
-    emit(Tag::comment(std::string(page_.substr(start, end - start))));
+    sink_.comment(page_.substr(start, end - start));
     pos_ = after;
   }
 
-  std::string readName() {
+  std::string_view readName() {
     const std::size_t start = pos_;
     while (pos_ < page_.size() && !isSpace(page_[pos_]) && page_[pos_] != '/' &&
            page_[pos_] != '>') {
       ++pos_;
     }
-    return std::string(page_.substr(start, pos_ - start));
+    return page_.substr(start, pos_ - start);
   }
 
   void skipSpace() {
@@ -164,15 +252,16 @@ class Tokenizer {
 
   void readCloseTag() {
     pos_ += 2;
-    std::string name = readName();
+    const std::string_view name = readName();
     const std::size_t end = page_.find('>', pos_);
     pos_ = end == std::string_view::npos ? page_.size() : end + 1;
-    emit(Tag::close(std::move(name)));
+    sink_.closeTag(name);
   }
 
   void readOpenTag() {
     ++pos_;
-    Tag tag = Tag::open(readName());
+    const std::string_view name = readName();
+    sink_.openTag(name);
     bool selfClosing = false;
     for (;;) {
       skipSpace();
@@ -190,30 +279,29 @@ class Tokenizer {
         }
         continue;
       }
-      tag.attributes.push_back(readAttribute());
+      readAttribute();
     }
-    const std::string name = tag.name;
-    emit(std::move(tag));
-    if (selfClosing) {
-      emit(Tag::close(name));
-    } else if (equalsIgnoringAsciiCase(name, "script") || equalsIgnoringAsciiCase(name, "style")) {
+    sink_.endOpenTag(selfClosing);
+    if (!selfClosing &&
+        (equalsIgnoringAsciiCase(name, "script") || equalsIgnoringAsciiCase(name, "style"))) {
       readRawText(name);
     }
   }
 
-  Attribute readAttribute() {
+  void readAttribute() {
     // The first character may be "=", as browsers read "<a =x>".
     const std::size_t start = pos_++;
     while (pos_ < page_.size() && !isSpace(page_[pos_]) && page_[pos_] != '/' &&
            page_[pos_] != '>' && page_[pos_] != '=') {
       ++pos_;
     }
-    Attribute attribute{std::string(page_.substr(start, pos_ - start)), {}};
+    const std::string_view name = page_.substr(start, pos_ - start);
     const std::size_t afterName = pos_;
     skipSpace();
     if (!at(pos_, '=')) {
       pos_ = afterName;
-      return attribute;
+      sink_.attribute(name, {});
+      return;
     }
     ++pos_;
     skipSpace();
@@ -229,13 +317,12 @@ class Tokenizer {
       while (pos_ < page_.size() && !isSpace(page_[pos_]) && page_[pos_] != '>') ++pos_;
       raw = page_.substr(valueStart, pos_ - valueStart);
     }
-    attribute.value = decodeCharacterReferences(raw, true);
-    return attribute;
+    sink_.attribute(name, raw);
   }
 
   // The content of a script or style element is one text, markup and
   // references included, up to its close tag (any letter case).
-  void readRawText(const std::string& name) {
+  void readRawText(std::string_view name) {
     std::size_t search = pos_;
     std::size_t end = page_.size();
     while ((search = page_.find("</", search)) != std::string_view::npos) {
@@ -249,40 +336,34 @@ class Tokenizer {
       }
       search += 2;
     }
-    if (end > pos_) tags_.push_back(Tag::textItem(std::string(page_.substr(pos_, end - pos_))));
+    if (end > pos_) sink_.rawText(page_.substr(pos_, end - pos_));
     pos_ = end;
   }
 
   std::string_view page_;
+  Sink& sink_;
   std::size_t pos_ = 0;
-  std::string text_;
-  Tags tags_;
+  std::size_t textStart_ = std::string_view::npos;
 };
 
 }  // namespace
 
 std::string decodeCharacterReferences(std::string_view text, bool inAttribute) {
   std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t amp = text.find('&', pos);
-    if (amp == std::string_view::npos) {
-      out += text.substr(pos);
-      break;
-    }
-    out += text.substr(pos, amp - pos);
-    const std::size_t taken = decodeReferenceAt(text, amp, inAttribute, out);
-    if (taken == 0) {
-      out += '&';
-      pos = amp + 1;
-    } else {
-      pos = amp + taken;
-    }
-  }
+  appendDecoded(out, text, inAttribute);
   return out;
 }
 
-Tags tokenize(std::string_view page) { return Tokenizer(page).run(); }
+Tags tokenize(std::string_view page) {
+  // Tags hold 32-bit sizes; pages are capped far below this.
+  if (page.size() > kLongestPage) throw std::length_error("page too large to tokenize");
+  Counter counter;
+  Tokenizer(page, counter).run();
+  Tags tags;
+  tags.reserve(counter.tags);
+  Builder builder(tags, counter.attributes);
+  Tokenizer(page, builder).run();
+  return tags;
+}
 
 }  // namespace velmo::html

@@ -2,6 +2,7 @@
 // tree, so the page parsers see the markup as the page wrote it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,12 @@ namespace velmo::html {
 /// Names keep their letter case. Named (full HTML5 table) and numeric
 /// character references are decoded in texts and attribute values; an unknown
 /// one stays as written. A tag cut off by the end of the page still counts.
+/// Names, and texts and values without references, view the page: it must
+/// outlive the list. The list takes at most 24 bytes per byte of page beyond
+/// the page itself. A page longer than kLongestPage throws std::length_error.
 Tags tokenize(std::string_view page);
+
+inline constexpr std::size_t kLongestPage = (std::size_t{1} << 31) - 1;
 
 /// The text with its character references decoded, as in a text item
 /// (inAttribute: as in an attribute value, where a legacy reference without

@@ -1,5 +1,6 @@
 #include "velmo/parsers/codechef_parser.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,24 +29,26 @@ TagSpan statementOf(TagSpan tags) {
   return tags.subspan(content, end - content);
 }
 
-// Texts outside every element of the block: an open tag hides everything up
-// to the first close tag of its name (to the end when there is none).
-std::vector<std::string> topLevelTexts(const html::Tags& tags) {
-  std::vector<std::string> texts;
-  for (std::size_t i = 0; i < tags.size(); ++i) {
-    const Tag& tag = tags[i];
-    if (tag.isText()) {
-      texts.push_back(tag.text);
-    } else if (tag.kind == TagKind::Open) {
-      std::size_t close = i + 1;
-      while (close < tags.size() &&
-             !(tags[close].kind == TagKind::Close && tags[close].name == tag.name)) {
-        ++close;
-      }
-      i = close;
+// The samples of a block: its texts outside every element, with line breaks
+// as line feeds and adjacent texts joined, each trimmed, the blank ones left
+// out. An open tag hides everything up to the first close tag of its name (to
+// the end when there is none). One pass, with no copy of the block's tags.
+std::vector<std::string> blockSamples(TagSpan block) {
+  std::vector<std::string> samples;
+  std::optional<std::string_view> hiddenUntil;
+  auto merger = mergeTextTags([&](const Tag& tag) {
+    if (hiddenUntil) {
+      if (tag.kind() == TagKind::Close && tag.name() == *hiddenUntil) hiddenUntil.reset();
+    } else if (tag.isText()) {
+      std::string trimmed = types::trimWhiteSpace(tag.text());
+      if (!trimmed.empty()) samples.push_back(std::move(trimmed));
+    } else if (tag.kind() == TagKind::Open) {
+      hiddenUntil = tag.name();
     }
-  }
-  return texts;
+  });
+  replaceBrTags(block, merger);
+  merger.finish();
+  return samples;
 }
 
 }  // namespace
@@ -73,13 +76,8 @@ Result<types::ParsedProblem> parseCodeChefProblem(std::string_view page) {
       types::trimWhiteSpace(joinTexts(TagSpan(tags).subspan(codeStart, codeEnd - codeStart)));
 
   const std::size_t blockEnd = findTag(statement, matchingExactly("</pre>"), lastBlock + 1);
-  const html::Tags block =
-      mergeTextTags(replaceBrTags(statement.subspan(lastBlock + 1, blockEnd - lastBlock - 1)));
-  std::vector<std::string> samples;
-  for (const std::string& text : topLevelTexts(block)) {
-    std::string trimmed = types::trimWhiteSpace(text);
-    if (!trimmed.empty()) samples.push_back(std::move(trimmed));
-  }
+  const std::vector<std::string> samples =
+      blockSamples(statement.subspan(lastBlock + 1, blockEnd - lastBlock - 1));
   std::string id = "chef" + code;
   return standardStreamProblem(std::move(code), std::move(id), pairSamples(samples));
 }

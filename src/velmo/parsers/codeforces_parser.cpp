@@ -33,7 +33,6 @@ std::string fileText(TagSpan statement, std::string_view divisionPattern) {
 // run the lines together.
 std::string preBlockText(TagSpan statement, std::size_t start) {
   const std::size_t end = findTag(statement, matchingExactly("</pre>"), start + 1);
-  const html::Tags block = replaceBrTags(statement.subspan(start, end - start));
   const TagTest lineStart = matching("<div class=test-example-line>");
   std::string text;
   struct OpenLine {
@@ -42,20 +41,20 @@ std::string preBlockText(TagSpan statement, std::size_t start) {
   };
   std::vector<OpenLine> lines;
   int divDepth = 0;
-  for (const Tag& tag : block) {
+  replaceBrTags(statement.subspan(start, end - start), [&](const Tag& tag) {
     if (tag.isText()) {
-      text += tag.text;
-    } else if (tag.kind == html::TagKind::Open && tag.name == "div") {
+      text += tag.text();
+    } else if (tag.kind() == html::TagKind::Open && tag.name() == "div") {
       ++divDepth;
       if (lineStart(tag)) lines.push_back({text.size(), divDepth});
-    } else if (tag.kind == html::TagKind::Close && tag.name == "div" && divDepth > 0) {
+    } else if (tag.kind() == html::TagKind::Close && tag.name() == "div" && divDepth > 0) {
       if (!lines.empty() && lines.back().divDepth == divDepth) {
         if (text.size() == lines.back().textStart || text.back() != '\n') text += '\n';
         lines.pop_back();
       }
       --divDepth;
     }
-  }
+  });
   return text;
 }
 
@@ -111,14 +110,8 @@ std::optional<std::string> contestNumber(TagSpan page) {
   int found = 0;
   for (const Tag& tag : tableOn.first(tableEnd)) {
     if (!link(tag)) continue;
-    std::string href;
-    for (const html::Attribute& attribute : tag.attributes) {
-      if (attribute.name == "href") {
-        href = attribute.value;
-        break;
-      }
-    }
-    if (std::optional<std::string> digits = parseContestLink(href)) {
+    if (std::optional<std::string> digits =
+            parseContestLink(attributeValue(tag, "href").value_or(""))) {
       number = std::move(digits);
       ++found;
     }

@@ -19,12 +19,7 @@ std::string linkUrl(std::string_view scheme, std::string_view host, const html::
   std::string url(scheme);
   url += "://";
   url += host;
-  for (const html::Attribute& attribute : link.attributes) {
-    if (attribute.name == "href") {
-      url += attribute.value;
-      break;
-    }
-  }
+  url += attributeValue(link, "href").value_or("");
   return url;
 }
 
@@ -58,12 +53,12 @@ Result<std::vector<std::string>> codeChefProblemUrls(std::string_view page,
   const TagTest block = matching("<div class=problemname>");
   const TagTest link = matching("<a>");
   std::vector<std::string> urls;
-  // The next link from each position on, found once from the end.
-  std::vector<std::size_t> nextLink(tags.size() + 1, tags.size());
-  for (std::size_t i = tags.size(); i-- > 0;) nextLink[i] = link(tags[i]) ? i : nextLink[i + 1];
+  // The first link after each block: blocks come in order, so the search
+  // only ever moves forward.
+  std::size_t anchor = 0;
   for (std::size_t i = 0; i < tags.size(); ++i) {
     if (!block(tags[i])) continue;
-    const std::size_t anchor = nextLink[i + 1];
+    if (anchor <= i) anchor = findTag(tags, link, i + 1);
     if (anchor < tags.size()) urls.push_back(linkUrl(scheme, "codechef.com", tags[anchor]));
   }
   if (urls.empty()) return unexpected(std::string(kContestError));

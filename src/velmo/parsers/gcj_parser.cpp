@@ -15,9 +15,9 @@ using html::Tag;
 
 // Only the page shown is visible: its style says "block", written exactly so.
 bool isVisiblePage(const Tag& tag) {
-  if (tag.kind != html::TagKind::Open || tag.name != "div") return false;
-  for (const html::Attribute& attribute : tag.attributes) {
-    if (attribute.name == "style" && attribute.value.find("block") != std::string::npos) {
+  if (tag.kind() != html::TagKind::Open || tag.name() != "div") return false;
+  for (const html::Attribute& attribute : tag.attributes()) {
+    if (attribute.name == "style" && attribute.value.find("block") != std::string_view::npos) {
       return true;
     }
   }

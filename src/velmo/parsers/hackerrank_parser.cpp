@@ -24,7 +24,10 @@ std::string sectionText(TagSpan section) {
   const std::size_t end = findTag(section, matchingExactly("</pre>"), start + 1);
   std::string text;
   for (const Tag& tag : section.subspan(start + 1, end - start - 1)) {
-    if (tag.isText() && !isWhiteSpaceOnly(tag.text)) text += tag.text + "\n";
+    if (tag.isText() && !isWhiteSpaceOnly(tag.text())) {
+      text += tag.text();
+      text += '\n';
+    }
   }
   return text;
 }
@@ -45,12 +48,7 @@ std::string rawName(TagSpan tags) {
     return *title;
   }
   const std::size_t meta = findTag(tags, matchingExactly("<meta property=og:title"));
-  if (meta < tags.size()) {
-    for (const html::Attribute& attribute : tags[meta].attributes) {
-      if (attribute.name == "content") return attribute.value;
-    }
-    return {};
-  }
+  if (meta < tags.size()) return std::string(attributeValue(tags[meta], "content").value_or(""));
   return textAfter(tags, findTag(tags, matching("<h2 class=hr_tour-challenge-name>")))
       .value_or("Unknown");
 }

@@ -8,14 +8,8 @@
 #include "velmo/util/uri.h"
 
 namespace velmo::parsers {
-namespace {
-
 using html::Tag;
 using html::TagKind;
-
-bool isBr(const Tag& tag, TagKind kind) { return tag.kind == kind && tag.name == "br"; }
-
-}  // namespace
 
 TagTest matching(std::string_view pattern) { return {html::TagPattern(pattern), false}; }
 TagTest matchingExactly(std::string_view pattern) { return {html::TagPattern(pattern), true}; }
@@ -31,45 +25,26 @@ TagSpan fromFirst(TagSpan tags, const TagTest& test) { return tags.subspan(findT
 
 std::optional<std::string> textAfter(TagSpan tags, std::size_t pos) {
   if (pos + 1 >= tags.size() || !tags[pos + 1].isText()) return std::nullopt;
-  return tags[pos + 1].text;
+  return std::string(tags[pos + 1].text());
+}
+
+std::optional<std::string_view> attributeValue(const Tag& tag, std::string_view name) {
+  for (const html::Attribute& attribute : tag.attributes()) {
+    if (attribute.name == name) return attribute.value;
+  }
+  return std::nullopt;
 }
 
 std::string joinTexts(TagSpan tags) {
   std::string text;
   for (const Tag& tag : tags) {
-    if (tag.isText()) text += tag.text;
+    if (tag.isText()) text += tag.text();
   }
   return text;
 }
 
-html::Tags replaceBrTags(TagSpan tags) {
-  html::Tags out;
-  out.reserve(tags.size());
-  for (std::size_t i = 0; i < tags.size(); ++i) {
-    if (isBr(tags[i], TagKind::Open) || isBr(tags[i], TagKind::Close)) {
-      if (isBr(tags[i], TagKind::Open) && i + 1 < tags.size() &&
-          isBr(tags[i + 1], TagKind::Close)) {
-        ++i;
-      }
-      out.push_back(Tag::textItem("\n"));
-    } else {
-      out.push_back(tags[i]);
-    }
-  }
-  return out;
-}
-
-html::Tags mergeTextTags(TagSpan tags) {
-  html::Tags out;
-  out.reserve(tags.size());
-  for (const Tag& tag : tags) {
-    if (tag.isText() && !out.empty() && out.back().isText()) {
-      out.back().text += tag.text;
-    } else {
-      out.push_back(tag);
-    }
-  }
-  return out;
+bool isBrTag(const Tag& tag) {
+  return (tag.kind() == TagKind::Open || tag.kind() == TagKind::Close) && tag.name() == "br";
 }
 
 std::string normalizeText(std::string_view text) {

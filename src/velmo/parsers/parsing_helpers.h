@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "velmo/html/tag.h"
@@ -20,7 +21,7 @@
 
 namespace velmo::parsers {
 
-using TagSpan = std::span<const html::Tag>;
+using html::TagSpan;
 
 /// A tag pattern with the matcher a parser applies to it.
 struct TagTest {
@@ -65,15 +66,70 @@ std::vector<TagSpan> sectionsStartingAt(TagSpan tags, const Test& isStart) {
 /// that item is a text.
 std::optional<std::string> textAfter(TagSpan tags, std::size_t pos);
 
+/// The value of the tag's first attribute of this name (exact), if any.
+std::optional<std::string_view> attributeValue(const html::Tag& tag, std::string_view name);
+
 /// The texts of all text items, joined in order.
 std::string joinTexts(TagSpan tags);
 
-/// Each line-break tag ("br", exact name) becomes a text "\n"; an open "br"
-/// directly followed by a close "br" becomes one.
-html::Tags replaceBrTags(TagSpan tags);
+/// Whether the tag is a line break: an open or close tag named exactly "br".
+bool isBrTag(const html::Tag& tag);
 
-/// Every run of adjacent texts becomes one text.
-html::Tags mergeTextTags(TagSpan tags);
+/// Hands the tags to `visit` in order, each line-break tag as a text "\n"; an
+/// open "br" directly followed by a close "br" gives one. Nothing is copied,
+/// so a block as long as the page costs no second list.
+template <typename Visit>
+void replaceBrTags(TagSpan tags, Visit&& visit) {
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (!isBrTag(tags[i])) {
+      visit(tags[i]);
+      continue;
+    }
+    if (tags[i].kind() == html::TagKind::Open && i + 1 < tags.size() &&
+        tags[i + 1].kind() == html::TagKind::Close && isBrTag(tags[i + 1])) {
+      ++i;
+    }
+    visit(html::Tag::textItem("\n"));
+  }
+}
+
+/// Takes tags one at a time and hands them on to `visit` with every run of
+/// adjacent texts joined into one text; finish() hands on the last run. A
+/// joined text views the merger's own copy, valid during the call only.
+/// Made by mergeTextTags.
+template <typename Visit>
+class TextTagMerger {
+ public:
+  explicit TextTagMerger(Visit visit) : visit_(std::move(visit)) {}
+
+  void operator()(const html::Tag& tag) {
+    if (tag.isText()) {
+      run_ += tag.text();
+      inRun_ = true;
+      return;
+    }
+    finish();
+    visit_(tag);
+  }
+
+  void finish() {
+    if (!inRun_) return;
+    inRun_ = false;
+    visit_(html::Tag::textItem(run_));
+    run_.clear();
+  }
+
+ private:
+  Visit visit_;
+  std::string run_;
+  bool inRun_ = false;
+};
+
+/// The merger that joins adjacent texts on their way to `visit`.
+template <typename Visit>
+TextTagMerger<Visit> mergeTextTags(Visit visit) {
+  return TextTagMerger<Visit>(std::move(visit));
+}
 
 /// White space (types::isWhiteSpace) trimmed at both ends, then every CR LF
 /// turned into LF in one pass.

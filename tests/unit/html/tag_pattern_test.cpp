@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "html/tag_printer.h"
+#include "velmo/html/tokenizer.h"
 
 namespace velmo::html {
 namespace {
@@ -12,61 +14,75 @@ namespace {
 TEST(TagPatternTest, WorkedExamples) {
   struct Case {
     std::string_view pattern;
-    Tag tag;
+    // The tested tag, written in HTML.
+    std::string_view tag;
     bool matches;
     bool exactly;
   };
   const Case cases[] = {
-      {"<div class=ptt>", Tag::open("div", {{"class", "ptt"}, {"lang", "en"}}), true, true},
-      {"<div class=ptt>", Tag::open("div", {{"class", "ptt wide"}}), true, false},
-      {"<div class='blueBlock hTask'>", Tag::open("div", {{"class", "hTask  blueblock extra"}}),
-       true, false},
-      {"<div class='blueBlock hTask'>", Tag::open("div", {{"class", "blueBlock"}}), false, false},
-      {"<div class='blueBlock hTask'>", Tag::open("div", {{"class", "blueBlock hTask"}}), true,
-       true},
-      {"<pre class=sio>", Tag::open("PRE", {{"CLASS", "SIO"}}), true, false},
-      {"<pre class=sio>", Tag::open("pre", {{"class", "sio2"}}), false, false},
-      {"<pre class=sio>", Tag::open("pre", {{"class", "sio\tx"}}), false, false},
-      {"<title>", Tag::open("title", {{"id", "t"}}), true, true},
-      {"</pre>", Tag::close("PRE"), true, false},
-      {"</pre>", Tag::open("pre"), false, false},
-      {"<title>", Tag::close("title"), false, false},
+      {"<div class=ptt>", "<div class=ptt lang=en>", true, true},
+      {"<div class=ptt>", "<div class='ptt wide'>", true, false},
+      {"<div class='blueBlock hTask'>", "<div class='hTask  blueblock extra'>", true, false},
+      {"<div class='blueBlock hTask'>", "<div class=blueBlock>", false, false},
+      {"<div class='blueBlock hTask'>", "<div class='blueBlock hTask'>", true, true},
+      {"<pre class=sio>", "<PRE CLASS=SIO>", true, false},
+      {"<pre class=sio>", "<pre class=sio2>", false, false},
+      {"<pre class=sio>", "<pre class='sio\tx'>", false, false},
+      {"<title>", "<title id=t>", true, true},
+      {"</pre>", "</PRE>", true, false},
+      {"</pre>", "<pre>", false, false},
+      {"<title>", "</title>", false, false},
       // Two attributes of one name: each word is found in one of them.
-      {"<div class='a b'>", Tag::open("div", {{"class", "a"}, {"class", "b"}}), true, false},
-      {"<div class=a>", Tag::open("div", {{"class", "a"}, {"class", "b"}}), true, true},
+      {"<div class='a b'>", "<div class=a class=b>", true, false},
+      {"<div class=a>", "<div class=a class=b>", true, true},
       // An empty or blank value asks nothing of tagMatches and only the name
       // of tagMatchesExactly.
-      {"<div class=''>", Tag::open("div"), true, false},
-      {"<div class='  '>", Tag::open("div", {{"class", "x"}}), true, false},
-      {"<div class>", Tag::open("div", {{"class", "x"}}), true, true},
-      {"<div class=x>", Tag::open("div", {{"class", "  "}}), false, false},
-      // Letters outside ASCII are lower-cased too.
+      {"<div class=''>", "<div>", true, false},
+      {"<div class='  '>", "<div class=x>", true, false},
+      {"<div class>", "<div class=x>", true, true},
+      {"<div class=x>", "<div class='  '>", false, false},
+      // Letters outside ASCII are lower-cased too, in names and texts alike.
       {"<div class=\u0437\u0430\u0434\u0430\u0447\u0430>",
-       Tag::open("div", {{"class", "\u0417\u0410\u0414\u0410\u0427\u0410"}}), true, false},
+       "<div class=\u0417\u0410\u0414\u0410\u0427\u0410>", true, false},
+      {"<\u00e9t>", "<\u00c9T>", true, false},
+      {"<a>", "<\u00e0>", false, false},
       // A pattern cut before ">" is the same open tag.
-      {"<meta property=og:title", Tag::open("meta", {{"property", "og:title"}, {"content", "T"}}),
-       true, true},
+      {"<meta property=og:title", "<meta property=og:title content=T>", true, true},
       // Texts compare whole.
-      {"Sample", Tag::textItem("sample"), true, false},
-      {"Sample", Tag::textItem("Sample input"), false, false},
-      {"<p>", Tag::textItem("p"), false, false},
+      {"Sample", "sample", true, false},
+      {"Sample", "Sample input", false, false},
+      {"\u00c9t\u00e9", "\u00e9T\u00c9", true, false},
+      {"<p>", "p", false, false},
   };
   for (const Case& c : cases) {
+    const Tags tags = tokenize(c.tag);
+    ASSERT_EQ(tags.size(), 1u) << c.tag;
+    const Tag& tag = tags.front();
     const TagPattern pattern(c.pattern);
-    EXPECT_EQ(pattern.matches(c.tag), c.matches) << c.pattern << " / " << describe({c.tag});
-    EXPECT_EQ(pattern.matchesExactly(c.tag), c.exactly) << c.pattern << " / " << describe({c.tag});
-    EXPECT_EQ(tagMatches(c.tag, c.pattern), c.matches);
-    EXPECT_EQ(tagDiffers(c.tag, c.pattern), !c.matches);
-    EXPECT_EQ(tagMatchesExactly(c.tag, c.pattern), c.exactly);
-    EXPECT_EQ(tagDiffersExactly(c.tag, c.pattern), !c.exactly);
+    EXPECT_EQ(pattern.matches(tag), c.matches) << c.pattern << " / " << c.tag;
+    EXPECT_EQ(pattern.matchesExactly(tag), c.exactly) << c.pattern << " / " << c.tag;
+    EXPECT_EQ(tagMatches(tag, c.pattern), c.matches);
+    EXPECT_EQ(tagDiffers(tag, c.pattern), !c.matches);
+    EXPECT_EQ(tagMatchesExactly(tag, c.pattern), c.exactly);
+    EXPECT_EQ(tagDiffersExactly(tag, c.pattern), !c.exactly);
   }
 }
 
 TEST(TagPatternTest, MatchFormSplitsOnPlainSpacesOnly) {
-  EXPECT_EQ(describe({toMatchForm(Tag::open("DIV", {{"class", "Blue  Block"}, {"ID", "x"}}))}),
+  EXPECT_EQ(describe(toMatchForm(tokenize("<DIV class='Blue  Block' ID=x>").front())),
             "<div class=\"blue\" class=\"block\" id=\"x\">\n");
-  EXPECT_EQ(describe({toMatchForm(Tag::open("p", {{"c", "a\u00a0b\tc"}, {"e", ""}}))}),
+  EXPECT_EQ(describe(toMatchForm(tokenize("<p c='a\u00a0b\tc' e=''>").front())),
             "<p c=\"a\u00a0b\tc\">\n");
+}
+
+TEST(TagPatternTest, PatternsOutliveTheTextTheyWereReadFrom) {
+  std::string text = "<div class='Wide Title'>";
+  const TagPattern pattern(text);
+  TagPattern copy = pattern;
+  text.assign(text.size(), 'x');
+  const Tags tags = tokenize("<div class='title wide'>");
+  EXPECT_TRUE(copy.matches(tags.front()));
+  EXPECT_FALSE(pattern.matchesExactly(tags.front()));
 }
 
 TEST(TagPatternTest, APatternThatIsNotOneTagIsAProgramDefect) {

@@ -9,29 +9,36 @@
 namespace velmo::html {
 
 /// <name a="v">, </name>, "text", <!--comment-->, one item per line.
-inline std::string describe(const Tags& tags) {
+inline std::string describe(TagSpan tags) {
   std::string out;
   for (const Tag& tag : tags) {
-    switch (tag.kind) {
+    switch (tag.kind()) {
       case TagKind::Open:
-        out += "<" + tag.name;
-        for (const Attribute& a : tag.attributes) out += " " + a.name + "=\"" + a.value + "\"";
+        out += "<";
+        out += tag.name();
+        for (const Attribute& a : tag.attributes()) {
+          out += " ";
+          out += a.name;
+          out += "=\"";
+          out += a.value;
+          out += "\"";
+        }
         out += ">";
         break;
       case TagKind::Close:
-        out += "</" + tag.name + ">";
+        out += "</";
+        out += tag.name();
+        out += ">";
         break;
       case TagKind::Text:
-        out += "\"" + tag.text + "\"";
+        out += "\"";
+        out += tag.text();
+        out += "\"";
         break;
       case TagKind::Comment:
-        out += "<!--" + tag.text + "-->";
-        break;
-      case TagKind::Warning:
-        out += "warning " + tag.text;
-        break;
-      case TagKind::Position:
-        out += "position " + std::to_string(tag.row) + ":" + std::to_string(tag.column);
+        out += "<!--";
+        out += tag.text();
+        out += "-->";
         break;
     }
     out += "\n";
@@ -39,6 +46,8 @@ inline std::string describe(const Tags& tags) {
   return out;
 }
 
-inline void PrintTo(const Tag& tag, std::ostream* os) { *os << describe({tag}); }
+inline std::string describe(const Tag& tag) { return describe(TagSpan(&tag, 1)); }
+
+inline void PrintTo(const Tag& tag, std::ostream* os) { *os << describe(tag); }
 
 }  // namespace velmo::html

@@ -52,6 +52,10 @@ TEST(TokenizerTest, ToleratesMalformedMarkup) {
       {"<p", "<p>\n"},
       {"</p", "</p>\n"},
       {"<!-- open", "<!-- open-->\n"},
+      // "<!-->" and "<!--->" are empty comments, not the start of a long one.
+      {"<!-->x<p>y</p><!-- real -->z", "<!---->\n\"x\"\n<p>\n\"y\"\n</p>\n<!-- real -->\n\"z\"\n"},
+      {"<!--->x<p>y</p><!-- real -->z", "<!---->\n\"x\"\n<p>\n\"y\"\n</p>\n<!-- real -->\n\"z\"\n"},
+      {"<!---->x<!--->-->", "<!---->\n\"x\"\n<!---->\n\"-->\"\n"},
       {"<script>never closed", "<script>\n\"never closed\"\n"},
       {"<a b=\"x\"c=d>", "<a b=\"x\" c=\"d\">\n"},
       {"<a / b>", "<a b=\"\">\n"},
@@ -93,6 +97,31 @@ TEST(TokenizerTest, DecodesInTextsAndValuesButNotInNames) {
             "<a title=\"x&y\" h&amp;=\"1\">\n\"<b>\"\n</a>\n");
   // A decoded "<" never starts markup, and references split no text.
   EXPECT_EQ(describe(tokenize("1 &lt;div&gt; 2")), "\"1 <div> 2\"\n");
+}
+
+// Decoded texts and values outgrow any one block of the list's own storage;
+// each must still read as decoded, wherever it was kept.
+TEST(TokenizerTest, KeepsEveryDecodedTextOfALongPage) {
+  std::string page;
+  std::string expected;
+  const auto add = [&](int pieces) {
+    for (int i = 0; i < pieces; ++i) {
+      const std::string n = std::to_string(i);
+      page += "<b v='" + n + "&amp;'>&lt;" + n + "&gt;</b>";
+      expected += "<b v=\"" + n + "&\">\n\"<" + n + ">\"\n</b>\n";
+    }
+  };
+  add(20000);
+  std::string longText;
+  for (int i = 0; i < 40000; ++i) {
+    page += "&amp;";
+    longText += "&";
+  }
+  expected += "\"" + longText + "\"\n";
+  add(20000);
+  const Tags tags = tokenize(page);
+  EXPECT_EQ(tags.size(), 120001u);
+  EXPECT_EQ(describe(tags), expected);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,29 +14,59 @@ namespace {
 
 using html::Tag;
 
+// The items a helper hands on, described as they come.
+struct Described {
+  std::string text;
+  void operator()(const Tag& tag) { text += html::describe(tag); }
+};
+
 TEST(ParsingHelpersTest, ReplaceBrTags) {
   struct Case {
-    html::Tags tags;
+    std::string_view page;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"<br></br>x", "\"\n\"\n\"x\"\n"},
+      {"<br/>x", "\"\n\"\n\"x\"\n"},
+      {"</br><br>", "\"\n\"\n\"\n\"\n"},
+      {"<br><br></br>", "\"\n\"\n\"\n\"\n"},
+      {"<br class=x>", "\"\n\"\n"},
+      {"<BR>a<!--br-->", "<BR>\n\"a\"\n<!--br-->\n"},
+  };
+  for (const Case& c : cases) {
+    Described out;
+    replaceBrTags(html::tokenize(c.page), out);
+    EXPECT_EQ(out.text, c.expected) << c.page;
+  }
+}
+
+TEST(ParsingHelpersTest, MergeTextTags) {
+  struct Case {
+    std::vector<Tag> tags;
     std::string expected;
   };
   const Case cases[] = {
       {{}, ""},
-      {{Tag::open("br"), Tag::close("br"), Tag::textItem("x")}, "\"\n\"\n\"x\"\n"},
-      {{Tag::close("br"), Tag::open("br")}, "\"\n\"\n\"\n\"\n"},
-      {{Tag::open("br"), Tag::open("br"), Tag::close("br")}, "\"\n\"\n\"\n\"\n"},
-      {{Tag::open("br", {{"class", "x"}})}, "\"\n\"\n"},
-      {{Tag::open("BR"), Tag::textItem("a")}, "<BR>\n\"a\"\n"},
+      {{Tag::open("a"), Tag::close("a")}, "<a>\n</a>\n"},
+      {{Tag::textItem("a"), Tag::textItem(""), Tag::textItem("b"), Tag::open("p"),
+        Tag::textItem("c")},
+       "\"ab\"\n<p>\n\"c\"\n"},
+      {{Tag::textItem(""), Tag::comment("x"), Tag::textItem("")}, "\"\"\n<!--x-->\n\"\"\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(html::describe(replaceBrTags(c.tags)), c.expected);
-}
-
-TEST(ParsingHelpersTest, MergeTextTags) {
-  EXPECT_TRUE(mergeTextTags({}).empty());
-  const html::Tags noText = {Tag::open("a"), Tag::close("a")};
-  EXPECT_EQ(mergeTextTags(noText), noText);
-  const html::Tags tags = {Tag::textItem("a"), Tag::textItem(""), Tag::textItem("b"),
-                           Tag::open("p"), Tag::textItem("c")};
-  EXPECT_EQ(html::describe(mergeTextTags(tags)), "\"ab\"\n<p>\n\"c\"\n");
+  for (const Case& c : cases) {
+    Described out;
+    auto merger = mergeTextTags(std::ref(out));
+    for (const Tag& tag : c.tags) merger(tag);
+    merger.finish();
+    EXPECT_EQ(out.text, c.expected);
+  }
+  // Line breaks become texts that join the texts around them.
+  Described out;
+  auto merger = mergeTextTags(std::ref(out));
+  replaceBrTags(html::tokenize("1<br/>2<br>3<b>4</b>"), merger);
+  merger.finish();
+  EXPECT_EQ(out.text, "\"1\n2\n3\"\n<b>\n\"4\"\n</b>\n");
 }
 
 TEST(ParsingHelpersTest, NormalizeText) {
