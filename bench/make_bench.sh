@@ -7,7 +7,10 @@
 #   - a <bits/stdc++.h> solution with one small library header, in both
 #     header set-ups (plain init and init --cpp-use-system-headers);
 #   - the large library of tests/fixtures/cplib (system headers): the
-#     all-in-one header with three features, and a dozen headers.
+#     all-in-one header with three features, and a dozen headers;
+#   - the AtCoder Library of tests/fixtures/ac-library (system headers):
+#     twelve of its headers, as bench/ac_library_share.sh builds them
+#     (target at most 0.75 warm).
 # Prints both ratios of each case (wall and CPU time), the cache folder's
 # size once per header set-up, and the submission's share of the library
 # headers it replaces.
@@ -129,6 +132,11 @@ for solution in three_features dozen; do
   cp "$cplib/$solution.cpp" "$scratch/system/p/p.cpp"
   measure "$solution" system "cplib $solution (system)" share
 done
+
+workspace atcoder --cpp-use-system-headers
+cp -r "$top/tests/fixtures/ac-library/lib/." "$scratch/atcoder/cpplib/"
+cp "$top/tests/fixtures/ac-library/dozen.cpp" "$scratch/atcoder/p/p.cpp"
+measure ac-dozen atcoder "AtCoder dozen (system)" share
 
 echo
 cat "$summary"

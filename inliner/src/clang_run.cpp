@@ -62,14 +62,16 @@ bool runClang(const std::vector<std::string> &clangOptions,
   llvm::raw_ostream &diagnostics =
       setup.diagnostics != nullptr ? *setup.diagnostics : llvm::errs();
   DiagnosticPrinter printer(diagnostics, setup.hiddenIncluder,
-                            setup.countInStream);
+                            setup.countInStream || setup.firstErrorOnly);
+  if (setup.firstErrorOnly)
+    printer.printFirstErrorOnly();
   clang::tooling::ToolInvocation invocation(std::move(commandLine),
                                             std::move(action), files.get());
   invocation.setDiagnosticConsumer(&printer);
   // The driver goes on after an error in the command line (an unknown
   // option); such an error fails the build as any other does.
   const bool ran = invocation.run();
-  if (setup.countInStream)
+  if (setup.countInStream && !setup.firstErrorOnly)
     diagnostics << printer.statistics();
   return ran && printer.errors() == 0;
 }

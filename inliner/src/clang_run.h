@@ -44,6 +44,8 @@ struct ClangRunSetup {
   /// Whether clang's closing count of errors and warnings follows the
   /// diagnostics in that stream rather than going to standard error itself.
   bool countInStream = false;
+  /// Whether only the first error and its notes are printed (and no count).
+  bool firstErrorOnly = false;
 };
 
 /// Runs the action over the file at path with the builder's compile command

@@ -83,6 +83,13 @@ void DiagnosticPrinter::HandleDiagnostic(clang::DiagnosticsEngine::Level level,
     ++errorCount;
   if (!countsKept)
     clang::DiagnosticConsumer::HandleDiagnostic(level, info);
+  if (firstErrorOnly) {
+    // A note belongs to the diagnostic before it.
+    if (level != clang::DiagnosticsEngine::Note)
+      showing = level >= clang::DiagnosticsEngine::Error && errorCount == 1;
+    if (!showing)
+      return;
+  }
   llvm::SmallString<128> message;
   info.FormatDiagnostic(message);
   appendOptionName(message, level, info, *options);

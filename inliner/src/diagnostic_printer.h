@@ -36,6 +36,9 @@ public:
   void HandleDiagnostic(clang::DiagnosticsEngine::Level level,
                         const clang::Diagnostic &info) override;
 
+  /// Prints nothing but the first error and the notes that go with it.
+  void printFirstErrorOnly() { firstErrorOnly = true; }
+
   /// The errors so far, counted also when the counts are kept.
   unsigned errors() const { return errorCount; }
   /// The line clang ends a run with when it printed anything ("1 warning
@@ -44,6 +47,9 @@ public:
 
 private:
   bool countsKept;
+  bool firstErrorOnly = false;
+  /// Whether the last diagnostic other than a note was printed.
+  bool showing = true;
   unsigned errorCount = 0;
   unsigned warningCount = 0;
   llvm::raw_ostream &out;

@@ -9,6 +9,9 @@
 #include "inliner_stage.h"
 #include "line_filters.h"
 #include "optimizer_stage.h"
+#include "submission_check.h"
+
+#include "llvm/Support/raw_ostream.h"
 
 namespace velmo::internal {
 
@@ -44,7 +47,7 @@ void concatenate(const std::vector<std::string> &inputFiles,
 // system headers, or else those before its first code. A run without an
 // entry builds it first: reading it back costs less than the parse it saves,
 // so this run gains too.
-std::string InlinerPipeline::optimize(
+InlinerPipeline::OptimizedProgram InlinerPipeline::optimize(
     const std::string &inlinedPath, const std::vector<std::string> &keptMacros,
     const InsertedRanges &markers, const PreamblePlan &plan) const {
   std::vector<PreamblePlan> plans{plan};
@@ -57,16 +60,20 @@ std::string InlinerPipeline::optimize(
       cached.ready = buildPreamble(preambleCache, clangOptions, candidate);
     if (!cached.ready)
       continue;
-    std::string program;
-    const PrecompiledParse parse = optimizeWithPreamble(
-        inlinedPath, clangOptions, keptMacros, markers, *cached.ready, program);
-    if (parse == PrecompiledParse::Done)
+    OptimizedProgram program;
+    const PrecompiledParse parse =
+        optimizeWithPreamble(inlinedPath, clangOptions, keptMacros, markers,
+                             *cached.ready, program.text);
+    if (parse == PrecompiledParse::Done) {
+      program.preamble = std::move(cached.ready);
       return program;
+    }
     // An error is the plain parse's to report.
     if (parse == PrecompiledParse::Failed)
       break;
   }
-  return optimizeInlinedFile(inlinedPath, clangOptions, keptMacros, markers);
+  return {optimizeInlinedFile(inlinedPath, clangOptions, keptMacros, markers),
+          std::nullopt};
 }
 
 std::string InlinerPipeline::absoluteTempDir() const {
@@ -93,15 +100,33 @@ void InlinerPipeline::run(const std::vector<std::string> &inputFiles,
   InlinerStage inliner(clangOptions);
   MarkedText inlined = inliner.runOnInputs(
       inputFiles, joinPath(absoluteTempDir(), "inputs.cpp"));
-  auto [workText, markers] = insertMarkers(dropPragmaOnceLines(inlined));
+  const MarkedText program = dropPragmaOnceLines(inlined);
+  auto [workText, markers] = insertMarkers(program);
   writeFile(inlinedPath, workText);
 
   std::vector<std::string> keptMacros = macrosToKeep;
   keptMacros.insert(keptMacros.end(), inliner.guardMacros().begin(),
                     inliner.guardMacros().end());
-  const std::string program =
+  const OptimizedProgram optimized =
       optimize(inlinedPath, keptMacros, markers, inliner.preamblePlan());
-  replaceFile(outputFile, limitEmptyLines(program, maxConsequentEmptyLines));
+
+  // The text is checked as it would be written, beside the work file the
+  // optimizer parsed, so that its includes find what that parse found.
+  std::string submission =
+      limitEmptyLines(optimized.text, maxConsequentEmptyLines);
+  const std::string checkedPath = joinPath(tempDir, "optimized.cpp");
+  writeFile(checkedPath, submission);
+  if (const std::optional<std::string> error = findSubmissionError(
+          checkedPath, clangOptions,
+          optimized.preamble ? &*optimized.preamble : nullptr)) {
+    llvm::errs() << "Warning: the optimized submission does not compile, so "
+                    "the full submission (libraries inlined, nothing "
+                    "removed) was written instead:\n"
+                 << *error;
+    llvm::errs().flush();
+    submission = limitEmptyLines(program.text, maxConsequentEmptyLines);
+  }
+  replaceFile(outputFile, submission);
 }
 
 } // namespace velmo::internal

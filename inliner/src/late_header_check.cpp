@@ -1,5 +1,8 @@
 #include "late_header_check.h"
 
+#include <algorithm>
+
+#include "clang/AST/ASTContext.h"
 #include "clang/AST/DeclCXX.h"
 #include "clang/AST/DeclTemplate.h"
 
@@ -68,6 +71,51 @@ bool areOutOfTheHeadersSight(
       return false;
   }
   return true;
+}
+
+void LateHeaderIncludeWatcher::InclusionDirective(
+    clang::SourceLocation hashLocation, const clang::Token &,
+    llvm::StringRef fileName, bool isAngled, clang::CharSourceRange,
+    clang::OptionalFileEntryRef, llvm::StringRef, llvm::StringRef,
+    const clang::Module *, clang::SrcMgr::CharacteristicKind) {
+  if (!isAngled || !hashLocation.isFileID() ||
+      sourceManager.getFileID(hashLocation) != sourceManager.getMainFileID())
+    return;
+  if (std::find(headers.begin(), headers.end(), fileName) != headers.end())
+    found.emplace(fileName.str(), hashLocation);
+}
+
+// What came precompiled is the system headers' own text, which no pass
+// changes and whose code cannot name the program's; walking it would only
+// read it all back.
+std::vector<clang::Decl *> declsOfThisParse(clang::ASTContext &context) {
+  std::vector<clang::Decl *> parsed;
+  for (clang::Decl *decl : context.getTranslationUnitDecl()->noload_decls()) {
+    if (!decl->isFromASTFile())
+      parsed.push_back(decl);
+  }
+  return parsed;
+}
+
+bool lateHeadersWereOutOfSight(
+    const std::vector<std::string> &lateHeaders,
+    const std::unordered_set<std::string_view> &spelled,
+    const LateHeaderIncludes &includes,
+    const std::vector<clang::Decl *> &parsed,
+    const clang::SourceManager &sourceManager) {
+  if (lateHeaders.empty())
+    return true;
+  clang::SourceLocation last;
+  for (const std::string &header : lateHeaders) {
+    const auto found = includes.find(header);
+    // A header the main file does not include itself cannot be checked.
+    if (found == includes.end())
+      return false;
+    if (last.isInvalid() ||
+        sourceManager.isBeforeInTranslationUnit(last, found->second))
+      last = found->second;
+  }
+  return areOutOfTheHeadersSight(parsed, sourceManager, last, spelled);
 }
 
 } // namespace velmo::internal

@@ -32,35 +32,6 @@
 
 namespace velmo::internal {
 
-/// Where the main file first includes each late header of the plan.
-using LateHeaderIncludes = std::map<std::string, clang::SourceLocation>;
-
-class LateHeaderIncludeWatcher : public clang::PPCallbacks {
-public:
-  LateHeaderIncludeWatcher(const clang::SourceManager &sourceManager,
-                           const std::vector<std::string> &headers,
-                           LateHeaderIncludes &found)
-      : sourceManager(sourceManager), headers(headers), found(found) {}
-
-  void InclusionDirective(clang::SourceLocation hashLocation,
-                          const clang::Token &, llvm::StringRef fileName,
-                          bool isAngled, clang::CharSourceRange,
-                          clang::OptionalFileEntryRef, llvm::StringRef,
-                          llvm::StringRef, const clang::Module *,
-                          clang::SrcMgr::CharacteristicKind) override {
-    if (!isAngled || !hashLocation.isFileID() ||
-        sourceManager.getFileID(hashLocation) != sourceManager.getMainFileID())
-      return;
-    if (std::find(headers.begin(), headers.end(), fileName) != headers.end())
-      found.emplace(fileName.str(), hashLocation);
-  }
-
-private:
-  const clang::SourceManager &sourceManager;
-  const std::vector<std::string> &headers;
-  LateHeaderIncludes &found;
-};
-
 /// Runs the passes once clang has parsed the whole translation unit.
 class OptimizerConsumer : public clang::ASTConsumer {
 public:
@@ -84,11 +55,6 @@ public:
 
 private:
   std::string mainFileText() const;
-  /// The declarations this parse made itself; with precompiled headers, the
-  /// walks see only these.
-  std::vector<clang::Decl *> parsedDecls(clang::ASTContext &context) const;
-  bool
-  lateHeadersWereOutOfSight(const std::vector<clang::Decl *> &parsed) const;
 
   clang::CompilerInstance &compiler;
   clang::SourceManager &sourceManager;
@@ -104,38 +70,6 @@ private:
   InstantiationRecorder instantiations;
   OptimizerState state;
 };
-
-// What came precompiled is the system headers' own text, which no pass
-// changes and whose code cannot name the program's; walking it would only
-// read it all back. The walks see what this parse declared, and the usage
-// graph also what it instantiated from the headers' templates.
-std::vector<clang::Decl *>
-OptimizerConsumer::parsedDecls(clang::ASTContext &context) const {
-  std::vector<clang::Decl *> parsed;
-  for (clang::Decl *decl : context.getTranslationUnitDecl()->noload_decls()) {
-    if (!decl->isFromASTFile())
-      parsed.push_back(decl);
-  }
-  return parsed;
-}
-
-bool OptimizerConsumer::lateHeadersWereOutOfSight(
-    const std::vector<clang::Decl *> &parsed) const {
-  if (preamble->lateHeaders.empty())
-    return true;
-  clang::SourceLocation last;
-  for (const std::string &header : preamble->lateHeaders) {
-    const auto found = lateIncludes->find(header);
-    // A header the main file does not include itself cannot be checked.
-    if (found == lateIncludes->end())
-      return false;
-    if (last.isInvalid() ||
-        sourceManager.isBeforeInTranslationUnit(last, found->second))
-      last = found->second;
-  }
-  return areOutOfTheHeadersSight(parsed, sourceManager, last,
-                                 preamble->spelledNames);
-}
 
 // The passes, in the order they run. The inactive-block listener watches the
 // preprocessor while clang parses; everything below runs on the parsed tree.
@@ -170,8 +104,12 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
         fileStart.getLocWithOffset(static_cast<int>(offset)),
         static_cast<unsigned>(length));
   if (precompiled) {
-    const std::vector<clang::Decl *> parsed = parsedDecls(context);
-    if (!lateHeadersWereOutOfSight(parsed)) {
+    // The walks see what this parse declared, and the usage graph also what
+    // it instantiated from the headers' templates.
+    const std::vector<clang::Decl *> parsed = declsOfThisParse(context);
+    if (!lateHeadersWereOutOfSight(preamble->lateHeaders,
+                                   preamble->spelledNames, *lateIncludes,
+                                   parsed, sourceManager)) {
       *unsound = true;
       return;
     }

@@ -164,6 +164,11 @@ bool isPlanSound(const PreamblePlan &plan,
   return true;
 }
 
+bool ReadyPreamble::appliesTo(const PreamblePlan &plan) const {
+  return plan.text() == sourceText &&
+         isPlanSound(plan, spelledNames, headerMacros);
+}
+
 bool canPrecompile(const PreambleCacheLocation &location,
                    const std::vector<std::string> &clangOptions,
                    const PreamblePlan &plan) {
@@ -189,6 +194,7 @@ CachedPreamble findPreamble(const PreambleCacheLocation &location,
   ReadyPreamble ready = readyPreamble(location, plan);
   ready.pch = loaded->pch;
   ready.spelledNames = std::move(loaded->spelledNames);
+  ready.headerMacros = std::move(loaded->headerMacros);
   ready.storage = std::move(loaded->file);
   cached.ready = std::move(ready);
   return cached;
@@ -220,10 +226,17 @@ buildPreamble(const PreambleCacheLocation &location,
   PreambleCache(location.folder, location.lockFile)
       .store(cacheKey(clangOptions, plan), facts, bytes);
   ready.names = std::move(facts.spelledNames);
-  ready.spelledNames = {ready.names.begin(), ready.names.end()};
-  const std::unordered_set<std::string_view> headerMacros(
-      facts.headerMacros.begin(), facts.headerMacros.end());
-  if (!isPlanSound(plan, ready.spelledNames, headerMacros))
+  const std::size_t spelledCount = ready.names.size();
+  ready.names.insert(ready.names.end(),
+                     std::make_move_iterator(facts.headerMacros.begin()),
+                     std::make_move_iterator(facts.headerMacros.end()));
+  ready.spelledNames = {ready.names.begin(),
+                        ready.names.begin() +
+                            static_cast<std::ptrdiff_t>(spelledCount)};
+  ready.headerMacros = {ready.names.begin() +
+                            static_cast<std::ptrdiff_t>(spelledCount),
+                        ready.names.end()};
+  if (!isPlanSound(plan, ready.spelledNames, ready.headerMacros))
     return std::nullopt;
   // The bytes move into a buffer of their own, as an entry read back holds.
   ready.storage = llvm::MemoryBuffer::getMemBufferCopy(bytes, ready.path);

@@ -29,9 +29,16 @@ struct ReadyPreamble {
   std::string sourceText;
   /// The plan's headers that the program includes after code of its own.
   std::vector<std::string> lateHeaders;
-  /// Every word the headers spell; the views point into storage or names.
+  /// Every word the headers spell and the macros they leave defined; the
+  /// views point into storage or names.
   std::unordered_set<std::string_view> spelledNames;
+  std::unordered_set<std::string_view> headerMacros;
   std::vector<std::string> names;
+
+  /// Whether these headers come precompiled for a program of that plan as
+  /// they would when it was built or found for it: the same include lines,
+  /// and the plan sound for them.
+  bool appliesTo(const PreamblePlan &plan) const;
 };
 
 /// Where the cache lives: a folder of entries and the lock file that

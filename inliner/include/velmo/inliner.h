@@ -12,7 +12,12 @@ extern "C" {
 /// outputFile with runs of empty lines cut to maxConsequentEmptyLines
 /// (negative: no limit). clangOptions is the clang command line for both
 /// parses; preprocessor blocks testing a macro of macrosToKeep stay. The work
-/// files concat.cpp and inlined.cpp are left in tempDir.
+/// files concat.cpp, inlined.cpp and optimized.cpp are left in tempDir.
+///
+/// The optimized text is parsed once more before it is written. When it
+/// does not compile, outputFile gets the inlined program instead (the
+/// user's headers inlined, nothing removed), a warning with clang's first
+/// error in the optimized text goes to stderr, and the result is still 0.
 ///
 /// cacheDir (null or empty: none) is where precompiled system headers are
 /// kept between builds; they change nothing but the time a build takes. It
@@ -21,7 +26,8 @@ extern "C" {
 ///
 /// Returns 0 on success, 1 when a standard exception ended the build (an
 /// unreadable input, errors in the code, a failed write), 2 on any other
-/// failure. Prints nothing itself; clang prints its diagnostics on stderr.
+/// failure. Prints nothing itself but that warning; clang prints its
+/// diagnostics on stderr.
 /// On failure outputFile is left as it was. Every string is copied before
 /// the build starts; the counts give the array lengths.
 int run_cpp_inliner(const char *tempDir, const char *const *clangOptions,
