@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <utility>
 
-#include "file_io.h"
-#include "inliner_stage.h"
-#include "line_filters.h"
-#include "optimizer_stage.h"
-#include "submission_check.h"
+#include "check/submission_check.h"
+#include "inline/inliner_stage.h"
+#include "inline/line_filters.h"
+#include "optimize/optimizer_stage.h"
+#include "support/file_io.h"
 
 #include "llvm/Support/raw_ostream.h"
 

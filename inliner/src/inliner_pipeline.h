@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "line_markers.h"
-#include "precompiled_headers.h"
+#include "inline/line_markers.h"
+#include "preamble/precompiled_headers.h"
 
 namespace velmo::internal {
 

@@ -12,8 +12,8 @@
 #include "llvm/ADT/StringRef.h"
 #include "llvm/Support/Endian.h"
 #include "llvm/Support/xxhash.h"
-#include "preamble_cache.h"
-#include "preamble_entry.h"
+#include "preamble/preamble_cache.h"
+#include "preamble/preamble_entry.h"
 
 namespace {
 

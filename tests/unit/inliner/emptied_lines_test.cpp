@@ -1,4 +1,4 @@
-#include "emptied_lines.h"
+#include "optimize/emptied_lines.h"
 
 #include <algorithm>
 #include <random>

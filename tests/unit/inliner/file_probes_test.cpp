@@ -1,4 +1,4 @@
-#include "file_probes.h"
+#include "preamble/file_probes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "inliner_stage.h"
+#include "inline/inliner_stage.h"
 
 #include <gtest/gtest.h>
 

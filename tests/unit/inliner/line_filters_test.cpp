@@ -1,4 +1,4 @@
-#include "line_filters.h"
+#include "inline/line_filters.h"
 
 #include <gtest/gtest.h>
 

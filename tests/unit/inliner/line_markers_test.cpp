@@ -1,10 +1,10 @@
-#include "line_markers.h"
+#include "inline/line_markers.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "line_filters.h"
+#include "inline/line_filters.h"
 
 namespace velmo::internal {
 namespace {

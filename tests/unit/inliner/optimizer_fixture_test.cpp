@@ -21,9 +21,9 @@
 
 #include <gtest/gtest.h>
 
-#include "optimizer_stage.h"
+#include "optimize/optimizer_stage.h"
 #include "optimizer_test_support.h"
-#include "precompiled_headers.h"
+#include "preamble/precompiled_headers.h"
 
 namespace velmo::internal {
 namespace {

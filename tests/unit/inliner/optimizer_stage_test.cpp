@@ -1,4 +1,4 @@
-#include "optimizer_stage.h"
+#include "optimize/optimizer_stage.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,4 +1,4 @@
-#include "preamble_cache.h"
+#include "preamble/preamble_cache.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Which system headers of a program come precompiled, and that a cached entry
 // follows the headers it was built from.
-#include "precompiled_headers.h"
+#include "preamble/precompiled_headers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "optimizer_stage.h"
+#include "optimize/optimizer_stage.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 #include "workspace_options.h"

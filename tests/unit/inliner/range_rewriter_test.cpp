@@ -1,4 +1,4 @@
-#include "range_rewriter.h"
+#include "optimize/range_rewriter.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,4 +1,4 @@
-#include "source_location.h"
+#include "support/source_location.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,0 +1,475 @@
+#include "optimize/remove_inactive_preprocessor_blocks.h"
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "clang/Basic/IdentifierTable.h"
+#include "clang/Lex/Lexer.h"
+#include "clang/Lex/MacroInfo.h"
+#include "clang/Lex/Token.h"
+
+#include "support/source_location.h"
+
+namespace velmo::internal {
+namespace {
+
+/// One conditional block of the main file, from its opening directive to
+/// its `#endif`.
+struct ConditionalBlock {
+  std::vector<clang::SourceLocation> directiveLocations;
+  int takenBranch = -1;
+  bool keep = false;
+  /// Macros of the main file that the block's conditions test.
+  std::vector<std::size_t> testedMacros;
+};
+
+/// One `#define` of the main file.
+struct MacroRecord {
+  std::string name;
+  clang::SourceRange definitionRange;
+  std::vector<clang::SourceRange> expansions;
+  clang::SourceLocation undefLocation;
+  bool keep = false;
+};
+
+} // namespace
+
+struct RemoveInactivePreprocessorBlocks::State {
+  State(clang::SourceManager &sourceManager, RangeRewriter &rangeRewriter,
+        const std::set<std::string> &macrosToKeep)
+      : sourceManager(sourceManager), rangeRewriter(rangeRewriter),
+        macrosToKeep(macrosToKeep) {}
+
+  bool isInMainFile(clang::SourceLocation location) const {
+    return location.isValid() &&
+           sourceManager.getFileID(sourceManager.getExpansionLoc(location)) ==
+               sourceManager.getMainFileID();
+  }
+
+  clang::SourceLocation lineStart(clang::SourceLocation location) const {
+    const auto [file, offset] = sourceManager.getDecomposedLoc(location);
+    const unsigned line = sourceManager.getLineNumber(file, offset);
+    return sourceManager.translateLineCol(file, line, 1);
+  }
+
+  clang::SourceLocation directiveEnd(clang::SourceLocation location) const {
+    return getDirectiveEnd(sourceManager, location);
+  }
+
+  std::string tokenText(const clang::Token &token) const {
+    const clang::IdentifierInfo *identifier = token.getIdentifierInfo();
+    if (identifier != nullptr)
+      return identifier->getName().str();
+    bool invalid = false;
+    const char *data =
+        sourceManager.getCharacterData(token.getLocation(), &invalid);
+    return invalid ? std::string() : std::string(data, token.getLength());
+  }
+
+  /// Whether the condition of the directive at `directive` mentions a macro
+  /// the judge decides (any text of the condition that holds its name). The
+  /// condition's range is read only when both of its ends lie in one file
+  /// buffer: its first token can be a macro, whose location is in the
+  /// macro's definition. Otherwise the rest of the directive as written is
+  /// read.
+  bool conditionNamesKeepMacro(clang::SourceLocation directive,
+                               clang::SourceRange condition) const {
+    std::optional<llvm::StringRef> text =
+        getConditionText(sourceManager, condition);
+    if (!text)
+      text = getFileText(sourceManager, directive, directiveEnd(directive));
+    if (!text)
+      return false;
+    for (const std::string &name : macrosToKeep) {
+      if (text->contains(name))
+        return true;
+    }
+    return false;
+  }
+
+  /// The record of the main-file `#define` that a definition comes from.
+  MacroRecord *recordOf(const clang::MacroDefinition &definition) {
+    const clang::MacroDirective *directive = definition.getLocalDirective();
+    if (directive == nullptr)
+      return nullptr;
+    auto found = liveMacros.find(directive);
+    return found == liveMacros.end() ? nullptr : &records[found->second];
+  }
+
+  /// A test of a main-file macro counts where the preprocessor will make it
+  /// again: in a header that stays an #include, or in a block kept whole.
+  /// Tests in the main file wait for their block's `#endif`.
+  void noteTest(const clang::MacroDefinition &definition,
+                clang::SourceLocation location, ConditionalBlock *block) {
+    const clang::MacroDirective *directive = definition.getLocalDirective();
+    if (directive == nullptr)
+      return;
+    auto found = liveMacros.find(directive);
+    if (found == liveMacros.end())
+      return;
+    if (!isInMainFile(location))
+      records[found->second].keep = true;
+    else if (block != nullptr)
+      block->testedMacros.push_back(found->second);
+    else
+      pendingTests.push_back(found->second);
+  }
+
+  void openBlock(clang::SourceLocation location) {
+    ConditionalBlock block;
+    block.directiveLocations.push_back(location);
+    block.testedMacros = std::move(pendingTests);
+    pendingTests.clear();
+    openBlocks.push_back(std::move(block));
+  }
+
+  void addBranch(clang::SourceLocation location, bool taken) {
+    ConditionalBlock &block = openBlocks.back();
+    if (taken && block.takenBranch < 0)
+      block.takenBranch = static_cast<int>(block.directiveLocations.size());
+    block.directiveLocations.push_back(location);
+    for (std::size_t tested : pendingTests)
+      block.testedMacros.push_back(tested);
+    pendingTests.clear();
+  }
+
+  enum class Branch { Opening, Later };
+
+  /// One branch of an #ifdef/#ifndef/#elifdef/#elifndef block: `taken` is the
+  /// preprocessor's own answer, which also knows the names that no #define
+  /// line introduced, such as __FILE__.
+  void noteMacroBranch(Branch branch, clang::SourceLocation location,
+                       const std::string &macroName,
+                       const clang::MacroDefinition &definition, bool taken) {
+    if (!isInMainFile(location)) {
+      noteTest(definition, location, nullptr);
+      return;
+    }
+    if (branch == Branch::Opening) {
+      openBlock(location);
+      if (taken)
+        openBlocks.back().takenBranch = 0;
+    } else {
+      addBranch(location, taken);
+    }
+    ConditionalBlock &block = openBlocks.back();
+    if (macrosToKeep.count(macroName) != 0)
+      block.keep = true;
+    noteTest(definition, location, &block);
+  }
+
+  /// An #elifdef/#elifndef that the preprocessor did not evaluate, because an
+  /// earlier branch was taken.
+  void noteSkippedMacroBranch(clang::SourceLocation location,
+                              clang::SourceRange conditionRange) {
+    if (!isInMainFile(location))
+      return;
+    addBranch(location, false);
+    if (conditionNamesKeepMacro(location, conditionRange))
+      openBlocks.back().keep = true;
+  }
+
+  /// Names of the skipped text inside kept blocks. clang reports a skipped
+  /// branch only after the directive that ends it, so this waits until the
+  /// whole file has been read.
+  void collectNamesInKeptBranches() {
+    if (namesCollected)
+      return;
+    namesCollected = true;
+    for (const clang::SourceRange &skipped : skippedRanges) {
+      const unsigned begin = sourceManager.getFileOffset(skipped.getBegin());
+      for (const clang::SourceRange &kept : keptBlocks) {
+        if (sourceManager.getFileOffset(kept.getBegin()) <= begin &&
+            begin <= sourceManager.getFileOffset(kept.getEnd())) {
+          collectNames(skipped);
+          break;
+        }
+      }
+    }
+  }
+
+  void collectNames(clang::SourceRange range) {
+    const auto [file, beginOffset] =
+        sourceManager.getDecomposedLoc(range.getBegin());
+    const auto [endFile, endOffset] =
+        sourceManager.getDecomposedLoc(range.getEnd());
+    bool invalid = false;
+    const llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
+    if (invalid || endFile != file || beginOffset > text.size())
+      return;
+    clang::Lexer lexer(sourceManager.getLocForStartOfFile(file),
+                       clang::LangOptions(), text.begin(),
+                       text.begin() + beginOffset, text.end());
+    std::vector<clang::Token> tokens;
+    for (clang::Token token;;) {
+      lexer.LexFromRawLexer(token);
+      if (token.is(clang::tok::eof) ||
+          sourceManager.getFileOffset(token.getLocation()) > endOffset)
+        break;
+      tokens.push_back(token);
+    }
+    // A name that the branch first declares (`struct segtree {`, `using
+    // is_integral =`) is the branch's own there: the judge that compiles the
+    // branch needs no other declaration of it.
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (!tokens[i].is(clang::tok::raw_identifier))
+        continue;
+      std::string name = tokens[i].getRawIdentifier().str();
+      namesInKeptBranches.insert(name);
+      if (!seen.insert(name).second)
+        continue;
+      if (!declaresName(tokens, i))
+        namesUsedInKeptBranches.insert(std::move(name));
+    }
+  }
+
+  /// Whether the identifier at `i` is the name that a class, enumeration or
+  /// alias definition introduces.
+  static bool declaresName(const std::vector<clang::Token> &tokens,
+                           std::size_t i) {
+    auto wordAt = [&](std::size_t at) {
+      return tokens[at].is(clang::tok::raw_identifier)
+                 ? tokens[at].getRawIdentifier()
+                 : llvm::StringRef();
+    };
+    if (i == 0 || i + 1 >= tokens.size())
+      return false;
+    const llvm::StringRef before = wordAt(i - 1);
+    const clang::Token &after = tokens[i + 1];
+    if (before == "using")
+      return after.is(clang::tok::equal);
+    const bool classKey = before == "struct" || before == "class" ||
+                          before == "union" || before == "enum";
+    return classKey && (after.isOneOf(clang::tok::l_brace, clang::tok::colon) ||
+                        wordAt(i + 1) == "final");
+  }
+
+  clang::SourceManager &sourceManager;
+  RangeRewriter &rangeRewriter;
+  const std::set<std::string> &macrosToKeep;
+  std::vector<ConditionalBlock> openBlocks;
+  std::vector<MacroRecord> records;
+  std::map<const clang::MacroDirective *, std::size_t> liveMacros;
+  std::vector<std::size_t> pendingTests;
+  std::vector<clang::SourceRange> blockRemovals;
+  std::vector<clang::SourceRange> keptBlocks;
+  std::vector<clang::SourceRange> skippedRanges;
+  bool namesCollected = false;
+  std::set<std::string> namesInKeptBranches;
+  std::set<std::string> namesUsedInKeptBranches;
+};
+
+RemoveInactivePreprocessorBlocks::RemoveInactivePreprocessorBlocks(
+    clang::SourceManager &sourceManager, RangeRewriter &rangeRewriter,
+    const std::set<std::string> &macrosToKeep)
+    : state(std::make_unique<State>(sourceManager, rangeRewriter,
+                                    macrosToKeep)) {}
+
+RemoveInactivePreprocessorBlocks::~RemoveInactivePreprocessorBlocks() = default;
+
+const std::set<std::string> &
+RemoveInactivePreprocessorBlocks::namesUsedInKeptBranches() const {
+  state->collectNamesInKeptBranches();
+  return state->namesUsedInKeptBranches;
+}
+
+const std::vector<clang::SourceRange> &
+RemoveInactivePreprocessorBlocks::keptBlocks() const {
+  return state->keptBlocks;
+}
+
+void RemoveInactivePreprocessorBlocks::MacroExpands(
+    const clang::Token &, const clang::MacroDefinition &definition,
+    clang::SourceRange range, const clang::MacroArgs *) {
+  MacroRecord *record = state->recordOf(definition);
+  if (record == nullptr)
+    return;
+  const clang::CharSourceRange expansion =
+      state->sourceManager.getExpansionRange(range);
+  record->expansions.emplace_back(expansion.getBegin(), expansion.getEnd());
+}
+
+void RemoveInactivePreprocessorBlocks::MacroDefined(
+    const clang::Token &macroNameToken,
+    const clang::MacroDirective *directive) {
+  const clang::SourceLocation location = directive->getLocation();
+  if (location.isInvalid() || location.isMacroID() ||
+      state->sourceManager.getFileID(location) !=
+          state->sourceManager.getMainFileID())
+    return;
+  MacroRecord record;
+  record.name = state->tokenText(macroNameToken);
+  record.keep = state->macrosToKeep.count(record.name) != 0;
+  const clang::MacroInfo *info = directive->getMacroInfo();
+  const clang::SourceLocation end = info != nullptr
+                                        ? info->getDefinitionEndLoc()
+                                        : state->directiveEnd(location);
+  record.definitionRange = clang::SourceRange(state->lineStart(location), end);
+  state->liveMacros[directive] = state->records.size();
+  state->records.push_back(std::move(record));
+}
+
+void RemoveInactivePreprocessorBlocks::MacroUndefined(
+    const clang::Token &macroNameToken,
+    const clang::MacroDefinition &definition, const clang::MacroDirective *) {
+  const clang::MacroDirective *directive = definition.getLocalDirective();
+  if (directive == nullptr)
+    return;
+  auto found = state->liveMacros.find(directive);
+  if (found == state->liveMacros.end())
+    return;
+  state->records[found->second].undefLocation = macroNameToken.getLocation();
+  state->liveMacros.erase(found);
+}
+
+void RemoveInactivePreprocessorBlocks::Defined(
+    const clang::Token &macroNameToken,
+    const clang::MacroDefinition &definition, clang::SourceRange) {
+  state->noteTest(definition, macroNameToken.getLocation(), nullptr);
+}
+
+void RemoveInactivePreprocessorBlocks::SourceRangeSkipped(
+    clang::SourceRange range, clang::SourceLocation) {
+  if (state->isInMainFile(range.getBegin()) && range.getBegin().isFileID() &&
+      range.getEnd().isFileID())
+    state->skippedRanges.push_back(range);
+}
+
+void RemoveInactivePreprocessorBlocks::If(clang::SourceLocation location,
+                                          clang::SourceRange conditionRange,
+                                          ConditionValueKind conditionValue) {
+  if (!state->isInMainFile(location)) {
+    state->pendingTests.clear();
+    return;
+  }
+  state->openBlock(location);
+  ConditionalBlock &block = state->openBlocks.back();
+  if (conditionValue == CVK_True)
+    block.takenBranch = 0;
+  if (state->conditionNamesKeepMacro(location, conditionRange))
+    block.keep = true;
+}
+
+void RemoveInactivePreprocessorBlocks::Elif(clang::SourceLocation location,
+                                            clang::SourceRange conditionRange,
+                                            ConditionValueKind conditionValue,
+                                            clang::SourceLocation) {
+  if (!state->isInMainFile(location)) {
+    state->pendingTests.clear();
+    return;
+  }
+  state->addBranch(location, conditionValue == CVK_True);
+  if (state->conditionNamesKeepMacro(location, conditionRange))
+    state->openBlocks.back().keep = true;
+}
+
+void RemoveInactivePreprocessorBlocks::Ifdef(
+    clang::SourceLocation location, const clang::Token &macroNameToken,
+    const clang::MacroDefinition &definition) {
+  state->noteMacroBranch(State::Branch::Opening, location,
+                         state->tokenText(macroNameToken), definition,
+                         static_cast<bool>(definition));
+}
+
+void RemoveInactivePreprocessorBlocks::Ifndef(
+    clang::SourceLocation location, const clang::Token &macroNameToken,
+    const clang::MacroDefinition &definition) {
+  state->noteMacroBranch(State::Branch::Opening, location,
+                         state->tokenText(macroNameToken), definition,
+                         !definition);
+}
+
+void RemoveInactivePreprocessorBlocks::Elifdef(
+    clang::SourceLocation location, const clang::Token &macroNameToken,
+    const clang::MacroDefinition &definition) {
+  state->noteMacroBranch(State::Branch::Later, location,
+                         state->tokenText(macroNameToken), definition,
+                         static_cast<bool>(definition));
+}
+
+void RemoveInactivePreprocessorBlocks::Elifdef(
+    clang::SourceLocation location, clang::SourceRange conditionRange,
+    clang::SourceLocation) {
+  state->noteSkippedMacroBranch(location, conditionRange);
+}
+
+void RemoveInactivePreprocessorBlocks::Elifndef(
+    clang::SourceLocation location, const clang::Token &macroNameToken,
+    const clang::MacroDefinition &definition) {
+  state->noteMacroBranch(State::Branch::Later, location,
+                         state->tokenText(macroNameToken), definition,
+                         !definition);
+}
+
+void RemoveInactivePreprocessorBlocks::Elifndef(
+    clang::SourceLocation location, clang::SourceRange conditionRange,
+    clang::SourceLocation) {
+  state->noteSkippedMacroBranch(location, conditionRange);
+}
+
+void RemoveInactivePreprocessorBlocks::Else(clang::SourceLocation location,
+                                            clang::SourceLocation) {
+  if (!state->isInMainFile(location))
+    return;
+  state->addBranch(location, true);
+}
+
+void RemoveInactivePreprocessorBlocks::Endif(clang::SourceLocation location,
+                                             clang::SourceLocation) {
+  if (!state->isInMainFile(location) || state->openBlocks.empty())
+    return;
+  ConditionalBlock block = std::move(state->openBlocks.back());
+  state->openBlocks.pop_back();
+  block.directiveLocations.push_back(location);
+
+  if (block.keep) {
+    // The judge evaluates these conditions again and compiles the branch
+    // that was skipped here.
+    for (std::size_t tested : block.testedMacros)
+      state->records[tested].keep = true;
+    state->keptBlocks.emplace_back(block.directiveLocations.front(),
+                                   block.directiveLocations.back());
+    return;
+  }
+  const std::vector<clang::SourceLocation> &directives =
+      block.directiveLocations;
+  const clang::SourceLocation first = state->lineStart(directives.front());
+  const clang::SourceLocation last = state->directiveEnd(directives.back());
+  if (block.takenBranch < 0) {
+    state->blockRemovals.emplace_back(first, last);
+    return;
+  }
+  const auto taken = static_cast<std::size_t>(block.takenBranch);
+  state->blockRemovals.emplace_back(first,
+                                    state->directiveEnd(directives[taken]));
+  state->blockRemovals.emplace_back(state->lineStart(directives[taken + 1]),
+                                    last);
+}
+
+void RemoveInactivePreprocessorBlocks::apply() {
+  RangeRewriter &rewriter = state->rangeRewriter;
+  state->collectNamesInKeptBranches();
+  for (const MacroRecord &record : state->records) {
+    if (record.keep || state->namesInKeptBranches.count(record.name) != 0)
+      continue;
+    bool allRemoved = true;
+    for (const clang::SourceRange &expansion : record.expansions) {
+      if (!rewriter.isRangeRemoved(expansion)) {
+        allRemoved = false;
+        break;
+      }
+    }
+    if (!allRemoved)
+      continue;
+    rewriter.removeRange(record.definitionRange);
+    if (record.undefLocation.isValid())
+      rewriter.removeRange(state->lineStart(record.undefLocation),
+                           state->directiveEnd(record.undefLocation));
+  }
+  for (const clang::SourceRange &range : state->blockRemovals)
+    rewriter.removeRange(range);
+}
+
+} // namespace velmo::internal

@@ -1,0 +1,86 @@
+// Listens to the preprocessor while clang reads the inlined program
+// and afterwards marks the main file's conditional blocks down to the branch
+// the preprocessor took, and the macros whose every use went with removed
+// text. Blocks that test a keep macro stay whole: the judge decides them.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "clang/Basic/SourceManager.h"
+#include "clang/Lex/PPCallbacks.h"
+
+#include "optimize/range_rewriter.h"
+
+namespace velmo::internal {
+
+class RemoveInactivePreprocessorBlocks : public clang::PPCallbacks {
+public:
+  RemoveInactivePreprocessorBlocks(clang::SourceManager &sourceManager,
+                                   RangeRewriter &rangeRewriter,
+                                   const std::set<std::string> &macrosToKeep);
+  ~RemoveInactivePreprocessorBlocks() override;
+
+  void MacroExpands(const clang::Token &macroNameToken,
+                    const clang::MacroDefinition &definition,
+                    clang::SourceRange range,
+                    const clang::MacroArgs *arguments) override;
+  void MacroDefined(const clang::Token &macroNameToken,
+                    const clang::MacroDirective *directive) override;
+  void MacroUndefined(const clang::Token &macroNameToken,
+                      const clang::MacroDefinition &definition,
+                      const clang::MacroDirective *undefinition) override;
+  void Defined(const clang::Token &macroNameToken,
+               const clang::MacroDefinition &definition,
+               clang::SourceRange range) override;
+  void SourceRangeSkipped(clang::SourceRange range,
+                          clang::SourceLocation endifLocation) override;
+  void If(clang::SourceLocation location, clang::SourceRange conditionRange,
+          ConditionValueKind conditionValue) override;
+  void Elif(clang::SourceLocation location, clang::SourceRange conditionRange,
+            ConditionValueKind conditionValue,
+            clang::SourceLocation ifLocation) override;
+  void Ifdef(clang::SourceLocation location, const clang::Token &macroNameToken,
+             const clang::MacroDefinition &definition) override;
+  void Elifdef(clang::SourceLocation location,
+               const clang::Token &macroNameToken,
+               const clang::MacroDefinition &definition) override;
+  void Elifdef(clang::SourceLocation location,
+               clang::SourceRange conditionRange,
+               clang::SourceLocation ifLocation) override;
+  void Ifndef(clang::SourceLocation location,
+              const clang::Token &macroNameToken,
+              const clang::MacroDefinition &definition) override;
+  void Elifndef(clang::SourceLocation location,
+                const clang::Token &macroNameToken,
+                const clang::MacroDefinition &definition) override;
+  void Elifndef(clang::SourceLocation location,
+                clang::SourceRange conditionRange,
+                clang::SourceLocation ifLocation) override;
+  void Else(clang::SourceLocation location,
+            clang::SourceLocation ifLocation) override;
+  void Endif(clang::SourceLocation location,
+             clang::SourceLocation ifLocation) override;
+
+  /// Identifiers that the branches the preprocessor skipped in blocks kept
+  /// whole use: written there, other than as the name that a class,
+  /// enumeration or alias definition of the branch first introduces.
+  /// Complete once the main file has been read.
+  const std::set<std::string> &namesUsedInKeptBranches() const;
+
+  /// The blocks kept whole, from their opening directive to their `#endif`.
+  /// Complete once the main file has been read.
+  const std::vector<clang::SourceRange> &keptBlocks() const;
+
+  /// Marks the unused macros and the inactive lines. Call once, after the
+  /// declaration passes have marked their removals.
+  void apply();
+
+private:
+  struct State;
+  std::unique_ptr<State> state;
+};
+
+} // namespace velmo::internal
