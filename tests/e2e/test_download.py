@@ -12,7 +12,7 @@ import pytest
 
 from velmo_e2e import (FakeJudge, Reply, codeforces_contest_page, codeforces_page,
                        expect_file, expect_no_file, expect_status, expect_stdout,
-                       make_workspace, problem_url, velmo_via)
+                       make_workspace, problem_url, velmo_via, write_file)
 
 FAILURE = 255
 
@@ -213,6 +213,26 @@ def test_contest_failures_are_reported_together_and_saved_problems_stay(workspac
     expect_file(workspace / "cf9C" / "problem.ini",
                 "[problem]\ndouble_precision: 0.000001\nname: C. Problem C\n"
                 "type: file,stdin,stdout\n\n")
+
+
+def test_contest_with_an_unknown_default_language_keeps_every_problem_folder(workspace):
+    write_file(workspace / "velmo.ini", "[core]\nfeatures: \nlanguage: cobol\n\n")
+    with contest_judge("AB") as judge:
+        run = velmo_via(judge, "contest", CONTEST, cwd=workspace)
+    expect_stdout(run, "Some problems failed to parse.\n"
+                       f"{problem_url(9, 'B')}: Unknown or unsupported language: cobol\n"
+                       f"{problem_url(9, 'A')}: Unknown or unsupported language: cobol\n\n")
+    expect_status(run, FAILURE)
+    expect_file(workspace / ".velmo" / "config", "[core]\nproblem: \n\n")
+    for letter in "AB":
+        folder = workspace / f"cf9{letter}"
+        expect_file(folder / "problem.ini", "[problem]\ndouble_precision: 0.000001\n"
+                                            f"name: {letter}. Problem {letter}\n"
+                                            "type: file,stdin,stdout\n\n")
+        expect_file(folder / ".velmoproblem" / "config", "[problem]\nlanguage: c++\n\n")
+        expect_file(folder / "case1.in", "1\n")
+        expect_file(folder / ".velmoproblem" / "test" / "testList.txt", "case1 Run\n")
+        expect_no_file(folder / f"cf9{letter}.cpp")
 
 
 def test_codechef_contest_is_fetched_one_at_a_time(workspace):
