@@ -9,6 +9,7 @@
 
 #include "support/stdout_capture.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "velmo/cli/exit_status.h"
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
@@ -102,15 +103,16 @@ TEST_F(RunInWorkspace, AFailedWriteBackIsUnexpectedAndRecordsNothing) {
 }
 
 TEST_F(RunInWorkspace, AnUnwritableRecordDoesNotChangeTheOutcome) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   test_support::writeFile(exeFile(), "/old/velmo");
-  ::chmod((dir() / ".velmo").c_str(), 0555);
-  std::string output;
-  int status = run([](config::Context&, const commands::CommandArguments&) {}, output);
-  ::chmod((dir() / ".velmo").c_str(), 0755);
-  EXPECT_EQ(status, kExitSuccess);
-  EXPECT_EQ(output, "");
-  EXPECT_EQ(readFile(exeFile()), "/old/velmo");
+  test_support::asUnprivilegedUser(dir(), [&] {
+    ::chmod((dir() / ".velmo").c_str(), 0555);
+    std::string output;
+    int status = run([](config::Context&, const commands::CommandArguments&) {}, output);
+    ::chmod((dir() / ".velmo").c_str(), 0755);
+    EXPECT_EQ(status, kExitSuccess);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(readFile(exeFile()), "/old/velmo");
+  });
 }
 
 TEST_F(RunInWorkspace, ARecordThatCannotReplaceItsTargetDoesNotChangeTheOutcome) {
