@@ -4,20 +4,15 @@ of them makes it, the other is refused without touching it, and the folder
 holds every file of the problem."""
 
 import subprocess
-from pathlib import Path
 
 from test_http_server import Server, problem, saved_line
 from velmo_e2e import (EMPTY_VELMO_STATE, MINIMAL_VELMO_INI, VELMO_BIN, VELMO_SOURCE_DIR,
-                       codeforces_page, make_workspace, velmo, write_file)
+                       codeforces_page, expect_nothing_staged, file_contents, make_workspace,
+                       velmo, write_file)
 
 ROUNDS = 100
 PAGE = VELMO_SOURCE_DIR / "tests" / "fixtures" / "pages" / "codeforces_lines.html"
 PAGE_URL = "https://codeforces.com/contest/4/problem/A"
-
-
-def file_contents(directory):
-    return {str(p.relative_to(directory)): p.read_bytes()
-            for p in Path(directory).rglob("*") if p.is_file()}
 
 
 def start_import(root, url, page):
@@ -36,11 +31,6 @@ def refusals(root, problem_id):
     return (f"Problem directory already exists: {root / problem_id}\n",
             f"Couldn't lock file {root / '.velmo' / 'lock'}. Make sure that another instance "
             "of velmo is not running.\n")
-
-
-def expect_nothing_staged(root):
-    staging = root / ".velmo" / "staging"
-    assert not staging.exists() or not any(staging.iterdir()), list(staging.iterdir())
 
 
 def test_two_imports_of_one_page_make_it_once_and_whole(scratch):

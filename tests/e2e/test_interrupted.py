@@ -9,10 +9,11 @@ from pathlib import Path
 
 import pytest
 
-from velmo_e2e import (EMPTY_VELMO_STATE, MINIMAL_VELMO_INI, VELMO_SOURCE_DIR, FakeJudge, Reply,
-                       call_counts, codeforces_contest_page, codeforces_page, expect_status,
-                       expect_stdout, judge_proxy, make_problem, make_workspace, problem_url,
-                       require_strace, traced_calls, velmo, velmo_killed_at, velmo_via)
+from velmo_e2e import (EMPTY_VELMO_STATE, MINIMAL_VELMO_INI, VELMO_SOURCE_DIR, FakeJudge,
+                       Reply, call_counts, codeforces_contest_page, codeforces_page,
+                       expect_nothing_staged, expect_status, expect_stdout, file_contents,
+                       judge_proxy, make_problem, make_workspace, problem_url, require_strace,
+                       traced_calls, velmo, velmo_killed_at, velmo_via)
 
 KILLED = -9
 
@@ -20,11 +21,6 @@ KILLED = -9
 @pytest.fixture(autouse=True)
 def strace_available():
     require_strace()
-
-
-def file_contents(directory):
-    return {str(p.relative_to(directory)): p.read_bytes()
-            for p in Path(directory).rglob("*") if p.is_file() and not p.is_symlink()}
 
 
 def test_init_stopped_at_any_rename_leaves_no_workspace_or_a_whole_one(scratch):
@@ -88,11 +84,6 @@ def expect_no_cut_file(work, before, after):
         if name.endswith(".tmp") or name.startswith(".velmo/staging/"):
             continue  # a temporary file, or a problem that never appeared
         assert content in (before.get(name), after.get(name)), f"{name} cut"
-
-
-def expect_nothing_staged(work):
-    staging = work / ".velmo" / "staging"
-    assert not staging.exists() or not any(staging.iterdir()), list(staging.iterdir())
 
 
 def test_problem_stopped_at_any_change_leaves_no_folder_or_a_whole_one(scratch):

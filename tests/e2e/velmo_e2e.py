@@ -131,6 +131,18 @@ def expect_parsed_problem(root, problem_id, name, type_text, samples):
     assert (folder / f"{problem_id}.cpp").is_file()
 
 
+def file_contents(directory):
+    """Every file below the directory (links left out) as relative path -> bytes."""
+    return {str(p.relative_to(directory)): p.read_bytes()
+            for p in Path(directory).rglob("*") if p.is_file() and not p.is_symlink()}
+
+
+def expect_nothing_staged(root):
+    """No folder of an unfinished new problem is left in the workspace."""
+    staging = Path(root) / ".velmo" / "staging"
+    assert not staging.exists() or not any(staging.iterdir()), list(staging.iterdir())
+
+
 def make_workspace(directory, velmo_ini=MINIMAL_VELMO_INI, state=EMPTY_VELMO_STATE):
     """A workspace written by hand, for tests that do not exercise init."""
     directory = Path(directory)
