@@ -48,6 +48,24 @@ TEST_F(RunInWorkspace, SuccessRecordsTheExecutableWithoutALineFeed) {
   EXPECT_EQ(readFile(exeFile()), executablePath());
 }
 
+TEST_F(RunInWorkspace, AnUnchangedRecordIsNotWrittenAgain) {
+  // A rewrite goes through a new file, so the record's inode shows whether it happened.
+  auto inode = [&] {
+    struct stat status {};
+    ::stat(exeFile().c_str(), &status);
+    return status.st_ino;
+  };
+  std::string output;
+  test_support::writeFile(exeFile(), executablePath() + "\n");  // not quite the same
+  const auto stale = inode();
+  EXPECT_EQ(run([](config::Context&, const commands::CommandArguments&) {}, output), kExitSuccess);
+  EXPECT_EQ(readFile(exeFile()), executablePath());
+  const auto fresh = inode();
+  EXPECT_NE(fresh, stale);
+  EXPECT_EQ(run([](config::Context&, const commands::CommandArguments&) {}, output), kExitSuccess);
+  EXPECT_EQ(inode(), fresh);
+}
+
 TEST_F(RunInWorkspace, ACommandErrorIsPrintedOnceAndStillRecordsTheExecutable) {
   test_support::writeFile(exeFile(), "/old/velmo");
   std::string output;
