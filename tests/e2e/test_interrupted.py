@@ -137,8 +137,10 @@ def test_contest_stopped_at_any_change_leaves_no_folder_or_a_whole_one(scratch):
 
         for call, when in kill_points(calls):
             work = fresh(f"{call}{when}")
-            expect_status(velmo_killed_at(call, when, "contest", contest, cwd=work, env=proxy),
-                          KILLED)
+            run = velmo_killed_at(call, when, "contest", contest, cwd=work, env=proxy)
+            # The downloads run in threads, so a run may make a call fewer than
+            # the traced one did and end before the kill.
+            assert run.status in (KILLED, 0), run.describe()
             there = [letter for letter in "AB" if (work / f"cf5{letter}").exists()]
             for letter in there:
                 expect_whole(work / f"cf5{letter}", made[letter])
