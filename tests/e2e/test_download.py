@@ -10,34 +10,11 @@ import threading
 
 import pytest
 
-from velmo_e2e import (FakeJudge, Reply, expect_file, expect_no_file,
-                       expect_status, expect_stdout, make_workspace, velmo_via)
+from velmo_e2e import (FakeJudge, Reply, codeforces_contest_page, codeforces_page,
+                       expect_file, expect_no_file, expect_status, expect_stdout,
+                       make_workspace, problem_url, velmo_via, write_file)
 
 FAILURE = 255
-
-
-def codeforces_page(contest, letter, sample="1\n", answer="2\n"):
-    return (f'<html><head><title>{contest}{letter}</title></head><body>'
-            f'<div id="sidebar"><table class="rtable"><tr><th><a href="/contest/{contest}">'
-            f'Round {contest}</a></th></tr></table></div>'
-            f'<div class="problem-statement"><div class="header"><div class="title">{letter}. '
-            f'Problem {letter}</div><div class="input-file"><div class="property-title">input'
-            f'</div>standard input</div><div class="output-file"><div class="property-title">'
-            f'output</div>standard output</div></div><div class="sample-tests">'
-            f'<div class="sample-test"><div class="input"><div class="title">Input</div><pre>'
-            f'{sample}</pre></div><div class="output"><div class="title">Output</div><pre>'
-            f'{answer}</pre></div></div></div></div></body></html>').encode()
-
-
-def codeforces_contest_page(contest, letters):
-    rows = "".join(f'<tr><td class="id"><a href="/contest/{contest}/problem/{letter}">{letter}'
-                   f'</a></td><td><a href="/x">name</a></td></tr>' for letter in letters)
-    return (f'<html><body><table class="problems"><tr><th>#</th><th>Name</th></tr>{rows}'
-            f'</table></body></html>').encode()
-
-
-def problem_url(contest, letter):
-    return f"http://codeforces.com/contest/{contest}/problem/{letter}"
 
 
 @pytest.fixture
@@ -238,6 +215,26 @@ def test_contest_failures_are_reported_together_and_saved_problems_stay(workspac
     expect_file(workspace / "cf9C" / "problem.ini",
                 "[problem]\ndouble_precision: 0.000001\nname: C. Problem C\n"
                 "type: file,stdin,stdout\n\n")
+
+
+def test_contest_with_an_unknown_default_language_keeps_every_problem_folder(workspace):
+    write_file(workspace / "velmo.ini", "[core]\nfeatures: \nlanguage: cobol\n\n")
+    with contest_judge("AB") as judge:
+        run = velmo_via(judge, "contest", CONTEST, cwd=workspace)
+    expect_stdout(run, "Some problems failed to parse.\n"
+                       f"{problem_url(9, 'B')}: Unknown or unsupported language: cobol\n"
+                       f"{problem_url(9, 'A')}: Unknown or unsupported language: cobol\n\n")
+    expect_status(run, FAILURE)
+    expect_file(workspace / ".velmo" / "config", "[core]\nproblem: \n\n")
+    for letter in "AB":
+        folder = workspace / f"cf9{letter}"
+        expect_file(folder / "problem.ini", "[problem]\ndouble_precision: 0.000001\n"
+                                            f"name: {letter}. Problem {letter}\n"
+                                            "type: file,stdin,stdout\n\n")
+        expect_file(folder / ".velmoproblem" / "config", "[problem]\nlanguage: c++\n\n")
+        expect_file(folder / "case1.in", "1\n")
+        expect_file(folder / ".velmoproblem" / "test" / "testList.txt", "case1 Run\n")
+        expect_no_file(folder / f"cf9{letter}.cpp")
 
 
 def test_codechef_contest_is_fetched_one_at_a_time(workspace):

@@ -333,6 +333,25 @@ def test_a_save_that_fails_on_disk_is_reported_and_the_rest_saved(server):
     server.process.stderr_lines.clear()
 
 
+def test_an_unknown_default_language_keeps_the_saved_folder(server):
+    ini = server.root / "velmo.ini"
+    text = ini.read_text()
+    assert "\nlanguage: cpp\n" in text
+    ini.write_text(text.replace("\nlanguage: cpp\n", "\nlanguage: cobol\n", 1))
+
+    server.post(problem("TaskA"))
+
+    assert server.lines(1) == ["Unknown or unsupported language: cobol\n"]
+    folder = server.root / "TaskA"
+    expect_file(folder / "problem.ini",
+                "[problem]\ndouble_precision: 0.000001\nname: A. Sum\ntype: file,stdin,stdout\n\n")
+    expect_file(folder / ".velmoproblem" / "config", "[problem]\nlanguage: c++\n\n")
+    expect_file(folder / "case1.in", "1 2\n")
+    expect_file(folder / "case1.out", "3\n")
+    expect_no_file(folder / "TaskA.cpp")
+    expect_file(server.root / ".velmo" / "config", "[core]\nproblem: \n\n")
+
+
 def test_stalled_requests_time_out(server):
     # Both stall at once, so the test waits for the idle time-out (10 s) once.
     with socket.create_connection(("127.0.0.1", server.companion), timeout=40) as http_client, \

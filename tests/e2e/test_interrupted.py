@@ -1,6 +1,7 @@
 """Commands stopped by SIGKILL at one exact system call (injected with strace):
-no file is ever left cut, init can run again, and the workspace state is on
-disk before the workspace lock is released."""
+no file is ever left cut, a problem folder is there whole or not at all, init
+can run again, and the workspace state is on disk before the workspace lock is
+released; and every file is flushed to the disk before it replaces another."""
 
 import re
 import shutil
@@ -8,9 +9,11 @@ from pathlib import Path
 
 import pytest
 
-from velmo_e2e import (EMPTY_VELMO_STATE, MINIMAL_VELMO_INI, expect_status,
-                       expect_stdout, make_problem, make_workspace, require_strace,
-                       traced_calls, velmo, velmo_killed_at)
+from velmo_e2e import (EMPTY_VELMO_STATE, MINIMAL_VELMO_INI, VELMO_SOURCE_DIR, FakeJudge,
+                       Reply, call_counts, codeforces_contest_page, codeforces_page,
+                       expect_nothing_staged, expect_status, expect_stdout, file_contents,
+                       judge_proxy, make_problem, make_workspace, problem_url, require_strace,
+                       traced_calls, velmo, velmo_killed_at, velmo_via)
 
 KILLED = -9
 
@@ -18,11 +21,6 @@ KILLED = -9
 @pytest.fixture(autouse=True)
 def strace_available():
     require_strace()
-
-
-def file_contents(directory):
-    return {str(p.relative_to(directory)): p.read_bytes()
-            for p in Path(directory).rglob("*") if p.is_file() and not p.is_symlink()}
 
 
 def test_init_stopped_at_any_rename_leaves_no_workspace_or_a_whole_one(scratch):
@@ -53,35 +51,132 @@ def test_init_stopped_at_any_rename_leaves_no_workspace_or_a_whole_one(scratch):
         expect_stdout(option, "cpp\n")
 
 
-def test_problem_stopped_at_any_write_leaves_every_file_whole_and_can_be_retried(scratch):
+# The system calls that change the disk: a kill at any of them must leave
+# each problem folder absent or whole.
+CHANGING_CALLS = "write,fsync,rename,renameat2,mkdir,unlink,rmdir"
+PAGE = VELMO_SOURCE_DIR / "tests" / "fixtures" / "pages" / "codeforces_lines.html"
+PAGE_URL = "https://codeforces.com/contest/4/problem/A"
+FIRST_STATE = b"[problem]\nlanguage: c++\n\n"
+
+
+def kill_points(calls):
+    """(system call, n) for every call a traced run made of CHANGING_CALLS."""
+    return [(name, n) for name, count in sorted(call_counts(calls).items())
+            for n in range(1, count + 1)]
+
+
+def expect_whole(folder, reference):
+    """The folder holds the problem's files and samples as the reference run
+    wrote them; the scaffold, made after the folder is in place, may be
+    missing, and the state file may still name the first language."""
+    made = file_contents(folder)
+    made_state = made.pop(".velmoproblem/config", None)
+    assert made_state in (FIRST_STATE, reference[".velmoproblem/config"]), folder
+    for name, content in reference.items():
+        if name.startswith("case") or name in ("problem.ini", ".velmoproblem/test/testList.txt"):
+            assert made.get(name) == content, f"{folder}/{name}"
+    # A kill in the scaffold may leave the temporary file of an atomic write.
+    assert {name for name in made if not name.endswith(".tmp")} <= set(reference), folder
+
+
+def expect_no_cut_file(work, before, after):
+    for name, content in file_contents(work).items():
+        if name.endswith(".tmp") or name.startswith(".velmo/staging/"):
+            continue  # a temporary file, or a problem that never appeared
+        assert content in (before.get(name), after.get(name)), f"{name} cut"
+
+
+def test_problem_stopped_at_any_change_leaves_no_folder_or_a_whole_one(scratch):
     def fresh(name):
         return make_workspace(scratch / name, MINIMAL_VELMO_INI, EMPTY_VELMO_STATE)
 
+    args = ("problem", PAGE_URL, "--from-file", PAGE)
     before = file_contents(fresh("before"))
     reference = fresh("reference")
-    writes, run = traced_calls("write", "problem", "a", cwd=reference)
+    calls, run = traced_calls(CHANGING_CALLS, *args, cwd=reference)
     expect_status(run, 0)
     after = file_contents(reference)
-    assert after["a/main.cpp"] and after["a/a.cpp"]
+    made = file_contents(reference / "cf4A")
+    assert made["cf4A.cpp"] and made["case2.out"]
 
-    for when in range(1, len(writes) + 1):
-        work = fresh(f"at{when}")
-        expect_status(velmo_killed_at("write", when, "problem", "a", cwd=work), KILLED)
-        for name, content in file_contents(work).items():
-            if name.endswith(".tmp") or name == "a/.velmo-incomplete":
-                continue  # a temporary file, or the mark of an unfinished problem
-            assert content in (before.get(name), after.get(name)), f"{name} cut at write {when}"
+    for call, when in kill_points(calls):
+        work = fresh(f"{call}{when}")
+        expect_status(velmo_killed_at(call, when, *args, cwd=work), KILLED)
+        expect_no_cut_file(work, before, after)
+        there = (work / "cf4A").exists()
+        if there:
+            expect_whole(work / "cf4A", made)
 
-        # A folder the kill left unfinished goes on the retry, which makes the
-        # whole problem; one that was finished is reported as existing.
-        finished = (work / "a").is_dir() and not (work / "a" / ".velmo-incomplete").exists()
-        again = velmo("problem", "a", cwd=work)
-        if finished:
+        # A folder in place is the problem's; otherwise the retry makes it whole.
+        again = velmo(*args, cwd=work)
+        if there:
             expect_status(again, 255)
-            expect_stdout(again, f"Problem directory already exists: {work / 'a'}\n")
+            expect_stdout(again, f"Problem directory already exists: {work / 'cf4A'}\n")
+            expect_whole(work / "cf4A", made)
         else:
             expect_status(again, 0)
-        assert file_contents(work / "a") == file_contents(reference / "a"), when
+            assert file_contents(work / "cf4A") == made, (call, when)
+        expect_nothing_staged(work)
+        shutil.rmtree(work)
+
+
+def test_contest_stopped_at_any_change_leaves_no_folder_or_a_whole_one(scratch):
+    def fresh(name):
+        return make_workspace(scratch / name, MINIMAL_VELMO_INI, EMPTY_VELMO_STATE)
+
+    contest = "http://codeforces.com/contest/5"
+    routes = {contest: Reply(body=codeforces_contest_page(5, "AB"))}
+    routes.update({problem_url(5, letter): Reply(body=codeforces_page(5, letter, "1 2\n", "3\n"))
+                   for letter in "AB"})
+    with FakeJudge(routes) as judge:
+        proxy = judge_proxy(judge)
+        reference = fresh("reference")
+        calls, run = traced_calls(CHANGING_CALLS, "contest", contest, cwd=reference, env=proxy)
+        expect_status(run, 0)
+        made = {letter: file_contents(reference / f"cf5{letter}") for letter in "AB"}
+
+        for call, when in kill_points(calls):
+            work = fresh(f"{call}{when}")
+            run = velmo_killed_at(call, when, "contest", contest, cwd=work, env=proxy)
+            # The downloads run in threads, so a run may make a call fewer than
+            # the traced one did and end before the kill.
+            assert run.status in (KILLED, 0), run.describe()
+            there = [letter for letter in "AB" if (work / f"cf5{letter}").exists()]
+            for letter in there:
+                expect_whole(work / f"cf5{letter}", made[letter])
+
+            again = velmo_via(judge, "contest", contest, cwd=work)
+            expect_status(again, 255 if there else 0)
+            for letter in there:
+                assert (f"{problem_url(5, letter)}: Problem directory already exists: "
+                        f"{work / f'cf5{letter}'}\n") in again.stdout, again.describe()
+            for letter in "AB":
+                if letter in there:
+                    expect_whole(work / f"cf5{letter}", made[letter])
+                else:
+                    assert file_contents(work / f"cf5{letter}") == made[letter], (call, when)
+            expect_nothing_staged(work)
+            shutil.rmtree(work)
+
+
+def test_every_file_reaches_the_disk_before_its_rename_and_its_folder_after(scratch):
+    work = make_workspace(scratch / "ws", MINIMAL_VELMO_INI, EMPTY_VELMO_STATE)
+    calls, run = traced_calls("openat,fsync,close,rename,renameat2", "problem", PAGE_URL,
+                              "--from-file", PAGE, cwd=work, paths=True)
+    expect_status(run, 0)
+    renames = [i for i, call in enumerate(calls) if call.startswith(("rename(", "renameat2("))]
+    assert len(renames) > 10
+    for at in renames:
+        paths = re.findall(r'"([^"]*)"', calls[at])
+        source, target = paths[0], paths[-1]
+        synced = [re.match(r"fsync\(\d+<([^>]*)>", call) for call in calls]
+        flushed_before = {m.group(1) for m in synced[:at] if m}
+        flushed_after = {m.group(1) for m in synced[at + 1:] if m}
+        if source.endswith(".tmp"):
+            assert source in flushed_before, f"{calls[at]}: the file was not flushed first"
+        assert str(Path(target).parent) in flushed_after, f"{calls[at]}: its folder not flushed"
+    # The problem folder itself appears by the one rename that never replaces.
+    assert sum(1 for at in renames if "RENAME_NOREPLACE" in calls[at]) == 1
 
 
 def test_checkout_writes_the_state_before_it_releases_the_lock(scratch):

@@ -9,8 +9,8 @@ from pathlib import Path
 
 import pytest
 
-from velmo_e2e import (FAILURE, expect_file, expect_no_file, expect_status, expect_stderr,
-                       expect_stdout, tree_snapshot, velmo, write_file)
+from velmo_e2e import (FAILURE, VELMO_BIN, expect_file, expect_no_file, expect_status,
+                       expect_stderr, expect_stdout, tree_snapshot, velmo, write_file)
 
 STREAM_INI = "[problem]\ndouble_precision: 0.000001\nname: {0}\ntype: file,stdin,stdout\n\n"
 ID_MESSAGE = ("{0} is not recognized as a supported URL. To create an empty problem, input a "
@@ -256,6 +256,26 @@ def test_lang_needs_an_active_problem(workspace):
                        "`velmo checkout <problemID>`\n")
 
 
+def test_unknown_default_language_leaves_the_whole_problem_for_a_retry_to_report(workspace):
+    new_problem(workspace, "p")
+    set_velmo_ini(workspace, "features: \nlanguage: cobol")
+
+    run = velmo("problem", "p1", cwd=workspace)
+
+    expect_status(run, FAILURE)
+    expect_stdout(run, "Unknown or unsupported language: cobol\n")
+    problem = workspace / "p1"
+    assert files_below(problem) == [".velmoproblem/config", ".velmoproblem/test/testList.txt",
+                                    ".velmoproblem/test/velmoExe.txt", "problem.ini"]
+    expect_file(problem / "problem.ini", STREAM_INI.format("p1"))
+    expect_file(problem / ".velmoproblem" / "config", "[problem]\nlanguage: c++\n\n")
+    assert state(workspace) == "[core]\nproblem: p\n\n"
+
+    run = velmo("problem", "p1", cwd=workspace)
+    expect_status(run, FAILURE)
+    expect_stdout(run, f"Problem directory already exists: {problem}\n")
+
+
 # --- checkout ------------------------------------------------------------------------------
 
 def test_checkout_switches_and_reports(workspace):
@@ -270,6 +290,23 @@ def test_checkout_switches_and_reports(workspace):
     run = velmo("checkout", "\\p", cwd=workspace)
     expect_status(run, 0)
     expect_stdout(run, "p: already checked out\n")
+
+
+def test_checkout_says_the_switch_once_it_is_written(workspace):
+    # A reader that has gone (`velmo checkout q | head -1`) ends the process at
+    # its first line: by then the switch must be on disk.
+    new_problem(workspace, "q")
+    new_problem(workspace, "p")
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    try:
+        checkout = subprocess.run([VELMO_BIN, "checkout", "q"], cwd=workspace,
+                                  stdin=subprocess.DEVNULL, stdout=write_end,
+                                  stderr=subprocess.PIPE)
+    finally:
+        os.close(write_end)
+    assert checkout.returncode == -13, checkout  # SIGPIPE, at the line
+    assert state(workspace) == "[core]\nproblem: q\n\n"
 
 
 @pytest.mark.parametrize("args", [["q", "--lang", "simplecpp"], ["-l", "simplecpp", "q"]])

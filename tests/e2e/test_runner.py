@@ -73,6 +73,8 @@ def test_a_failed_write_to_standard_output_is_an_input_output_failure(scratch, a
                                    stderr=subprocess.PIPE, text=True)
     assert completed.returncode == 1, completed.stderr
     assert completed.stderr == "velmo: <stdout>: write: No space left on device\n"
-    # The failed command writes no configuration back, and leaves no problem.
+    # The failed command writes no configuration back. The line reports a
+    # problem that is whole by then, and a problem in place is never removed.
     assert (scratch / ".velmo" / "config").read_bytes() == state
-    expect_no_file(scratch / "zz")
+    if args[0] == "problem":
+        assert (scratch / "zz" / "problem.ini").is_file() and (scratch / "zz" / "zz.cpp").is_file()

@@ -131,6 +131,18 @@ def expect_parsed_problem(root, problem_id, name, type_text, samples):
     assert (folder / f"{problem_id}.cpp").is_file()
 
 
+def file_contents(directory):
+    """Every file below the directory (links left out) as relative path -> bytes."""
+    return {str(p.relative_to(directory)): p.read_bytes()
+            for p in Path(directory).rglob("*") if p.is_file() and not p.is_symlink()}
+
+
+def expect_nothing_staged(root):
+    """No folder of an unfinished new problem is left in the workspace."""
+    staging = Path(root) / ".velmo" / "staging"
+    assert not staging.exists() or not any(staging.iterdir()), list(staging.iterdir())
+
+
 def make_workspace(directory, velmo_ini=MINIMAL_VELMO_INI, state=EMPTY_VELMO_STATE):
     """A workspace written by hand, for tests that do not exercise init."""
     directory = Path(directory)
@@ -175,29 +187,46 @@ def require_strace():
         pytest.skip(problem)
 
 
-def traced_calls(calls, *args, cwd):
+def traced_calls(calls, *args, cwd, env=None, paths=False):
     """Runs the binary under strace and gives its calls of the listed system
     calls ("write" or "flock,close") in order, one line each as strace shows
-    them, with the run."""
+    them, with the run. With paths, descriptors are shown with their paths
+    ("fsync(3</ws/a.tmp>)"). env adds variables (None removes one)."""
     with tempfile.NamedTemporaryFile(mode="r", suffix=".strace") as log:
-        run = _velmo_under(["strace", "-f", "-qq", "-o", log.name, "-e", "trace=" + calls],
-                           args, cwd)
+        tracer = ["strace", "-f", "-qq", *(["-y"] if paths else []), "-o", log.name,
+                  "-e", "trace=" + calls]
+        run = _velmo_under(tracer, args, cwd, env)
         lines = [line.split(None, 1)[1] for line in log.read().splitlines() if " " in line]
     return [line for line in lines if not line.startswith(("<...", "+++", "---"))], run
 
 
-def velmo_killed_at(calls, when, *args, cwd):
+def call_counts(calls):
+    """How many times each system call stands in a list from traced_calls."""
+    counts = {}
+    for call in calls:
+        name = call.split("(", 1)[0]
+        counts[name] = counts.get(name, 0) + 1
+    return counts
+
+
+def velmo_killed_at(calls, when, *args, cwd, env=None):
     """Runs the binary under strace, killed by SIGKILL as it makes the when-th
     call of the system call (strace counts each one apart); the call itself
-    never takes effect."""
+    never takes effect. env as for traced_calls."""
     return _velmo_under(["strace", "-f", "-qq", "-o", "/dev/null",
-                         "-e", f"inject={calls}:error=EIO:signal=SIGKILL:when={when}"], args, cwd)
+                         "-e", f"inject={calls}:error=EIO:signal=SIGKILL:when={when}"], args, cwd,
+                        env)
 
 
-def _velmo_under(tracer, args, cwd):
+def _velmo_under(tracer, args, cwd, env=None):
+    environment = dict(os.environ)
+    for name, value in (env or {}).items():
+        if value is None:
+            environment.pop(name, None)
+        else:
+            environment[name] = value
     # The leak checker of a sanitizer build stops the process's threads with
     # ptrace, which a process that strace traces already cannot do.
-    environment = dict(os.environ)
     asan = environment.get("ASAN_OPTIONS", "")
     environment["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "detect_leaks=0"
     completed = subprocess.run([*tracer, str(VELMO_BIN), *map(str, args)], cwd=cwd,
@@ -316,6 +345,33 @@ class RunningVelmo:
         return (f"velmo {' '.join(map(str, self.args))} in {self.cwd}: "
                 f"status {self.process.poll()}\n--- stdout ---\n{''.join(self.stdout_lines)}"
                 f"--- stderr ---\n{''.join(self.stderr_lines)}")
+# Codeforces pages as the fake judge serves them, and their URLs.
+
+def codeforces_page(contest, letter, sample="1\n", answer="2\n"):
+    """A problem page of the contest with one sample; its problem is cf<contest><letter>."""
+    return (f'<html><head><title>{contest}{letter}</title></head><body>'
+            f'<div id="sidebar"><table class="rtable"><tr><th><a href="/contest/{contest}">'
+            f'Round {contest}</a></th></tr></table></div>'
+            f'<div class="problem-statement"><div class="header"><div class="title">{letter}. '
+            f'Problem {letter}</div><div class="input-file"><div class="property-title">input'
+            f'</div>standard input</div><div class="output-file"><div class="property-title">'
+            f'output</div>standard output</div></div><div class="sample-tests">'
+            f'<div class="sample-test"><div class="input"><div class="title">Input</div><pre>'
+            f'{sample}</pre></div><div class="output"><div class="title">Output</div><pre>'
+            f'{answer}</pre></div></div></div></div></body></html>').encode()
+
+
+def codeforces_contest_page(contest, letters):
+    rows = "".join(f'<tr><td class="id"><a href="/contest/{contest}/problem/{letter}">{letter}'
+                   f'</a></td><td><a href="/x">name</a></td></tr>' for letter in letters)
+    return (f'<html><body><table class="problems"><tr><th>#</th><th>Name</th></tr>{rows}'
+            f'</table></body></html>').encode()
+
+
+def problem_url(contest, letter):
+    return f"http://codeforces.com/contest/{contest}/problem/{letter}"
+
+
 # A judge on loopback: the download tests reach it directly, or as the forward
 # proxy of the judges' host names (http_proxy / https_proxy), so that nothing
 # leaves the machine.
@@ -463,7 +519,15 @@ PROXY_VARIABLES = ("http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL
                    "no_proxy", "NO_PROXY")
 
 
+def judge_proxy(judge):
+    """Variables that make the fake judge the binary's only proxy (None: unset)."""
+    env = {name: None for name in PROXY_VARIABLES}
+    env.update({"http_proxy": judge.address, "https_proxy": judge.address})
+    return env
+
+
 def velmo_via(judge, *args, cwd):
     """Runs the binary with the fake judge as its only proxy."""
-    env = {"http_proxy": judge.address, "https_proxy": judge.address}
-    return velmo(*args, cwd=cwd, env=env, unset=[name for name in PROXY_VARIABLES if name not in env])
+    proxy = judge_proxy(judge)
+    return velmo(*args, cwd=cwd, env={name: value for name, value in proxy.items() if value},
+                 unset=[name for name, value in proxy.items() if value is None])

@@ -11,6 +11,17 @@
 #include "velmo/util/text_file.h"
 
 namespace velmo::cli {
+namespace {
+
+bool holdsExactly(const std::filesystem::path& file, const std::string& text) {
+  try {
+    return util::readFileBytes(file) == text;
+  } catch (const std::exception&) {
+    return false;  // missing or unreadable: written anew
+  }
+}
+
+}  // namespace
 
 int runInWorkspace(commands::CommandAction action, const commands::CommandArguments& arguments,
                    const std::filesystem::path& root) {
@@ -25,7 +36,11 @@ int runInWorkspace(commands::CommandAction action, const commands::CommandArgume
 void recordExecutablePath(const std::filesystem::path& root) noexcept {
   try {
     std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe");
-    util::writeTextFile(root / ".velmo" / "velmoExe.txt", executable.native());
+    const std::filesystem::path record = root / ".velmo" / "velmoExe.txt";
+    // Every command records it, and a write waits for the disk: one that
+    // would change nothing is left out.
+    if (holdsExactly(record, executable.native())) return;
+    util::writeTextFile(record, executable.native());
   } catch (const std::exception&) {
     // A missing or read-only .velmo must not change the command's outcome.
   }

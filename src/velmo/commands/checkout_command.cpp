@@ -32,12 +32,14 @@ void checkoutProblem(config::Context& context, const std::string& argument,
   }
   config::withWorkspaceLock(context, [&] {
     config::setActiveProblem(context, problemId);
-    util::putTextLn("Checked out problem " + problemId);
     import::runFeatureHooks(context, &types::Feature::onProblemCheckedOut, problemId, features);
     if (language) import::switchLanguage(context, *language, features);
     // On disk before the lock goes: a command that takes the lock next (an
     // archive of this problem) must see the switch.
     context.flushConfigFile(config::readVelmoState(context));
+    // Said once it is true: a reader that stops reading (`| head -1`) ends
+    // the process at this line, with the switch already made.
+    util::putTextLn("Checked out problem " + problemId);
   });
 }
 

@@ -1,8 +1,5 @@
 #include "velmo/commands/init.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -14,6 +11,7 @@
 #include "velmo/templates/resource_archive.h"
 #include "velmo/templates/template_store.h"
 #include "velmo/types/unicode.h"
+#include "velmo/util/atomic_file.h"
 #include "velmo/util/console.h"
 #include "velmo/util/fs_helpers.h"
 #include "velmo/util/io_error.h"
@@ -49,8 +47,8 @@ fs::path freshStagingFolder(const fs::path& root) {
 
 void moveIntoPlace(const fs::path& staging, const fs::path& hidden) {
   // Never over a .velmo that another init has put there meanwhile.
-  if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, hidden.c_str(), RENAME_NOREPLACE) != 0) {
-    util::throwIoError(util::pathToText(hidden), "rename", errno);
+  if (!util::renameWithoutReplacing(staging, hidden)) {
+    util::throwIoError(util::pathToText(hidden), "rename", EEXIST);
   }
 }
 

@@ -41,10 +41,8 @@ void createEmptyProblem(config::Context& context, const std::string& id,
                          " is not recognized as a supported URL. To create an empty problem, "
                          "input a valid problem ID (a string of alphanumeric characters)");
   }
-  import::createProblemFolder(context, id, [&](const std::filesystem::path&) {
-    import::activateNewProblem(context, types::Problem{id, id, std::move(*type)}, features);
-    util::putTextLn("Problem successfully created in folder " + id);
-  });
+  import::createNewProblem(context, types::Problem{id, id, std::move(*type)}, {}, features);
+  util::putTextLn("Problem successfully created in folder " + id);
 }
 
 }  // namespace

@@ -67,26 +67,27 @@ void withProblem(Context& context, const ProblemStep& step) {
   step(context, problemId, problemDir);
 }
 
-void createProblemFiles(Context& context, const types::Problem& problem) {
+void createProblemFiles(Context& context, const types::Problem& problem, const fs::path& folder) {
   // The import has checked the identifier; this guards the one place that
   // creates folders from it.
   if (!isProblemIdFromStateFile(problem.problemId)) noSuchProblem();
-  ConfigFileHandle configHandle = problemConfigHandle(context, problem.problemId);
-  ConfigFileHandle stateHandle = problemStateHandle(context, problem.problemId);
+  util::createDirectories(folder / ".velmoproblem" / "test");
 
-  fs::path testDirectory = problemDirectory(context, problem.problemId) / ".velmoproblem" / "test";
-  std::error_code error;
-  fs::create_directories(testDirectory, error);
-  if (error) {
-    util::throwIoError(util::pathToText(testDirectory), "create directory", error.value());
+  const ConfigFiles before = context.snapshot();
+  try {
+    ConfigFileHandle config =
+        context.createConfigFile(folder / "problem.ini", defaultProblemConfig());
+    context.setProp<std::string>(config, "problem", "name", problem.problemName);
+    context.setProp<types::ProblemType>(config, "problem", "type", problem.problemType);
+    ConfigFileHandle state =
+        context.createConfigFile(folder / ".velmoproblem" / "config", defaultProblemState());
+    context.flushConfigFile(config);
+    context.flushConfigFile(state);
+  } catch (...) {
+    context.restore(before);
+    throw;
   }
-
-  ConfigFileHandle config = context.createConfigFile(configHandle.path, defaultProblemConfig());
-  context.setProp<std::string>(config, "problem", "name", problem.problemName);
-  context.setProp<types::ProblemType>(config, "problem", "type", problem.problemType);
-  ConfigFileHandle state = context.createConfigFile(stateHandle.path, defaultProblemState());
-  context.flushConfigFile(config);
-  context.flushConfigFile(state);
+  context.restore(before);
 }
 
 }  // namespace velmo::config

@@ -41,11 +41,15 @@ using ProblemStep = std::function<void(Context& context, const std::string& prob
 /// directory (links followed), before the step runs.
 void withProblem(Context& context, const ProblemStep& step);
 
-/// Creates the files of a new problem whose folder exists: makes
-/// .velmoproblem/test with its parents, registers problem.ini from the default
-/// content with the problem's name and type and the state file from its
-/// default content, and writes both to disk at once (problem.ini first).
-/// Callers set the active problem before and pick the language after.
-void createProblemFiles(Context& context, const types::Problem& problem);
+/// Writes the files of a new problem into `folder`, the folder that becomes
+/// <root>/<id> (a staging folder, see import/problem_staging.h): makes
+/// .velmoproblem/test with its parents, problem.ini from the default content
+/// with the problem's name and type, and the state file from its default
+/// content, problem.ini first, both on disk when it returns. The context is
+/// left as it was: nothing in memory keeps a path below the folder, which is
+/// about to move. Callers set the active problem and pick the language once
+/// the folder is in place.
+void createProblemFiles(Context& context, const types::Problem& problem,
+                        const std::filesystem::path& folder);
 
 }  // namespace velmo::config

@@ -1,11 +1,8 @@
-// Turning a freshly made problem folder into a complete problem, and saving a
-// problem that a judge's page gave.
+// Making a new problem of the workspace, empty or from a judge's page: its
+// folder appears whole (problem files, samples, test list) or not at all,
+// and once it is there nothing removes it.
 #pragma once
 
-#include <filesystem>
-#include <functional>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "velmo/import/feature_registry.h"
@@ -17,34 +14,24 @@ class Context;
 
 namespace velmo::import {
 
-/// Creates exactly one new folder, mode 0777 less the umask; anything already
-/// at the path (the root itself for an empty name) is an IoError.
-void makeProblemDirectory(const std::filesystem::path& directory);
-
-/// Makes the new folder <root>/<id> ("Problem directory already exists:
-/// <path>" when a directory is there; anything else there is an IoError) and
-/// runs `fill` in it, with the marker file ".velmo-incomplete" in the folder
-/// until `fill` has succeeded. When `fill` fails in any way, the folder and
-/// all it holds go again before the failure passes on; a folder that still
-/// holds the marker (its run was killed) is removed and made anew. Either
-/// way the command can be retried.
-void createProblemFolder(config::Context& context, const std::string& problemId,
-                         const std::function<void(const std::filesystem::path&)>& fill);
-
-/// Under the workspace lock, in the existing folder <root>/<id>: makes the
-/// problem active (in memory), creates .velmoproblem/test and writes
-/// problem.ini and the state file to disk at once, refreshes the test
-/// directory and test list, then runs the scaffold step with core.language
-/// and writes the state file (with the language) to disk again. Prints
+/// Under the workspace lock: removes the staging folders that killed runs
+/// left; stops with "Problem directory already exists: <path>" when <root>/<id>
+/// is a directory (links followed; anything else there is an IoError); fills a
+/// staging folder with the samples as case<N>.in/.out (unchanged), problem.ini,
+/// the state file and the test directory with its list, and renames it to
+/// <root>/<id> without replacing (a name taken meanwhile is "already exists"
+/// too). A failure up to there removes the staging folder alone. Then, with
+/// the folder in place: makes the problem active (in memory), runs the scaffold
+/// step with core.language and writes the state file (with the language) to
+/// disk. A failure of these later steps leaves the folder as it is. Prints
 /// nothing itself.
-void activateNewProblem(config::Context& context, const types::Problem& problem,
-                        FeatureTable features = featureRegistry());
+void createNewProblem(config::Context& context, const types::Problem& problem,
+                      const std::vector<types::TestCase>& samples,
+                      FeatureTable features = featureRegistry());
 
-/// Creates <root>/<id> through createProblemFolder (refusing a reserved
-/// identifier and one that fails config::isProblemIdFromPage), writes the tests as
-/// case<N>.in/.out unchanged, activates the problem and prints "Problem
-/// successfully parsed into folder <id>". A file at the folder's path and
-/// every other file-system failure is an IoError.
+/// Refuses a reserved identifier and one that fails config::isProblemIdFromPage,
+/// makes the problem through createNewProblem and prints "Problem successfully
+/// parsed into folder <id>" once it is complete.
 void saveParsedProblem(config::Context& context, const types::Problem& problem,
                        const std::vector<types::TestCase>& tests,
                        FeatureTable features = featureRegistry());

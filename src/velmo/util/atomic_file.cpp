@@ -1,6 +1,7 @@
 #include "velmo/util/atomic_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,10 +31,13 @@ fs::path resolveLinks(const fs::path& path) {
   return error ? path : resolved;
 }
 
-fs::path temporaryBeside(const fs::path& path) {
+fs::path folderOf(const fs::path& path) {
   fs::path directory = path.parent_path();
-  if (directory.empty()) directory = ".";
-  return directory / (path.filename().string() + randomPart() + ".tmp");
+  return directory.empty() ? fs::path(".") : directory;
+}
+
+fs::path temporaryBeside(const fs::path& path) {
+  return folderOf(path) / (path.filename().string() + randomPart() + ".tmp");
 }
 
 void renameOver(const fs::path& from, const fs::path& to) {
@@ -66,9 +70,13 @@ void AtomicFile::setMode(unsigned mode) {
 }
 
 void AtomicFile::commit() {
+  // Without the flush the rename can reach the disk before the content: a
+  // power cut would then leave an empty file where the old one was.
+  if (::fsync(fd_.get()) != 0) throwIoError(pathToText(temporaryPath_), "fsync", errno);
   if (fd_.close() != 0) throwIoError(pathToText(temporaryPath_), "close", errno);
   renameOver(temporaryPath_, target_);
   committed_ = true;
+  syncDirectory(folderOf(target_));
 }
 
 void replaceWithSymlink(const fs::path& target, const fs::path& linkText) {
@@ -85,6 +93,32 @@ void replaceWithSymlink(const fs::path& target, const fs::path& linkText) {
     ::unlink(temporaryPath.c_str());
     throw;
   }
+  syncDirectory(folderOf(target));
+}
+
+void syncDirectory(const fs::path& directory) {
+  FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // A folder that may be written but not read (mode -wx) cannot be opened
+  // to flush; the write itself has succeeded.
+  if (fd.get() < 0) {
+    if (errno == EACCES) return;
+    throwIoError(pathToText(directory), "open", errno);
+  }
+  // EINVAL: this file system does not flush folders (their entries are
+  // then written with the files, or never kept at all).
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) {
+    throwIoError(pathToText(directory), "fsync", errno);
+  }
+}
+
+bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    const int error = errno;
+    if (error == EEXIST) return false;
+    throwIoError(pathToText(to), "rename", error);
+  }
+  syncDirectory(folderOf(to));
+  return true;
 }
 
 }  // namespace velmo::util

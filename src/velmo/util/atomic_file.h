@@ -1,5 +1,6 @@
 // A file that replaces its target whole or not at all: every file the tool
-// writes goes through one, so a kill or a full disk never leaves a cut file.
+// writes goes through one, so a kill, a full disk or a power cut never leaves
+// a cut or empty file; and the rename that puts a finished folder in place.
 #pragma once
 
 #include <filesystem>
@@ -11,8 +12,10 @@ namespace velmo::util {
 
 /// A new temporary file "<name><random>.tmp" beside the target, renamed over
 /// it by commit(); until then the target is untouched, and a file that is
-/// never committed is removed. A symbolic link at the target stays and the
-/// file it points to is the one replaced. Every failure throws IoError.
+/// never committed is removed. The content reaches the disk before the rename
+/// and the rename before commit() returns, so after a power cut the target
+/// holds the old content or the new one. A symbolic link at the target stays
+/// and the file it points to is the one replaced. Every failure throws IoError.
 class AtomicFile {
  public:
   /// Creates the temporary file; the target's directory must exist. The new
@@ -31,7 +34,8 @@ class AtomicFile {
   void write(std::string_view bytes);
   /// Gives the new content these permission bits instead.
   void setMode(unsigned mode);
-  /// Closes the temporary file and renames it over the target.
+  /// Flushes the temporary file to the disk, closes it, renames it over the
+  /// target and flushes the target's folder.
   void commit();
 
  private:
@@ -42,7 +46,18 @@ class AtomicFile {
 };
 
 /// Creates or replaces a symbolic link at `target` holding `linkText`, through
-/// a temporary link renamed over the target. Throws IoError.
+/// a temporary link renamed over the target, and flushes its folder. Throws
+/// IoError.
 void replaceWithSymlink(const std::filesystem::path& target, const std::filesystem::path& linkText);
+
+/// Flushes the folder's entries to the disk, so that a file renamed or made
+/// in it stays after a power cut. A file system that cannot flush folders is
+/// left as it is; other failures throw IoError.
+void syncDirectory(const std::filesystem::path& directory);
+
+/// Renames `from` to `to` only when nothing is at `to` (never replacing,
+/// even an empty folder), then flushes the folder of `to`. False when `to`
+/// was taken; every other failure throws IoError.
+bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace velmo::util

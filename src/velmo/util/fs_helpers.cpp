@@ -204,6 +204,12 @@ void copyFile(const fs::path& source, const fs::path& target, LinkText links) {
     throw IoError(pathToText(source) + ": copy: the target " + pathToText(target) +
                   " is the source itself");
   }
+  // The copy replaces the target through a rename, which a read-only file
+  // does not stop; a target its owner made read-only stays refused, as an
+  // opening for writing would refuse it.
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+    throwIoError(pathToText(target), "open", EACCES);
+  }
 
   AtomicFile out(target);
   copyContent(in.get(), out.fd(), source, out.temporaryPath());

@@ -53,7 +53,8 @@ enum class LinkText { Kept, Anchored };
 /// permission bits without set-user-ID and set-group-ID. A missing source
 /// leaves the target alone; a directory, a named pipe or a device is refused,
 /// never opened for reading, and so is a copy onto the source itself (the
-/// same path, a hard link, a link to it). Throws IoError.
+/// same path, a hard link, a link to it) and one onto a target that may not
+/// be written (a read-only file). Throws IoError.
 void copyFile(const std::filesystem::path& source, const std::filesystem::path& target,
               LinkText links = LinkText::Kept);
 

@@ -9,6 +9,7 @@
 
 #include "support/stdout_capture.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "velmo/cli/exit_status.h"
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
@@ -45,6 +46,24 @@ TEST_F(RunInWorkspace, SuccessRecordsTheExecutableWithoutALineFeed) {
   EXPECT_EQ(run([](config::Context&, const commands::CommandArguments&) {}, output), kExitSuccess);
   EXPECT_EQ(output, "");
   EXPECT_EQ(readFile(exeFile()), executablePath());
+}
+
+TEST_F(RunInWorkspace, AnUnchangedRecordIsNotWrittenAgain) {
+  // A rewrite goes through a new file, so the record's inode shows whether it happened.
+  auto inode = [&] {
+    struct stat status {};
+    ::stat(exeFile().c_str(), &status);
+    return status.st_ino;
+  };
+  std::string output;
+  test_support::writeFile(exeFile(), executablePath() + "\n");  // not quite the same
+  const auto stale = inode();
+  EXPECT_EQ(run([](config::Context&, const commands::CommandArguments&) {}, output), kExitSuccess);
+  EXPECT_EQ(readFile(exeFile()), executablePath());
+  const auto fresh = inode();
+  EXPECT_NE(fresh, stale);
+  EXPECT_EQ(run([](config::Context&, const commands::CommandArguments&) {}, output), kExitSuccess);
+  EXPECT_EQ(inode(), fresh);
 }
 
 TEST_F(RunInWorkspace, ACommandErrorIsPrintedOnceAndStillRecordsTheExecutable) {
@@ -102,15 +121,16 @@ TEST_F(RunInWorkspace, AFailedWriteBackIsUnexpectedAndRecordsNothing) {
 }
 
 TEST_F(RunInWorkspace, AnUnwritableRecordDoesNotChangeTheOutcome) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   test_support::writeFile(exeFile(), "/old/velmo");
-  ::chmod((dir() / ".velmo").c_str(), 0555);
-  std::string output;
-  int status = run([](config::Context&, const commands::CommandArguments&) {}, output);
-  ::chmod((dir() / ".velmo").c_str(), 0755);
-  EXPECT_EQ(status, kExitSuccess);
-  EXPECT_EQ(output, "");
-  EXPECT_EQ(readFile(exeFile()), "/old/velmo");
+  test_support::asUnprivilegedUser(dir(), [&] {
+    ::chmod((dir() / ".velmo").c_str(), 0555);
+    std::string output;
+    int status = run([](config::Context&, const commands::CommandArguments&) {}, output);
+    ::chmod((dir() / ".velmo").c_str(), 0755);
+    EXPECT_EQ(status, kExitSuccess);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(readFile(exeFile()), "/old/velmo");
+  });
 }
 
 TEST_F(RunInWorkspace, ARecordThatCannotReplaceItsTargetDoesNotChangeTheOutcome) {

@@ -109,8 +109,9 @@ TEST_F(CheckoutTest, LanguageRunsTheScaffoldStepAlsoForTheActiveProblem) {
 
 TEST_F(CheckoutTest, LaterFailuresKeepTheOldActiveProblemOnDisk) {
   setActive("B");
+  // The switch is said only once it is on disk.
   EXPECT_EQ(checkout("A", "nosuch"), "Unknown or unsupported language: nosuch");
-  EXPECT_EQ(printed_, "Checked out problem A\n");
+  EXPECT_EQ(printed_, "");
   EXPECT_EQ(activeOnDisk(), "[core]\nproblem: B\n");
 
   features_.failingCall = "alpha.checkedOut(A)";

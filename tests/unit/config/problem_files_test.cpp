@@ -151,7 +151,7 @@ TEST_F(ProblemFilesTest, AFileRegisteredInMemoryIsOpenedWithoutReading) {
   EXPECT_FALSE(fs::exists(root_ / "p/.velmoproblem/config"));
 }
 
-TEST_F(ProblemFilesTest, CreatesBothFilesOfANewProblemOnDisk) {
+TEST_F(ProblemFilesTest, CreatesBothFilesOfANewProblemOnDiskInTheGivenFolder) {
   types::Topcoder topcoder;
   topcoder.descriptor.tcClassName = "Sum";
   topcoder.descriptor.tcMethod = {"add", types::TopcoderType::TCLong, 0};
@@ -166,37 +166,31 @@ TEST_F(ProblemFilesTest, CreatesBothFilesOfANewProblemOnDisk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem.problemId);
-    fs::create_directory(root_ / c.problem.problemId);
+    const fs::path folder = root_ / ("staged-" + c.problem.problemId);
+    fs::create_directory(folder);
     Context context(root_);
-    createProblemFiles(context, c.problem);
+    context.openTemporaryConfig();
+    const ConfigFiles before = context.snapshot();
+    createProblemFiles(context, c.problem, folder);
 
-    EXPECT_TRUE(fs::is_directory(root_ / c.problem.problemId / ".velmoproblem/test"));
-    EXPECT_EQ(read(c.problem.problemId + "/problem.ini"),
+    EXPECT_TRUE(fs::is_directory(folder / ".velmoproblem/test"));
+    EXPECT_EQ(test_support::readFile(folder / "problem.ini"),
               "[problem]\ndouble_precision: 0.000001\nname: " + c.problem.problemName +
                   "\ntype: " + c.typeText + "\n\n");
-    EXPECT_EQ(read(c.problem.problemId + "/.velmoproblem/config"), "[problem]\nlanguage: c++\n\n");
-    // Both are loaded and already written: the runner has nothing left to write.
-    for (const auto& [path, file] : context.configFiles()) EXPECT_FALSE(file.isModified) << path;
-    EXPECT_EQ(context.getProp<std::string>(readProblemState(context, c.problem.problemId),
-                                           "problem", "language"),
-              "c++");
+    EXPECT_EQ(test_support::readFile(folder / ".velmoproblem/config"),
+              "[problem]\nlanguage: c++\n\n");
+    EXPECT_FALSE(fs::exists(root_ / c.problem.problemId));
+    // The folder is about to move: nothing in memory may keep its paths.
+    EXPECT_EQ(context.configFiles().size(), before.size());
+    EXPECT_EQ(context.configFiles().count(folder / "problem.ini"), 0u);
   }
-}
-
-TEST_F(ProblemFilesTest, CreatingFilesTwiceInOneCommandFails) {
-  types::Problem problem{"p", "p", types::Stream{types::StdIn{}, types::StdOut{}}};
-  fs::create_directory(root_ / "p");
-  Context context(root_);
-  createProblemFiles(context, problem);
-  EXPECT_EQ(messageOf([&] { createProblemFiles(context, problem); }),
-            "File " + (root_ / "p/problem.ini").string() + " already exists");
 }
 
 TEST_F(ProblemFilesTest, ATestFolderThatCannotBeMadeIsAnIoError) {
   write("p/.velmoproblem", "a file in the way");
   Context context(root_);
   types::Problem problem{"p", "p", types::Stream{types::StdIn{}, types::StdOut{}}};
-  EXPECT_THROW(createProblemFiles(context, problem), util::IoError);
+  EXPECT_THROW(createProblemFiles(context, problem, root_ / "p"), util::IoError);
   EXPECT_FALSE(fs::exists(root_ / "p/problem.ini"));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "velmo/config/config_error.h"
 #include "velmo/util/io_error.h"
 
@@ -150,12 +151,13 @@ TEST_F(LibrarySourcesTest, NoLibraryFolderGivesNoSources) {
 }
 
 TEST_F(LibrarySourcesTest, AFolderThatCannotBeListedFailsTheWalk) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
-  touch(library() / "a.cpp");
-  fs::create_directories(library() / "locked");
-  fs::permissions(library() / "locked", fs::perms::none);
-  EXPECT_THROW(collectLibrarySources(dir()), util::IoError);
-  fs::permissions(library() / "locked", fs::perms::owner_all);
+  test_support::asUnprivilegedUser(dir(), [&] {
+    touch(library() / "a.cpp");
+    fs::create_directories(library() / "locked");
+    fs::permissions(library() / "locked", fs::perms::none);
+    EXPECT_THROW(collectLibrarySources(dir()), util::IoError);
+    fs::permissions(library() / "locked", fs::perms::owner_all);
+  });
 }
 
 }  // namespace

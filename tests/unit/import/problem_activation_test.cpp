@@ -23,19 +23,25 @@ types::Problem problemOf(const std::string& id, const std::string& type,
   return {name.empty() ? id : name, id, *types::parseProblemType(type)};
 }
 
-class ActivateNewProblemTest : public test_support::ProblemsFixture {
+class CreateNewProblemTest : public test_support::ProblemsFixture {
  protected:
-  std::string activate(const types::Problem& problem) {
-    fs::create_directories(dir(problem.problemId));
-    return run(
-        [&](config::Context& context) { activateNewProblem(context, problem, features_.table()); });
+  std::string create(const types::Problem& problem,
+                     const std::vector<types::TestCase>& samples = {}) {
+    return run([&](config::Context& context) {
+      createNewProblem(context, problem, samples, features_.table());
+    });
   }
   fs::path testDir(const std::string& id) const { return dir(id) / ".velmoproblem" / "test"; }
+  fs::path stagingArea() const { return root_ / ".velmo" / "staging"; }
+  std::size_t staged() const {
+    if (!fs::exists(stagingArea())) return 0;
+    return std::distance(fs::directory_iterator(stagingArea()), fs::directory_iterator());
+  }
 };
 
-TEST_F(ActivateNewProblemTest, MakesACompleteActiveProblem) {
+TEST_F(CreateNewProblemTest, MakesACompleteActiveProblem) {
   setActive("old");
-  EXPECT_EQ(activate(problemOf("aplusb", "file,stdin,stdout")), "");
+  EXPECT_EQ(create(problemOf("aplusb", "file,stdin,stdout")), "");
   EXPECT_EQ(read(dir("aplusb") / "problem.ini"),
             "[problem]\ndouble_precision: 0.000001\nname: aplusb\ntype: file,stdin,stdout\n\n");
   EXPECT_EQ(read(dir("aplusb") / ".velmoproblem" / "config"), "[problem]\nlanguage: c++\n\n");
@@ -45,40 +51,44 @@ TEST_F(ActivateNewProblemTest, MakesACompleteActiveProblem) {
     EXPECT_TRUE(fs::is_regular_file(dir("aplusb") / file)) << file;
   }
   EXPECT_THAT(features_.calls, ElementsAre("alpha.created(aplusb)", "beta.created(aplusb)"));
+  EXPECT_EQ(staged(), 0u);
 }
 
-TEST_F(ActivateNewProblemTest, RecordsNameAndTypeAndListsTheSamples) {
-  fs::create_directories(dir("tc"));
-  write(dir("tc") / "case1.in", "1\n");
-  write(dir("tc") / "case1.out", "2\n");
-  write(dir("tc") / "case2.in", "3\n");
-  EXPECT_EQ(activate(problemOf("tc", "topcoder,Sum,add:long,a:vint", "Sum of ärrays")), "");
+TEST_F(CreateNewProblemTest, RecordsNameAndTypeAndListsTheSamples) {
+  EXPECT_EQ(create(problemOf("tc", "topcoder,Sum,add:long,a:vint", "Sum of ärrays"),
+                   {{"1\n", "2\n"}, {"3\n", "4\n"}}),
+            "");
   EXPECT_EQ(read(dir("tc") / "problem.ini"),
             "[problem]\ndouble_precision: 0.000001\nname: Sum of ärrays\n"
             "type: topcoder,Sum,add:long,a:vint\n\n");
   EXPECT_EQ(read(testDir("tc") / "testList.txt"), "case1 Run\ncase2 Run\n");
+  EXPECT_EQ(read(testDir("tc") / "case2.etalon"), "4\n");
   EXPECT_TRUE(fs::is_regular_file(dir("tc") / "topcoder_serialize.h"));
   EXPECT_FALSE(fs::exists(dir("tc") / "main.cpp"));
 }
 
-TEST_F(ActivateNewProblemTest, UnknownDefaultLanguageKeepsTheFilesButNotTheSwitch) {
-  setVelmoIni("language: nosuch\nfeatures: alpha\n");
+TEST_F(CreateNewProblemTest, UnknownDefaultLanguageLeavesTheWholeProblemButNotTheSwitch) {
+  setVelmoIni("language: cobol\nfeatures: alpha\n");
   setActive("old");
-  EXPECT_EQ(activate(problemOf("p", "file,stdin,stdout")),
-            "Unknown or unsupported language: nosuch");
+  EXPECT_EQ(create(problemOf("p", "file,stdin,stdout"), {{"1\n", "2\n"}}),
+            "Unknown or unsupported language: cobol");
   EXPECT_EQ(read(dir() / ".velmoproblem" / "config"), "[problem]\nlanguage: c++\n\n");
   EXPECT_TRUE(fs::is_regular_file(dir() / "problem.ini"));
-  EXPECT_TRUE(fs::is_regular_file(testDir("p") / "testList.txt"));
+  EXPECT_EQ(read(dir() / "case1.in"), "1\n");
+  EXPECT_EQ(read(testDir("p") / "testList.txt"), "case1 Run\n");
   EXPECT_FALSE(fs::exists(dir() / "main.cpp"));
   EXPECT_EQ(activeOnDisk(), "[core]\nproblem: old\n");
   EXPECT_THAT(features_.calls, IsEmpty());
+  // The folder is the problem's now: a retry reports it and changes nothing.
+  EXPECT_EQ(create(problemOf("p", "file,stdin,stdout"), {{"x", "y"}}),
+            "Problem directory already exists: " + dir().string());
+  EXPECT_EQ(read(dir() / "case1.in"), "1\n");
 }
 
-TEST_F(ActivateNewProblemTest, RecordedLanguageIsOnDiskEvenWhenTheCommandFailsLater) {
+TEST_F(CreateNewProblemTest, RecordedLanguageIsOnDiskEvenWhenTheCommandFailsLater) {
   setVelmoIni("language: simplecpp\nfeatures: alpha\n");
-  fs::create_directories(dir("p"));
   EXPECT_EQ(run([&](config::Context& context) {
-              activateNewProblem(context, problemOf("p", "file,stdin,stdout"), features_.table());
+              createNewProblem(context, problemOf("p", "file,stdin,stdout"), {}, features_.table());
               config::throwMessage("a later step failed");
             }),
             "a later step failed");
@@ -86,20 +96,40 @@ TEST_F(ActivateNewProblemTest, RecordedLanguageIsOnDiskEvenWhenTheCommandFailsLa
   EXPECT_EQ(activeOnDisk(), "[core]\nproblem: \n");
 }
 
-TEST_F(ActivateNewProblemTest, MissingDefaultLanguageIsAConfigurationError) {
+TEST_F(CreateNewProblemTest, MissingDefaultLanguageIsAConfigurationError) {
   setVelmoIni("features: alpha\n");
-  EXPECT_THAT(activate(problemOf("p", "file,stdin,stdout")),
+  EXPECT_THAT(create(problemOf("p", "file,stdin,stdout")),
               ::testing::StartsWith("Config parser error: "));
   EXPECT_TRUE(fs::is_regular_file(dir() / "problem.ini"));
 }
 
-TEST_F(ActivateNewProblemTest, LockHeldElsewhereCreatesNothing) {
+TEST_F(CreateNewProblemTest, LockHeldElsewhereCreatesNothing) {
   auto held = util::FileLock::tryLock(root_ / ".velmo" / "lock");
   ASSERT_TRUE(held);
-  EXPECT_THAT(activate(problemOf("p", "file,stdin,stdout")),
+  EXPECT_THAT(create(problemOf("p", "file,stdin,stdout"), {{"1", "2"}}),
               ::testing::StartsWith("Couldn't lock file "));
-  EXPECT_FALSE(fs::exists(dir() / ".velmoproblem"));
-  EXPECT_FALSE(fs::exists(dir() / "problem.ini"));
+  EXPECT_FALSE(fs::exists(dir()));
+  EXPECT_EQ(staged(), 0u);
+}
+
+TEST_F(CreateNewProblemTest, WhatKilledRunsLeftIsRemovedUnderTheLockOnly) {
+  write(stagingArea() / "4242.0" / "problem.ini", "half a problem");
+  write(stagingArea() / "4242.1", "a stray file");
+  // An older version marked the folder it was filling; the mark means nothing now.
+  write(dir("old") / ".velmo-incomplete", "");
+  write(dir("old") / "case1.in", "mine");
+
+  setVelmoIni("language: cpp\nfeatures: \nuse_lock: no\n");
+  EXPECT_EQ(create(problemOf("p", "file,stdin,stdout")), "");
+  EXPECT_EQ(staged(), 2u) << "without the lock another run may be filling them";
+
+  setVelmoIni("language: cpp\nfeatures: \n");
+  EXPECT_EQ(create(problemOf("old", "file,stdin,stdout")),
+            "Problem directory already exists: " + dir("old").string());
+  EXPECT_EQ(staged(), 0u);
+  EXPECT_FALSE(fs::exists(dir("old") / ".velmo-incomplete"));
+  EXPECT_EQ(read(dir("old") / "case1.in"), "mine");
+  EXPECT_FALSE(fs::exists(dir("old") / "problem.ini"));
 }
 
 class SaveParsedProblemTest : public test_support::ProblemsFixture {

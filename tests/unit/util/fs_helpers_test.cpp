@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::util {
@@ -277,12 +278,13 @@ TEST_F(FsHelpersTest, CopyFileToDirFailures) {
 }
 
 TEST_F(FsHelpersTest, CopyFileToDirOntoAReadOnlyCopyFails) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root overrides file permissions";
-  fs::path source = write("ro.txt", "r", 0444);
-  fs::create_directory(dir() / "t");
-  copyFileToDir(source, dir() / "t");
-  EXPECT_EQ(modeOf(dir() / "t/ro.txt"), 0444u);
-  EXPECT_THROW(copyFileToDir(source, dir() / "t"), IoError);
+  test_support::asUnprivilegedUser(dir(), [&] {
+    fs::path source = write("ro.txt", "r", 0444);
+    fs::create_directory(dir() / "t");
+    copyFileToDir(source, dir() / "t");
+    EXPECT_EQ(modeOf(dir() / "t/ro.txt"), 0444u);
+    EXPECT_THROW(copyFileToDir(source, dir() / "t"), IoError);
+  });
 }
 
 TEST_F(FsHelpersTest, CopyTreeCopiesNamesContentsAndModesExactly) {
@@ -364,15 +366,16 @@ TEST_F(FsHelpersTest, CopyTreeFailures) {
 }
 
 TEST_F(FsHelpersTest, CopyTreeStopsAtAnUnlistableFolderAndKeepsWhatItCopied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root can list any folder";
-  write("src/top.txt", "t");
-  write("src/locked/inner.txt", "i");
-  ::chmod((dir() / "src/locked").c_str(), 0);
-  fs::create_directory(dir() / "dest");
+  test_support::asUnprivilegedUser(dir(), [&] {
+    write("src/top.txt", "t");
+    write("src/locked/inner.txt", "i");
+    ::chmod((dir() / "src/locked").c_str(), 0);
+    fs::create_directory(dir() / "dest");
 
-  EXPECT_THROW(copyTree(dir() / "src", dir() / "dest"), IoError);
-  ::chmod((dir() / "src/locked").c_str(), 0755);
-  EXPECT_EQ(readFile(dir() / "dest/src/top.txt"), "t");
+    EXPECT_THROW(copyTree(dir() / "src", dir() / "dest"), IoError);
+    ::chmod((dir() / "src/locked").c_str(), 0755);
+    EXPECT_EQ(readFile(dir() / "dest/src/top.txt"), "t");
+  });
 }
 
 }  // namespace

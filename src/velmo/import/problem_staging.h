@@ -1,0 +1,40 @@
+// The folder a new problem is made in before it appears under its own name:
+// <root>/.velmo/staging/<pid>.<n>, on the workspace's file system and where
+// no listing of problems looks. It is moved into place whole, or removed.
+#pragma once
+
+#include <filesystem>
+
+namespace velmo::import {
+
+/// The folder that holds staging folders, <root>/.velmo/staging.
+std::filesystem::path stagingArea(const std::filesystem::path& root);
+
+/// Removes every staging folder that killed runs left. Only for a caller
+/// that holds the workspace lock: the staging folders of running commands
+/// are made and moved under the lock too, so none is in the area then.
+void removeStaleStagingFolders(const std::filesystem::path& root);
+
+/// A new empty folder in the staging area (made with the area when it is
+/// missing; the mode of a new folder, 0777 less the umask). Removed with all
+/// it holds when the object goes without a successful moveTo. Throws IoError.
+class StagingFolder {
+ public:
+  explicit StagingFolder(const std::filesystem::path& root);
+  StagingFolder(const StagingFolder&) = delete;
+  StagingFolder& operator=(const StagingFolder&) = delete;
+  ~StagingFolder();
+
+  const std::filesystem::path& path() const { return path_; }
+
+  /// Renames the folder to `target`, never replacing anything there, and
+  /// flushes the target's folder. False (and still staged) when `target` is
+  /// taken; other failures throw IoError.
+  bool moveTo(const std::filesystem::path& target);
+
+ private:
+  std::filesystem::path path_;
+  bool moved_ = false;
+};
+
+}  // namespace velmo::import
