@@ -11,7 +11,7 @@ import pytest
 
 from extension_server_e2e import (ANNOUNCEMENT, PAGES, Server, expect_active, free_port,
                                   problem, saved_line, server, set_ports)  # noqa: F401
-from velmo_e2e import (RunningVelmo, expect_no_file, expect_parsed_problem, expect_status,
+from velmo_e2e import (RunningVelmo, expect_file, expect_no_file, expect_parsed_problem, expect_status,
                        expect_stdout, velmo, write_file)
 
 

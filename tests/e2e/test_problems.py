@@ -292,9 +292,15 @@ def test_checkout_switches_and_reports(workspace):
     expect_stdout(run, "p: already checked out\n")
 
 
-def test_checkout_says_the_switch_once_it_is_written(workspace):
+@pytest.mark.parametrize("features", ["", "codelite"])
+def test_checkout_says_the_switch_once_it_is_written(workspace, features):
     # A reader that has gone (`velmo checkout q | head -1`) ends the process at
-    # its first line: by then the switch must be on disk.
+    # its first line: by then the switch must be on disk, also when the
+    # Codelite hooks have lines of their own to say.
+    settings = workspace / "velmo.ini"
+    text = settings.read_text()
+    assert "\nfeatures: \n" in text, text
+    settings.write_text(text.replace("\nfeatures: \n", f"\nfeatures: {features}\n"))
     new_problem(workspace, "q")
     new_problem(workspace, "p")
     read_end, write_end = os.pipe()

@@ -31,15 +31,18 @@ void checkoutProblem(config::Context& context, const std::string& argument,
     return;
   }
   config::withWorkspaceLock(context, [&] {
+    // What the hooks and the language switch say waits with the line below
+    // until the switch is written: a reader that stops reading (`| head -1`)
+    // ends the process at the first line, with the switch already made.
+    util::HeldOutput held;
     config::setActiveProblem(context, problemId);
     import::runFeatureHooks(context, &types::Feature::onProblemCheckedOut, problemId, features);
     if (language) import::switchLanguage(context, *language, features);
     // On disk before the lock goes: a command that takes the lock next (an
     // archive of this problem) must see the switch.
     context.flushConfigFile(config::readVelmoState(context));
-    // Said once it is true: a reader that stops reading (`| head -1`) ends
-    // the process at this line, with the switch already made.
     util::putTextLn("Checked out problem " + problemId);
+    held.release();
   });
 }
 

@@ -9,17 +9,46 @@
 namespace velmo::util {
 namespace {
 
+thread_local HeldOutput* holder = nullptr;
+
 void writeOut(const char* data, std::size_t size) {
   if (std::fwrite(data, 1, size, stdout) != size) throwIoError("<stdout>", "write", errno);
 }
 
 }  // namespace
 
+HeldOutput::HeldOutput() : outer_(holder) { holder = this; }
+
+HeldOutput::~HeldOutput() {
+  if (!holding_) return;
+  try {
+    release();
+  } catch (...) {
+    // Standard output is gone; the failure that ends the command says why.
+  }
+}
+
+void HeldOutput::release() {
+  if (!holding_) return;
+  holding_ = false;
+  holder = outer_;
+  std::string lines = std::move(lines_);
+  if (lines.empty()) return;
+  // Written through the outer holder, if any, so its order stays.
+  lines.pop_back();
+  putTextLn(lines);
+}
+
 void flushStandardOutput() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) throwIoError("<stdout>", "write", errno);
 }
 
 void putTextLn(std::string_view text) {
+  if (holder != nullptr) {
+    holder->lines_.append(text);
+    holder->lines_ += '\n';
+    return;
+  }
   // One write per short line keeps lines of concurrent tasks from mixing.
   if (text.size() < 1024) {
     std::string line;
