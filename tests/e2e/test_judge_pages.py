@@ -136,6 +136,21 @@ def test_a_page_that_is_not_utf8_is_refused(workspace):
     expect_stdout(run, "Cannot decode byte '\\xff': decodeUtf8Safe: Invalid UTF-8 stream\n")
 
 
+def test_a_saved_page_past_the_download_limit_is_refused_unread(workspace):
+    # A sparse file: the limit is decided by its size, before any byte is read.
+    page = workspace.parent / "huge.html"
+    with open(page, "wb") as file:
+        file.truncate((32 << 20) + 1)
+    before = snapshot(workspace)
+
+    run = velmo("problem", "https://codeforces.com/contest/4/problem/A", "--from-file", page,
+                cwd=workspace)
+
+    expect_status(run, FAILURE)
+    expect_stdout(run, f"Page file {page} is larger than 32 MiB\n")
+    assert snapshot(workspace) == before
+
+
 def test_an_existing_problem_folder_is_left_alone(workspace):
     expect_status(parse(workspace, "https://codeforces.com/contest/4/problem/A",
                         "codeforces_lines.html"), 0)

@@ -1,11 +1,14 @@
 #include "velmo/commands/problem_command.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <system_error>
 
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
 #include "velmo/config/problem_identifier.h"
 #include "velmo/config/text_file_access.h"
+#include "velmo/import/page_download.h"
 #include "velmo/import/problem_activation.h"
 #include "velmo/import/scaffold_step.h"
 #include "velmo/types/problem_type_text.h"
@@ -54,6 +57,15 @@ void parseProblem(config::Context& context, const std::string& urlOrName,
     std::optional<types::HtmlParser> parser =
         import::findHtmlParserForUrl(urlOrName, tables.htmlParsers);
     if (!parser) config::throwMessage("File parser for URL " + urlOrName + " not found");
+    // A saved page is held to the limit of a downloaded one: parsing costs
+    // memory in proportion to the page.
+    const std::size_t limit = import::DownloadSettings{}.maxPageBytes;
+    std::error_code sizeError;
+    const std::uintmax_t size = fs::file_size(fs::path(*fromFile), sizeError);
+    if (!sizeError && size > limit) {
+      config::throwMessage("Page file " + util::nameToText(*fromFile) + " is larger than " +
+                           std::to_string(limit >> 20) + " MiB");
+    }
     const std::string page = config::readTextFileOrThrow(fs::path(*fromFile));
     saveOrThrow(context, parser->parseFromHtml(page), tables.features);
   } else if (auto parser = import::findProblemParser(urlOrName, tables.problemParsers)) {
