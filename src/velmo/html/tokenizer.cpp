@@ -6,6 +6,7 @@
 #include <string>
 
 #include "velmo/html/entity_table.h"
+#include "velmo/types/ascii_case.h"
 #include "velmo/types/unicode.h"
 
 namespace velmo::html {
@@ -19,15 +20,8 @@ bool isHexDigit(char c) {
 }
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  }
-  return true;
-}
+using types::equalsIgnoringAsciiCase;
+using types::lowerAscii;
 
 // What the code points 0x80..0x9F of a numeric reference stand for: the
 // characters of windows-1252, as browsers read them (0 keeps the code point).
@@ -57,7 +51,7 @@ std::size_t decodeReferenceAt(std::string_view text, std::size_t pos, bool inAtt
     char32_t value = 0;
     for (; i < text.size() && (hex ? isHexDigit(text[i]) : isAsciiDigit(text[i])); ++i) {
       const char c = text[i];
-      const unsigned digit = isAsciiDigit(c) ? c - '0' : asciiLower(c) - 'a' + 10;
+      const unsigned digit = isAsciiDigit(c) ? c - '0' : lowerAscii(c) - 'a' + 10;
       // Saturate: every value past U+10FFFF reads as one invalid value.
       if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + digit;
     }

@@ -35,16 +35,13 @@ constexpr const char* kOldIncompleteMarker = ".velmo-incomplete";
 
 void refuseTakenName(const fs::path& target) {
   struct stat status;
-  if (::lstat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    (void)::unlink((target / kOldIncompleteMarker).c_str());
-  }
+  if (::lstat(target.c_str(), &status) != 0) return;
+  if (S_ISDIR(status.st_mode)) (void)::unlink((target / kOldIncompleteMarker).c_str());
   if (util::isDirectory(target)) {
     config::throwMessage("Problem directory already exists: " + util::pathToText(target));
   }
   // A file (or a dangling link) in the way is no problem folder.
-  if (::lstat(target.c_str(), &status) == 0) {
-    util::throwIoError(util::pathToText(target), "mkdir", EEXIST);
-  }
+  util::throwIoError(util::pathToText(target), "mkdir", EEXIST);
 }
 
 void writeSamples(const fs::path& folder, const std::vector<types::TestCase>& samples) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "velmo/types/ascii_case.h"
+
 namespace velmo::server {
 namespace {
 
@@ -18,13 +20,8 @@ bool isToken(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), isTokenChar);
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return lowerAscii(x) == lowerAscii(y);
-         });
-}
+using types::equalsIgnoringAsciiCase;
+using types::lowerAscii;
 
 std::string_view trimBlanks(std::string_view text) {
   const std::size_t begin = text.find_first_not_of(" \t");
@@ -162,25 +159,26 @@ HttpRequestReader::Status HttpRequestReader::acceptHeader(std::string_view line)
   const std::string_view name = line.substr(0, colon);
   const std::string_view value = trimBlanks(line.substr(colon + 1));
 
-  if (equalsIgnoringCase(name, "Content-Length")) {
+  if (equalsIgnoringAsciiCase(name, "Content-Length")) {
     std::size_t length = 0;
     if (!parseNumber(value, 10, length)) return fail(400);
     if (haveLength_ && length != remaining_) return fail(400);
     haveLength_ = true;
     remaining_ = length;
-  } else if (equalsIgnoringCase(name, "Transfer-Encoding")) {
+  } else if (equalsIgnoringAsciiCase(name, "Transfer-Encoding")) {
     if (chunked_) return fail(400);
-    if (!equalsIgnoringCase(value, "chunked")) return fail(501);
+    if (!equalsIgnoringAsciiCase(value, "chunked")) return fail(501);
     chunked_ = true;
-  } else if (equalsIgnoringCase(name, "Expect")) {
-    expectContinue_ = equalsIgnoringCase(value, "100-continue");
-  } else if (equalsIgnoringCase(name, "Connection")) {
+  } else if (equalsIgnoringAsciiCase(name, "Expect")) {
+    expectContinue_ = equalsIgnoringAsciiCase(value, "100-continue");
+  } else if (equalsIgnoringAsciiCase(name, "Connection")) {
     std::string_view options = value;
     while (!options.empty()) {
       const std::size_t comma = options.find(',');
       const std::string_view option = trimBlanks(options.substr(0, comma));
-      if (equalsIgnoringCase(option, "close")) keepAlive_ = false;
-      if (equalsIgnoringCase(option, "keep-alive") && request_.minorVersion == 0) keepAlive_ = true;
+      if (equalsIgnoringAsciiCase(option, "close")) keepAlive_ = false;
+      if (equalsIgnoringAsciiCase(option, "keep-alive") && request_.minorVersion == 0)
+        keepAlive_ = true;
       options.remove_prefix(comma == std::string_view::npos ? options.size() : comma + 1);
     }
   }

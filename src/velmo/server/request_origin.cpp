@@ -3,28 +3,20 @@
 #include <algorithm>
 #include <array>
 
+#include "velmo/types/ascii_case.h"
 #include "velmo/util/escaped_text.h"
 
 namespace velmo::server {
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(),
-                    [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && startsWithIgnoringCase(a, b);
-}
+using types::equalsIgnoringAsciiCase;
+using types::startsWithIgnoringAsciiCase;
 
 bool isExtensionOrigin(std::string_view origin) {
   static constexpr std::array<std::string_view, 3> kSchemes = {
       "chrome-extension://", "moz-extension://", "safari-web-extension://"};
   return std::any_of(kSchemes.begin(), kSchemes.end(), [&](std::string_view scheme) {
-    return origin.size() > scheme.size() && startsWithIgnoringCase(origin, scheme);
+    return origin.size() > scheme.size() && startsWithIgnoringAsciiCase(origin, scheme);
   });
 }
 
@@ -37,7 +29,7 @@ bool isLoopbackHost(std::string_view host) {
     if (port.empty() || !std::all_of(port.begin(), port.end(), isDigit)) return false;
     host = host.substr(0, colon);
   }
-  return host == "127.0.0.1" || host == "[::1]" || equalsIgnoringCase(host, "localhost");
+  return host == "127.0.0.1" || host == "[::1]" || equalsIgnoringAsciiCase(host, "localhost");
 }
 
 std::string refusal(std::string_view field, std::string_view value, std::string_view why) {
@@ -54,9 +46,9 @@ std::string refusal(std::string_view field, std::string_view value, std::string_
 }  // namespace
 
 std::optional<std::string> refusalOfHeaderField(std::string_view name, std::string_view value) {
-  if (equalsIgnoringCase(name, "Origin") && !isExtensionOrigin(value))
+  if (equalsIgnoringAsciiCase(name, "Origin") && !isExtensionOrigin(value))
     return refusal("Origin", value, "a web page, not a browser extension");
-  if (equalsIgnoringCase(name, "Host") && !isLoopbackHost(value))
+  if (equalsIgnoringAsciiCase(name, "Host") && !isLoopbackHost(value))
     return refusal("Host", value, "not this machine");
   return std::nullopt;
 }
