@@ -47,19 +47,18 @@ void report(Queue& queue, CHelperOutcome outcome) {
     if (queue.stopping) return;
     queue.reporting = true;
   }
-  try {
-    if (auto* line = std::get_if<CHelperReport>(&outcome)) util::putTextLn(line->line);
-    if (auto* problem = std::get_if<types::ParsedProblem>(&outcome))
-      saveReceivedProblems(queue.root, {std::move(*problem)}, queue.stop);
-  } catch (...) {
-    std::lock_guard<std::mutex> guard(queue.mutex);
-    queue.reporting = false;
-    queue.changed.notify_all();
-    throw;
-  }
-  std::lock_guard<std::mutex> guard(queue.mutex);
-  queue.reporting = false;
-  queue.changed.notify_all();
+  // However the report ends, a stop waiting for it may go on.
+  struct Done {
+    Queue& queue;
+    ~Done() {
+      std::lock_guard<std::mutex> guard(queue.mutex);
+      queue.reporting = false;
+      queue.changed.notify_all();
+    }
+  } done{queue};
+  if (auto* line = std::get_if<CHelperReport>(&outcome)) util::putTextLn(line->line);
+  if (auto* problem = std::get_if<types::ParsedProblem>(&outcome))
+    saveReceivedProblems(queue.root, {std::move(*problem)}, queue.stop);
 }
 
 void handleRequests(const std::shared_ptr<Queue>& queue) {
