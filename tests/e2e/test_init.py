@@ -4,12 +4,14 @@ import os
 import shutil
 import stat
 import subprocess
+from dataclasses import dataclass
 from pathlib import Path
 
 import pytest
 
 from velmo_e2e import (FAILURE, VELMO_SOURCE_DIR, expect_file, expect_no_file, expect_status,
-                       expect_stdout, tree_snapshot, velmo, write_file)
+                       expect_stdout, product_stderr, require_strace, tree_snapshot, velmo,
+                       velmo_failing_at, write_file)
 
 TEMPLATE_NAMES = [
     "codelite_project_template.project", "codelite_workspace_template.workspace",
@@ -187,6 +189,94 @@ def test_a_file_in_place_of_templates_fails_before_dot_velmo_exists(scratch):
     # Nothing marks the directory as a workspace: init can simply run again.
     (work / "templates").unlink()
     expect_status(velmo("init", cwd=work, env={"CXX": "/nonexistent/cxx"}), 0)
+
+
+NO_CXX = {"CXX": "/nonexistent/cxx"}
+UNPACKED = ["cpplib", "include", "templates"]
+
+
+def plain_init(work):
+    return velmo("init", cwd=work, env=NO_CXX)
+
+
+def init_meeting_another_dot_velmo(work):
+    # As when another init puts its .velmo in place first: the move of this
+    # one's is refused.
+    require_strace()
+    return velmo_failing_at("renameat2", "EEXIST", "init", cwd=work, env=NO_CXX)
+
+
+# What a test puts in the way of init, made and removed by kind.
+MAKE = {"file": lambda path: write_file(path, ""), "link": lambda path: path.symlink_to("nowhere"),
+        "folder": lambda path: path.mkdir()}
+REMOVE = {"file": Path.unlink, "link": Path.unlink, "folder": Path.rmdir}
+IS_KIND = {"file": Path.is_file, "link": Path.is_symlink, "folder": Path.is_dir}
+
+
+@dataclass
+class FailedInit:
+    """A cause of failure: what stands in the way (a kind of entry at a name
+    of the root, or none), how init runs, the failure it reports and what it
+    unpacked before failing."""
+
+    at: str
+    kind: str
+    run: object
+    failure: str
+    unpacked: list
+
+
+FAILED_INITS = {
+    "file-at-dot-velmo": FailedInit(".velmo", "file", plain_init, "rename: File exists", []),
+    "link-at-dot-velmo": FailedInit(".velmo", "link", plain_init, "rename: File exists", []),
+    "another-init-first": FailedInit(None, None, init_meeting_another_dot_velmo,
+                                     "rename: File exists", UNPACKED),
+    "folder-at-velmo-ini": FailedInit("velmo.ini", "folder", plain_init, "rename: Is a directory",
+                                      UNPACKED),
+}
+EARLIER_VELMO_INI = "[core]\nlanguage: c#\n"
+
+
+@pytest.mark.parametrize("cause,earlier", [
+    ("file-at-dot-velmo", None), ("file-at-dot-velmo", EARLIER_VELMO_INI),
+    ("link-at-dot-velmo", None),
+    ("another-init-first", None), ("another-init-first", EARLIER_VELMO_INI),
+    ("folder-at-velmo-ini", None),
+])
+def test_a_failed_init_leaves_no_velmo_ini_and_init_runs_again_once_the_cause_is_gone(
+        scratch, cause, earlier):
+    case = FAILED_INITS[cause]
+    work = scratch / "ws"
+    work.mkdir()
+    if earlier is not None:
+        write_file(work / "velmo.ini", earlier)
+        (work / "velmo.ini").chmod(0o600)
+    in_the_way = [case.at] if case.at else []
+    if case.at:
+        MAKE[case.kind](work / case.at)
+
+    run = case.run(work)
+
+    expect_status(run, 1)
+    expect_stdout(run, "")
+    failed_at = work / (case.at or ".velmo")
+    assert product_stderr(run.stderr) == f"velmo: {failed_at}: {case.failure}\n", run.describe()
+    # Nothing of this run's own at .velmo, .velmo.init or velmo.ini, no
+    # temporary file: what it unpacked, and what was there before as it was.
+    before = ["velmo.ini"] if earlier is not None else []
+    assert sorted(os.listdir(work)) == sorted(case.unpacked + before + in_the_way), run.describe()
+    if earlier is not None:
+        expect_file(work / "velmo.ini", earlier)
+        assert stat.S_IMODE((work / "velmo.ini").stat().st_mode) == 0o600
+    if case.at:
+        assert IS_KIND[case.kind](work / case.at), run.describe()
+        REMOVE[case.kind](work / case.at)
+
+    again = plain_init(work)
+    expect_status(again, 0)
+    expect_stdout(again, f"Initialized velmo directory at {work}\n")
+    expect_file(work / "velmo.ini", MINGW_VELMO_INI.format(R=work))
+    expect_file(work / ".velmo" / "config", "[core]\nproblem: \n\n")
 
 
 def test_a_percent_in_the_root_is_stored_so_that_it_reads_back(scratch):

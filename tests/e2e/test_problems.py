@@ -315,6 +315,27 @@ def test_checkout_says_the_switch_once_it_is_written(workspace, features):
     assert state(workspace) == "[core]\nproblem: q\n\n"
 
 
+@pytest.mark.parametrize("features,language,stored,said", [
+    ("", "csharp", "c#", ""),
+    ("codelite", "cpp", "c++", "cpplib.project for Codelite successfully generated.\n"
+                               "Generating p.project for Codelite\n"
+                               "Generating submission.project for Codelite\n"),
+], ids=["csharp", "cpp-with-codelite"])
+def test_checkout_of_the_active_problem_with_lang_says_what_the_switch_did(
+        workspace, features, language, stored, said):
+    # The switch is done, so "already checked out" would say the opposite:
+    # only the switch's own lines are printed, as `velmo lang` prints them.
+    new_problem(workspace, "p", "--lang", "simplecpp")
+    set_velmo_ini(workspace, f"features: {features}\nlanguage: cpp")
+
+    run = velmo("checkout", "p", "--lang", language, cwd=workspace)
+
+    expect_status(run, 0)
+    expect_stdout(run, said)
+    expect_file(workspace / "p" / ".velmoproblem" / "config", f"[problem]\nlanguage: {stored}\n\n")
+    assert state(workspace) == "[core]\nproblem: p\n\n"
+
+
 @pytest.mark.parametrize("args", [["q", "--lang", "simplecpp"], ["-l", "simplecpp", "q"]])
 def test_checkout_with_lang_before_or_after_the_problem(workspace, args):
     problem = new_problem(workspace, "q")

@@ -218,6 +218,13 @@ def velmo_killed_at(calls, when, *args, cwd, env=None):
                         env)
 
 
+def velmo_failing_at(calls, error, *args, cwd, env=None):
+    """Runs the binary under strace with every call of the system call failing
+    with the error ("EEXIST") without taking effect. env as for traced_calls."""
+    return _velmo_under(["strace", "-f", "-qq", "-o", "/dev/null",
+                         "-e", f"inject={calls}:error={error}"], args, cwd, env)
+
+
 def _velmo_under(tracer, args, cwd, env=None):
     environment = dict(os.environ)
     for name, value in (env or {}).items():

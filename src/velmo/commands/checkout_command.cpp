@@ -26,8 +26,13 @@ void checkoutProblem(config::Context& context, const std::string& argument,
       context, [&] { return config::getActiveProblem(context); },
       [](const config::ConfigError&) { return std::string(); });
   if (current == problemId) {
-    util::putTextLn(problemId + ": already checked out");
-    if (language) import::switchLanguage(context, *language, features);
+    // With a language the run does switch it, so its own lines are all that
+    // is said: "already checked out" would report that nothing was done.
+    if (language) {
+      import::switchLanguage(context, *language, features);
+    } else {
+      util::putTextLn(problemId + ": already checked out");
+    }
     return;
   }
   config::withWorkspaceLock(context, [&] {

@@ -1,6 +1,11 @@
 #include "velmo/commands/init.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <exception>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -45,10 +50,58 @@ fs::path freshStagingFolder(const fs::path& root) {
   return staging;
 }
 
+/// Whether any entry, a dangling link too, has the name.
+bool somethingAt(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+[[noreturn]] void throwHiddenFolderTaken(const fs::path& hidden) {
+  util::throwIoError(util::pathToText(hidden), "rename", EEXIST);
+}
+
+/// Start-up takes only a folder .velmo for a workspace; anything else there
+/// (a file, a link) would stop init at its end, so it stops init before it
+/// has written anything.
+void refuseTakenHiddenFolder(const fs::path& hidden) {
+  if (somethingAt(hidden)) throwHiddenFolderTaken(hidden);
+}
+
 void moveIntoPlace(const fs::path& staging, const fs::path& hidden) {
   // Never over a .velmo that another init has put there meanwhile.
-  if (!util::renameWithoutReplacing(staging, hidden)) {
-    util::throwIoError(util::pathToText(hidden), "rename", EEXIST);
+  if (!util::renameWithoutReplacing(staging, hidden)) throwHiddenFolderTaken(hidden);
+}
+
+/// What stood at velmo.ini before this run: nothing, or something, with the
+/// bytes when it was a file that could be read.
+struct EarlierSettings {
+  bool existed = false;
+  std::optional<std::string> bytes;
+};
+
+EarlierSettings readEarlierSettings(const fs::path& path) {
+  if (!somethingAt(path)) return {};
+  EarlierSettings earlier{true, std::nullopt};
+  try {
+    earlier.bytes = util::readFileBytes(path);
+  } catch (const std::exception&) {
+    // Not a file, or unreadable: nothing to give back, and nothing removed.
+  }
+  return earlier;
+}
+
+/// A failed init writes no velmo.ini: the one it wrote goes, or gives way to
+/// the earlier file's bytes. What cannot be given back stays, as removing it
+/// would take a name that was there before the run.
+void restoreSettings(const fs::path& path, const EarlierSettings& earlier) noexcept {
+  try {
+    if (earlier.bytes) {
+      util::writeTextFile(path, *earlier.bytes);
+    } else if (!earlier.existed && ::unlink(path.c_str()) == 0) {
+      util::syncDirectory(path.parent_path());
+    }
+  } catch (const std::exception&) {
+    // The failure of init is the one to report.
   }
 }
 
@@ -61,20 +114,31 @@ void initWorkspace(config::Context& context, bool useSystemHeaders,
   // The probe runs whatever the switch says, so both kinds of workspace see
   // the same machine.
   config::SystemCompilerInfo compiler = probeSystemCompiler(runner, environment);
+  const fs::path hidden = root / ".velmo";
+  refuseTakenHiddenFolder(hidden);
+  const fs::path settingsPath = config::velmoConfigPath(context);
+  const EarlierSettings earlier = readEarlierSettings(settingsPath);
   templates::extractResourceArchive(root);
 
   // A folder with .velmo is a workspace, so .velmo appears last and whole:
   // an init stopped before that point leaves a folder where init runs again.
   const fs::path staging = freshStagingFolder(root);
+  bool settingsTouched = false;
   try {
     templates::writeAllTemplateCopies(root, staging);
     config::ConfigFileHandle settings = config::createVelmoConfig(
         context, config::makeDefaultVelmoConfig(root, useSystemHeaders, compiler));
+    // velmo.ini is in place before .velmo, so that a killed init leaves no
+    // workspace or a whole one; a failure from here on takes it back.
+    settingsTouched = true;
     context.flushConfigFile(settings);
     context.flushConfigFile(
         context.createConfigFile(staging / "config", config::defaultVelmoState()));
-    moveIntoPlace(staging, root / ".velmo");
+    moveIntoPlace(staging, hidden);
   } catch (...) {
+    // A staging folder that is gone became .velmo: the workspace is whole,
+    // only the flush after the move failed, and it keeps its velmo.ini.
+    if (settingsTouched && somethingAt(staging)) restoreSettings(settingsPath, earlier);
     (void)util::removeTree(staging);
     throw;
   }

@@ -12,8 +12,10 @@ namespace velmo::commands {
 /// sample library, writes both copies of every built-in template, the default
 /// velmo.ini and .velmo/config, and prints "Initialized velmo directory at
 /// <root>". .velmo is made last, by renaming a complete .velmo.init into place,
-/// so an interrupted init leaves no workspace and can be run again. I/O
-/// failures throw util::IoError.
+/// so an interrupted init leaves no workspace and can be run again. A failed
+/// init takes back the velmo.ini it wrote (an earlier one gets its bytes back);
+/// something other than a folder at .velmo stops it before it writes anything.
+/// I/O failures throw util::IoError.
 void initWorkspace(config::Context& context, bool useSystemHeaders,
                    const util::ProcessRunner& runner = util::systemProcessRunner(),
                    const EnvironmentLookup& environment = systemEnvironment);

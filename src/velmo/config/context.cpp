@@ -65,6 +65,20 @@ void writeConfig(const std::filesystem::path& path, const IniConfig& content) {
   util::writeTextFile(path, renderIniText(content));
 }
 
+// The root enters the read view as a stored value: a "%" in its path would
+// otherwise start a reference when an option expands %(velmoRoot)s. Nothing
+// else needs escaping, as the view is never written out.
+std::string storedRootText(const std::filesystem::path& root) {
+  const std::string text = util::pathToText(root);
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '%') out += '%';
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 bool ConfigPathLess::operator()(const std::filesystem::path& a,
@@ -132,7 +146,7 @@ std::string Context::getPropText(const ConfigFileHandle& handle, std::string_vie
   const auto entry = files_.find(handle.path);
   if (entry == files_.end()) throwMessage("Unknown file handle " + util::pathToText(handle.path));
   Result<IniConfig, ConfigError> view =
-      setOption(entry->second.configParser, "DEFAULT", "velmoRoot", util::pathToText(root_));
+      setOption(entry->second.configParser, "DEFAULT", "velmoRoot", storedRootText(root_));
   if (!view) throwError(view.error());
   view->defaultFallback = true;
   view->expansionDepth = kExpansionDepth;

@@ -72,7 +72,8 @@ class Context {
   void flushConfigFiles() const;
 
   /// The expanded text of an option: the section lower-cased, DEFAULT fallback,
-  /// velmoRoot set in DEFAULT, references expanded to depth 10.
+  /// velmoRoot set in DEFAULT (reading back as the root itself, "%" and all),
+  /// references expanded to depth 10.
   std::string getPropText(const ConfigFileHandle& handle, std::string_view section,
                           std::string_view key) const;
   /// Stores the value under the section as passed and marks the file modified.

@@ -96,11 +96,14 @@ TEST_F(CheckoutTest, NoActiveProblemYetIsFine) {
 }
 
 TEST_F(CheckoutTest, LanguageRunsTheScaffoldStepAlsoForTheActiveProblem) {
-  for (const char* active : {"B", "A"}) {
+  // For the active problem the switch is all that happens, and all that is said.
+  const std::pair<const char*, const char*> cases[] = {{"B", "Checked out problem A\n"}, {"A", ""}};
+  for (const auto& [active, said] : cases) {
     setActive(active);
     fs::remove(dir("A") / "main.cpp");
     features_.calls.clear();
     EXPECT_EQ(checkout("A", "SimpleCpp"), "") << active;
+    EXPECT_EQ(printed_, said) << active;
     EXPECT_TRUE(fs::exists(dir("A") / "main.cpp"));
     EXPECT_EQ(read(dir("A") / ".velmoproblem" / "config"), "[problem]\nlanguage: simplec++\n\n");
     EXPECT_EQ(features_.calls.back(), "beta.created(A)");

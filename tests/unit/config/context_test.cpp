@@ -252,6 +252,11 @@ TEST_F(ContextTest, ReadViewHasTheRootAndExpands) {
   EXPECT_EQ(read("/data/ws/", "core", "include"), "/data/ws//lib");
   EXPECT_EQ(read("/data/ws", "nowhere", "VELMOROOT"), "/data/ws");
   EXPECT_EQ(read("/data/ws", "OWN", "velmoRoot"), "mine");
+  // The root is a path, not configuration text: whatever it holds reads back.
+  for (const std::string root : {"/data/pc%t/ws", "/data/%(core)s", "/data/50%%", "/data/a\rb"}) {
+    EXPECT_EQ(read(root, "core", "include"), root + "/lib");
+    EXPECT_EQ(read(root, "nowhere", "velmoRoot"), root);
+  }
   EXPECT_EQ(read("/data/ws", "Core", "LANGUAGE"), "cpp");
   EXPECT_EQ(read("/data/ws", "DEFAULT", "shared"), "d");
   EXPECT_EQ(read("/data/ws", "DEFAULT", "none"),
