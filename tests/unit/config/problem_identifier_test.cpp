@@ -238,6 +238,12 @@ class FindProblemFromCommandLineTest : public test_support::WorkspaceFixture {
     fs::create_directories(dir("dironly") / "problem.ini");
     fs::create_directories(dir("noini") / ".velmoproblem");
     makeProblem("caf\xe9", "file,stdin,stdout");
+    for (const std::string& id :
+         {std::string(".hidden"), std::string("-x"), std::string("Cpplib"), std::string("cpplib/x"),
+          std::string("a\u009bb"), std::string(250, 'x')}) {
+      fs::create_directories(dir(id));
+      write(dir(id) / "problem.ini", "");
+    }
     outside_ = root_.string() + "_outside";
     fs::create_directories(outside_ / "x");
     write(outside_ / "x" / "problem.ini", "");
@@ -255,10 +261,27 @@ class FindProblemFromCommandLineTest : public test_support::WorkspaceFixture {
 TEST_F(FindProblemFromCommandLineTest, AcceptsOnlyProblemsInsideTheWorkspace) {
   const std::string outsideName = "../" + outside_.filename().string() + "/x";
   const IdCase cases[] = {
-      {"p", true},          {"group/inner", true}, {"group\\..\\p", false}, {"alias", true},
-      {"missing", false},   {"dironly", false},    {"noini", false},        {"escape", false},
-      {outsideName, false}, {"p/..", false},       {"./p", false},          {"", false},
+      {"p", true},
+      {"group/inner", true},
+      {"group\\..\\p", false},
+      {"alias", true},
+      {"missing", false},
+      {"dironly", false},
+      {"noini", false},
+      {"escape", false},
+      {outsideName, false},
+      {"p/..", false},
+      {"./p", false},
+      {"", false},
       {"caf\xe9", false},
+      // Hidden, read as an option, the tool's own, or not to be shown.
+      {".hidden", false},
+      {"-x", false},
+      {"Cpplib", false},
+      {"cpplib/x", false},
+      {"a\u009bb", false},
+      // A name too long for a new problem's files is still a folder to archive.
+      {std::string(250, 'x'), true},
   };
   for (const IdCase& c : cases) {
     EXPECT_EQ(findProblemFromCommandLine(root_, c.id).has_value(), c.accepted) << c.id;
