@@ -33,9 +33,12 @@ std::vector<std::string> listProblemIds(const fs::path& root) {
   std::error_code error;
   fs::directory_iterator it(root, error);
   for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    // The whole name: "a.old" is the problem a.old, which checkout finds.
+    // The whole name: "a.old" is the problem a.old, which checkout finds. Only
+    // a name that checkout takes as it is: the next problem is checked out
+    // after the move, when a refusal would leave the state file naming the
+    // archived one.
     std::string name = it->path().filename().string();
-    if (config::findProblemFromCommandLine(root, name)) ids.push_back(std::move(name));
+    if (config::findProblemToCheckOut(root, name) == name) ids.push_back(std::move(name));
   }
   if (error) util::throwIoError(util::pathToText(root), "list directory", error.value());
   std::sort(ids.begin(), ids.end());

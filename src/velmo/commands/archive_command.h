@@ -15,8 +15,9 @@ class Context;
 
 namespace velmo::commands {
 
-/// The names of the root's entries that hold a problem (see
-/// config::findProblemFromCommandLine), whole, sorted by code point.
+/// The names of the root's entries that hold a problem that checkout takes by
+/// that very name (see config::findProblemToCheckOut), whole, sorted by code
+/// point.
 std::vector<std::string> listProblemIds(const std::filesystem::path& root);
 
 /// Under the workspace lock: "Problem <id> doesn't exist" unless the trimmed

@@ -14,13 +14,16 @@ namespace velmo::commands {
 void checkoutProblem(config::Context& context, const std::string& argument,
                      const std::optional<std::string>& language, import::FeatureTable features) {
   if (argument.empty()) return;
-  const std::string problemId = config::trimProblemIdFromCommandLine(argument);
   // The identifier becomes the active problem, so it must also be one that
-  // the state file can name (one folder, no "/").
-  if (!config::isProblemIdFromStateFile(problemId) ||
-      !config::findProblemFromCommandLine(context.root(), problemId)) {
-    config::throwMessage("Problem " + util::nameToText(problemId) + " doesn't exist");
+  // the state file names and gives back as it is (one folder, no white space
+  // at either end): the line printed below names what the next command finds.
+  const std::optional<std::string> found = config::findProblemToCheckOut(context.root(), argument);
+  if (!found) {
+    config::throwMessage("Problem " +
+                         util::nameToText(config::trimProblemIdFromCommandLine(argument)) +
+                         " doesn't exist");
   }
+  const std::string& problemId = *found;
 
   const std::string current = config::catchError(
       context, [&] { return config::getActiveProblem(context); },

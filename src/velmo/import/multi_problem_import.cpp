@@ -6,13 +6,17 @@
 #include "velmo/config/context.h"
 #include "velmo/import/problem_activation.h"
 #include "velmo/util/concurrent_groups.h"
+#include "velmo/util/escaped_text.h"
 
 namespace velmo::import {
 
 Result<types::ParsedProblem> fetchAndParseProblem(std::string_view url,
                                                   ProblemParserTable parsers) {
   std::optional<types::ProblemParser> parser = findProblemParser(url, parsers);
-  if (!parser) return unexpected("Couldn't find problem parser for URL: " + std::string(url));
+  if (!parser) {
+    return unexpected("Couldn't find problem parser for URL: " +
+                      util::escapeControlCharacters(url));
+  }
   return parser->parseProblemFromUrl(url);
 }
 
@@ -25,15 +29,17 @@ void parseProblems(config::Context& context, std::size_t groupSize,
 
   std::vector<std::string> failures;
   for (std::size_t i = urls.size(); i-- > 0;) {
+    // The links came from a page: shown with their control characters escaped.
+    const std::string url = util::escapeControlCharacters(urls[i]);
     const Result<types::ParsedProblem>& parsed = fetched[i];
     if (!parsed) {
-      failures.push_back(urls[i] + ": " + parsed.error());
+      failures.push_back(url + ": " + parsed.error());
       continue;
     }
     config::catchError(
         context, [&] { saveParsedProblem(context, parsed->problem, parsed->tests, features); },
         [&](const config::ConfigError& error) {
-          failures.push_back(urls[i] + ": " + config::describeError(error));
+          failures.push_back(url + ": " + config::describeError(error));
         });
   }
   if (failures.empty()) return;

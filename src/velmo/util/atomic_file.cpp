@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <system_error>
@@ -18,9 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view kTemporaryEnd = ".tmp";
+constexpr std::uint64_t kRandomLimit = 1000000000;  // nine digits at most
+static_assert(std::string_view("999999999").size() + kTemporaryEnd.size() ==
+              kTemporaryNameExtraBytes);
+
 std::string randomPart() {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
-  return std::to_string(generator() % 1000000000);
+  return std::to_string(generator() % kRandomLimit);
 }
 
 // A symbolic link is kept: the file it points to is the one replaced.
@@ -37,7 +43,7 @@ fs::path folderOf(const fs::path& path) {
 }
 
 fs::path temporaryBeside(const fs::path& path) {
-  return folderOf(path) / (path.filename().string() + randomPart() + ".tmp");
+  return folderOf(path) / (path.filename().string() + randomPart() + std::string(kTemporaryEnd));
 }
 
 void renameOver(const fs::path& from, const fs::path& to) {

@@ -3,12 +3,17 @@
 // a cut or empty file; and the rename that puts a finished folder in place.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
 #include "velmo/util/file_descriptor.h"
 
 namespace velmo::util {
+
+/// The most bytes that a temporary name adds to its target's name: a name
+/// that must fit in the file system has to leave this much room.
+inline constexpr std::size_t kTemporaryNameExtraBytes = 13;
 
 /// A new temporary file "<name><random>.tmp" beside the target, renamed over
 /// it by commit(); until then the target is untouched, and a file that is

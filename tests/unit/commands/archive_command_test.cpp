@@ -34,15 +34,18 @@ class ArchiveTest : public test_support::ProblemsFixture {
 };
 
 TEST_F(ArchiveTest, ListsProblemFoldersByCodePoint) {
-  for (const char* id : {"c", "a", "B", "A1", "A", "A.old", ".hidden", "Ä"}) {
+  for (const char* id : {"c", "a", "B", "A1", "A", "A.old", "Ä"}) {
     makeProblem(id, "file,stdin,stdout");
   }
-  makeProblem("caf\xe9", "file,stdin,stdout");
+  // Names that checkout would refuse or change: none may be the next problem.
+  for (const char* id : {"caf\xe9", ".hidden", " lead", "trail ", "A\\", "\\B", "a\nb", "-rf",
+                         "cpplib", "E\u009b2J"}) {
+    makeProblem(id, "file,stdin,stdout");
+  }
   fs::create_directories(dir("noini"));
   fs::create_directories(dir("dironly") / "problem.ini");
   write(root_ / "file", "");
-  EXPECT_THAT(listProblemIds(root_),
-              ElementsAre(".hidden", "A", "A.old", "A1", "B", "a", "c", "Ä"));
+  EXPECT_THAT(listProblemIds(root_), ElementsAre("A", "A.old", "A1", "B", "a", "c", "Ä"));
 }
 
 TEST_F(ArchiveTest, ArchivingTheActiveProblemChecksOutTheNextOne) {

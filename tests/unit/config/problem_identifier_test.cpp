@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "support/workspace_fixture.h"
+#include "velmo/config/context.h"
+#include "velmo/config/workspace_state.h"
+#include "velmo/util/text_file.h"
 
 namespace velmo::config {
 namespace {
@@ -36,7 +39,7 @@ TEST(ProblemIdFromPageTest, NamesOneFolderThatSurvivesTheConfigurationFiles) {
       {"a b", true},
       {"a.b", true},
       {"Задача", true},
-      {"...", true},
+      {"...", false},
       {"", false},
       {".", false},
       {"..", false},
@@ -77,6 +80,132 @@ TEST(ProblemIdFromPageTest, NamesOneFolderThatSurvivesTheConfigurationFiles) {
   }
 }
 
+// Every source: the command line (a new problem, checkout), a page, a request
+// and the state file. Each folder exists and holds a problem.ini, so a refusal
+// is the rule's and not a missing problem's.
+class IdentifierFromEverySourceTest : public test_support::WorkspaceFixture {
+ protected:
+  bool canCheckOut(const std::string& id) {
+    std::error_code error;
+    fs::create_directories(root_ / id, error);
+    if (!error && fs::is_directory(root_ / id)) write(root_ / id / "problem.ini", "");
+    return findProblemToCheckOut(root_, id).has_value();
+  }
+};
+
+TEST_F(IdentifierFromEverySourceTest, NamesThatShowOrStoreAsOthersOrTakeTheRootsFilesAreRefused) {
+  const std::string refused[] = {
+      std::string(250, 'x'),
+      std::string(maxProblemIdBytes() + 1, 'x'),
+      "E\u009b2J\u009b31mRED",  // the 8-bit CSI
+      "\u009bA",
+      "a\u0085b",  // next line
+      "a\u0080",
+      "a\u009f",
+      "a\u200bb",  // zero-width space
+      "a\u200fb",
+      "\ufeffa",   // byte-order mark
+      "a\u00adb",  // soft hyphen
+      "a\u061cb",
+      "submission.cpp",
+      "SUBMISSION.CPP",
+      "submission.cs",
+      "VELMO.INI",
+      "velmo.workspace",
+      "cpplib",
+      "Include",
+      "templates",
+      "velmo_archive",
+      ".velmo",
+      ".velmo.init",
+      ".git",
+      ".a",
+      "-rf",
+      "-",
+      " lead",
+      "trail ",
+      "a\nb",
+      "a\rb",
+      "a\x1b[31m",
+  };
+  for (const std::string& id : refused) {
+    EXPECT_FALSE(isProblemIdFromStateFile(id)) << id;
+    EXPECT_FALSE(isProblemIdFromPage(id)) << id;
+    EXPECT_FALSE(isProblemIdFromRequest(id)) << id;
+    EXPECT_FALSE(isNewProblemIdFromCommandLine(id)) << id;
+    EXPECT_FALSE(canCheckOut(id)) << id;
+  }
+}
+
+TEST_F(IdentifierFromEverySourceTest, OrdinaryNamesAreAccepted) {
+  const std::pair<std::string, bool> cases[] = {
+      // The name, and whether `problem <name>` (ASCII letters, digits, "_" and
+      // "-" only) takes it too.
+      {"A", true},        {"cf1234A", true},
+      {"a-b_c", true},    {"submission_cpp", true},
+      {"cpplib-2", true}, {std::string(maxProblemIdBytes(), 'x'), true},
+      {"Задача", false},  {"日本語", false},
+      {"café", false},    {"gcjA. Sum", false},
+      {"a.git", false},   {"a-", true},
+  };
+  for (const auto& [id, fromCommandLine] : cases) {
+    EXPECT_TRUE(isProblemIdFromStateFile(id)) << id;
+    EXPECT_TRUE(isProblemIdFromPage(id)) << id;
+    EXPECT_TRUE(isProblemIdFromRequest(id)) << id;
+    EXPECT_EQ(isNewProblemIdFromCommandLine(id), fromCommandLine) << id;
+    EXPECT_TRUE(canCheckOut(id)) << id;
+  }
+}
+
+// The longest identifier still leaves room for every file named after it and
+// for the temporary name each is written through.
+TEST_F(IdentifierFromEverySourceTest, TheLongestIdentifiersFilesCanBeWritten) {
+  const std::string id(maxProblemIdBytes(), 'x');
+  fs::create_directories(root_ / id);
+  for (const std::string& name :
+       {id + ".cpp", id + ".cs", id + "_test.cpp", id + "_test.cs", id + ".project"}) {
+    EXPECT_NO_THROW(util::writeTextFile(root_ / id / name, "x")) << name.size();
+  }
+}
+
+// A name that checkout accepts is stored in the state file and read back by
+// the next command: it must come back as it went in.
+TEST_F(IdentifierFromEverySourceTest, AcceptedNamesReadBackFromTheStateFileAsThemselves) {
+  const IdCase cases[] = {
+      {"a b", true},
+      {"a  b", true},
+      {"a%b", true},
+      {"%(velmoRoot)s", true},
+      {"a%%", true},
+      {"a\\b", true},
+      {"#a", true},
+      {";a", true},
+      {"a=b", true},
+      {"a: b", true},
+      {"[a]", true},
+      {"a\u00a0b", true},
+      {"café", true},
+      // Trimmed, joined or cut by the file format.
+      {" lead", false},
+      {"trail ", false},
+      {"\ta", false},
+      {"a\n b", false},
+      {"a\n#b", false},
+      {"a\rb", false},
+  };
+  for (const IdCase& c : cases) {
+    EXPECT_EQ(canCheckOut(c.id), c.accepted) << c.id;
+    if (!c.accepted) continue;
+    {
+      config::Context context(root_);
+      setActiveProblem(context, c.id);
+      context.flushConfigFiles();
+    }
+    config::Context next(root_);
+    EXPECT_EQ(getActiveProblem(next), c.id);
+  }
+}
+
 TEST(NewProblemIdFromCommandLineTest, AllowsAsciiLettersDigitsUnderscoreAndHyphen) {
   const IdCase cases[] = {
       {"abc_1-X", true},        {"", false},    {"main", false}, {"submission", false},
@@ -109,6 +238,12 @@ class FindProblemFromCommandLineTest : public test_support::WorkspaceFixture {
     fs::create_directories(dir("dironly") / "problem.ini");
     fs::create_directories(dir("noini") / ".velmoproblem");
     makeProblem("caf\xe9", "file,stdin,stdout");
+    for (const std::string& id :
+         {std::string(".hidden"), std::string("-x"), std::string("Cpplib"), std::string("cpplib/x"),
+          std::string("a\u009bb"), std::string(250, 'x')}) {
+      fs::create_directories(dir(id));
+      write(dir(id) / "problem.ini", "");
+    }
     outside_ = root_.string() + "_outside";
     fs::create_directories(outside_ / "x");
     write(outside_ / "x" / "problem.ini", "");
@@ -126,10 +261,27 @@ class FindProblemFromCommandLineTest : public test_support::WorkspaceFixture {
 TEST_F(FindProblemFromCommandLineTest, AcceptsOnlyProblemsInsideTheWorkspace) {
   const std::string outsideName = "../" + outside_.filename().string() + "/x";
   const IdCase cases[] = {
-      {"p", true},          {"group/inner", true}, {"group\\..\\p", false}, {"alias", true},
-      {"missing", false},   {"dironly", false},    {"noini", false},        {"escape", false},
-      {outsideName, false}, {"p/..", false},       {"./p", false},          {"", false},
+      {"p", true},
+      {"group/inner", true},
+      {"group\\..\\p", false},
+      {"alias", true},
+      {"missing", false},
+      {"dironly", false},
+      {"noini", false},
+      {"escape", false},
+      {outsideName, false},
+      {"p/..", false},
+      {"./p", false},
+      {"", false},
       {"caf\xe9", false},
+      // Hidden, read as an option, the tool's own, or not to be shown.
+      {".hidden", false},
+      {"-x", false},
+      {"Cpplib", false},
+      {"cpplib/x", false},
+      {"a\u009bb", false},
+      // A name too long for a new problem's files is still a folder to archive.
+      {std::string(250, 'x'), true},
   };
   for (const IdCase& c : cases) {
     EXPECT_EQ(findProblemFromCommandLine(root_, c.id).has_value(), c.accepted) << c.id;
@@ -152,8 +304,32 @@ TEST(ReservedProblemIdTest, SaysWhatTheToolKeepsUnderTheName) {
     EXPECT_TRUE(isReservedProblemId(id)) << id;
     EXPECT_EQ(reservedProblemIdMessage(id), message);
   }
-  for (const char* id : {"Main", "velmo_archiv", "VELMO_ARCHIVE", "velmo", "archive"}) {
+  for (const char* id : {"Main", "velmo_archiv", "velmo", "archive", "submission.c", "cpplib2"}) {
     EXPECT_FALSE(isReservedProblemId(id)) << id;
+  }
+}
+
+TEST(ReservedProblemIdTest, TheRootsOwnEntriesAreReservedWhateverTheirLetterCase) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"VELMO_ARCHIVE",
+       "Problem ID VELMO_ARCHIVE is reserved: velmo keeps archived problems in velmo_archive"},
+      {"submission.cpp",
+       "Problem ID submission.cpp is reserved: velmo writes its own submission.cpp"},
+      {"Submission.CS", "Problem ID Submission.CS is reserved: velmo writes its own submission.cs"},
+      {"cpplib", "Problem ID cpplib is reserved: velmo keeps its own cpplib in the workspace root"},
+      {"Include",
+       "Problem ID Include is reserved: velmo keeps its own include in the workspace root"},
+      {"TEMPLATES",
+       "Problem ID TEMPLATES is reserved: velmo keeps its own templates in the workspace root"},
+      {"velmo.ini",
+       "Problem ID velmo.ini is reserved: velmo keeps its own velmo.ini in the workspace root"},
+      {"Velmo.Workspace",
+       "Problem ID Velmo.Workspace is reserved: velmo keeps its own "
+       "velmo.workspace in the workspace root"},
+  };
+  for (const auto& [id, message] : cases) {
+    EXPECT_TRUE(isReservedProblemId(id)) << id;
+    EXPECT_EQ(reservedProblemIdMessage(id), message);
   }
 }
 
@@ -179,6 +355,11 @@ TEST(FileNameFromPageTest, IsAPlainNameInTheProblemFolder) {
       {"in\u202Etxt.exe", false},
       {"in\u2067.txt", false},
       {"in\u2028.txt", false},
+      {"in\u009b31m.txt", false},
+      {"in\u0085.txt", false},
+      {"in\u200b.txt", false},
+      {"\ufeffin.txt", false},
+      {"in\u00ad.txt", false},
       // problem.ini reads these back as the standard streams.
       {"stdin", false},
       {"stdout", false},

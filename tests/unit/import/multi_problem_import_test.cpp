@@ -87,6 +87,20 @@ TEST_F(ParseProblemsTest, FailuresAreReportedTogetherInSavingOrder) {
                                                         "https://j/c", "https://j/dup"));
 }
 
+// The links come from a page: a terminal must not read them as controls. (A
+// parser escapes its own errors; this fake one does not.)
+TEST_F(ParseProblemsTest, FailedUrlsAreShownWithTheirControlsEscaped) {
+  pages_["https://j/a\x1b[31m"] = "a";
+  fs::create_directories(dir("a"));
+  EXPECT_EQ(import({"https://j/a\x1b[31m", "https://j/\x1b]0;t\x07", "https://nowhere/\u009b"}),
+            "Some problems failed to parse.\n"
+            "https://nowhere/\\u009b: Couldn't find problem parser for URL: "
+            "https://nowhere/\\u009b\n"
+            "https://j/\\x1b]0;t\\x07: no page https://j/\x1b]0;t\x07\n"
+            "https://j/a\\x1b[31m: Problem directory already exists: " +
+                (root_ / "a").string() + "\n");
+}
+
 TEST_F(ParseProblemsTest, FailedSaveForgetsItsConfigurationChanges) {
   page("a");
   page("b");
