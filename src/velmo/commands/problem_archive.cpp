@@ -13,6 +13,7 @@
 #include "velmo/util/fs_helpers.h"
 #include "velmo/util/io_error.h"
 #include "velmo/util/text_file.h"
+#include "velmo/util/tree_removal.h"
 
 namespace velmo::commands {
 namespace {

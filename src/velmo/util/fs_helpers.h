@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,9 +77,5 @@ void createDirectory(const std::filesystem::path& path);
 /// Creates the directory with every missing parent; existing ones are
 /// accepted. Throws IoError "<path>: create directory: ...".
 void createDirectories(const std::filesystem::path& path);
-/// Removes the path and, for a directory, everything below it, depth first,
-/// without following links. Gives the first failure ("<path>: <the system's
-/// text>") and leaves what was not removed yet in place.
-std::optional<std::string> removeTree(const std::filesystem::path& path);
 
 }  // namespace velmo::util
