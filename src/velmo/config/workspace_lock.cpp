@@ -51,6 +51,7 @@ WorkspaceLockScope::WorkspaceLockScope(Context& context) : context_(context) {
   bool useLock = getUseLock(context);
   ConfigFileHandle temporary = context.openTemporaryConfig();
   bool haveLock = getPropWithDefault<bool>(context, temporary, kFlagSection, kFlagKey, false);
+  nested_ = haveLock;
   if (!useLock || haveLock) return;
 
   std::filesystem::path path = workspaceLockPath(context);
@@ -60,6 +61,10 @@ WorkspaceLockScope::WorkspaceLockScope(Context& context) : context_(context) {
                  ". Make sure that another instance of velmo is not running.");
   }
   context.setProp<bool>(temporary, kFlagSection, kFlagKey, true);
+}
+
+void WorkspaceLockScope::writeBack() {
+  if (!nested_) context_.flushModifiedConfigFiles();
 }
 
 WorkspaceLockScope::~WorkspaceLockScope() {
