@@ -218,6 +218,13 @@ def velmo_killed_at(calls, when, *args, cwd, env=None):
                         env)
 
 
+def velmo_failing_at(calls, when, error, *args, cwd, env=None):
+    """Runs the binary under strace, its when-th call of the system call
+    failing with the error ("EACCES") instead of taking effect."""
+    return _velmo_under(["strace", "-f", "-qq", "-o", "/dev/null",
+                         "-e", f"inject={calls}:error={error}:when={when}"], args, cwd, env)
+
+
 def _velmo_under(tracer, args, cwd, env=None):
     environment = dict(os.environ)
     for name, value in (env or {}).items():

@@ -18,11 +18,13 @@ std::filesystem::path workspaceLockPath(const Context& context);
 /// Holds the workspace lock for the lifetime of the object, unless velmo.ini
 /// turns locking off (core.use_lock) or this context holds it already (the
 /// flag have_lock of its temporary configuration), in which case it does
-/// nothing. Taking the lock waits no longer than the context's lock patience
-/// (not at all on the command line): when another opening still holds it the
-/// constructor stops the command with "Couldn't lock file <path>. Make sure
-/// that another instance of velmo is not running.". A lock file that cannot be
-/// opened is an IoError. The lock is released however the scope ends.
+/// nothing. Taking the lock removes the temporary files that killed runs left
+/// at the root, in .velmo and in templates. Taking the lock waits no longer
+/// than the context's lock patience (not at all on the command line): when
+/// another opening still holds it the constructor stops the command with
+/// "Couldn't lock file <path>. Make sure that another instance of velmo is
+/// not running.". A lock file that cannot be opened is an IoError. The lock
+/// is released however the scope ends.
 class WorkspaceLockScope {
  public:
   explicit WorkspaceLockScope(Context& context);

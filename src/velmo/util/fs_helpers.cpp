@@ -115,6 +115,7 @@ void copyTreeInto(const fs::path& source, const fs::path& parent, TreeCopy& copy
   std::vector<fs::path> files;
   std::vector<std::pair<fs::path, Identity>> directories;
   for (const fs::path& entry : entries) {
+    if (isTemporaryFileName(entry.filename().native())) continue;
     struct stat status;
     if (::lstat(entry.c_str(), &status) != 0) continue;
     if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) files.push_back(entry);

@@ -66,7 +66,8 @@ void copyFileToDir(const std::filesystem::path& source, const std::filesystem::p
 /// of a directory first (through copyFileToDir, links kept as links), then its
 /// subdirectories, depth first. No link is ever followed, so the copy holds
 /// exactly the tree; the target tree itself is not copied again; entries that
-/// are neither regular files, links nor directories are skipped. Throws
+/// are neither regular files, links nor directories are skipped, and so are
+/// temporary files of unfinished writes (isTemporaryFileName). Throws
 /// IoError at the first failure and keeps what was copied before it.
 void copyTree(const std::filesystem::path& source, const std::filesystem::path& parent);
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "velmo/util/atomic_file.h"
 #include "velmo/util/file_descriptor.h"
 #include "velmo/util/io_error.h"
 #include "velmo/util/text_file.h"
@@ -100,6 +102,34 @@ FileDescriptor openOwnFolder(const fs::path& path) {
   throwIoError(pathToText(path), "open", error);
 }
 
+/// Removes the entry when it is a temporary file whose lock is free. The
+/// lock is held through the removal, and the name must still lead to the
+/// file locked (a writer may have renamed it into place meanwhile).
+void removeIfStale(int folder, const char* name) {
+  FileDescriptor file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat opened;
+  if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+  if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return;
+  struct stat named;
+  if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+    (void)::unlinkat(folder, name, 0);
+  }
+}
+
+void removeStaleIn(int folder, TemporarySearch search) {
+  std::vector<std::string> names;
+  if (listNames(folder, {}, names)) return;
+  for (const std::string& name : names) {
+    if (isTemporaryFileName(name)) {
+      removeIfStale(folder, name.c_str());
+    } else if (search == TemporarySearch::Tree) {
+      FileDescriptor child(::openat(folder, name.c_str(), kFolderFlags));
+      if (child.get() >= 0) removeStaleIn(child.get(), search);
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> removeTree(const fs::path& path) {
@@ -129,6 +159,11 @@ void emptyOwnFolder(const fs::path& folder) {
   const FileDescriptor opened = openOwnFolder(folder);
   if (opened.get() < 0) return;
   if (auto failure = removeContents(opened.get(), folder)) throw IoError(*failure);
+}
+
+void removeStaleTemporaryFiles(const fs::path& folder, TemporarySearch search) {
+  FileDescriptor opened(::open(folder.c_str(), kFolderFlags));
+  if (opened.get() >= 0) removeStaleIn(opened.get(), search);
 }
 
 }  // namespace velmo::util

@@ -35,4 +35,17 @@ void createOwnFolder(const std::filesystem::path& path);
 /// removed. Throws IoError at the first failure.
 void emptyOwnFolder(const std::filesystem::path& folder);
 
+/// How far removeStaleTemporaryFiles looks: the folder's own entries, or its
+/// whole tree (links never followed).
+enum class TemporarySearch { Folder, Tree };
+
+/// Removes the temporary files (isTemporaryFileName) in the folder that no
+/// running writer holds: a writer keeps its temporary file locked from its
+/// creation to its rename or removal, so one whose lock is free was left by
+/// a killed run. Only regular files are removed (a temporary link, which no
+/// lock marks, stays). A folder that is missing or a link is left alone;
+/// failures are ignored, the files then stay for a later cleanup.
+void removeStaleTemporaryFiles(const std::filesystem::path& folder,
+                               TemporarySearch search = TemporarySearch::Folder);
+
 }  // namespace velmo::util

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "velmo/util/file_lock.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::util {
@@ -139,6 +140,34 @@ TEST_F(TreeRemovalTest, OwnFolderIsMadeOrAcceptedWhenItIsOne) {
   EXPECT_TRUE(isOwnFolder(tree()));
   EXPECT_NO_THROW(createOwnFolder(tree()));
   EXPECT_THROW(createOwnFolder(dir() / "missing" / "below"), IoError);
+}
+
+TEST_F(TreeRemovalTest, StaleTemporaryFilesGoAndLiveOnesAndLookAlikesStay) {
+  const std::vector<std::string> stale = {"a.velmo-000000001.tmp", "sub/b.velmo-000000002.tmp",
+                                          "sub/deeper/c.velmo-000000003.tmp"};
+  const std::vector<std::string> kept = {"live.velmo-000000004.tmp", "notes.tmp",
+                                         "sub/d.velmo-5.tmp", "sub/plain.txt"};
+  for (const std::string& name : stale) write("tree/" + name, "half");
+  for (const std::string& name : kept) write("tree/" + name, "kept");
+  fs::create_directory_symlink(dir() / "outside", tree() / "sub" / "out");
+  write("outside/e.velmo-000000006.tmp", "not ours");
+  fs::create_symlink("anywhere", tree() / "link.velmo-000000007.tmp");
+  auto live = FileLock::tryLock(tree() / "live.velmo-000000004.tmp");
+  ASSERT_TRUE(live);
+
+  removeStaleTemporaryFiles(tree());
+  EXPECT_FALSE(fs::exists(tree() / stale[0]));
+  EXPECT_TRUE(fs::exists(tree() / stale[1]));
+
+  removeStaleTemporaryFiles(tree(), TemporarySearch::Tree);
+  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(tree() / name)) << name;
+  for (const std::string& name : kept) EXPECT_EQ(read("tree/" + name), "kept") << name;
+  EXPECT_EQ(read("outside/e.velmo-000000006.tmp"), "not ours");
+  EXPECT_TRUE(fs::is_symlink(tree() / "link.velmo-000000007.tmp"));
+  // Through a link in the folder's place, nothing.
+  fs::create_directory_symlink(dir() / "outside", dir() / "linked");
+  removeStaleTemporaryFiles(dir() / "linked", TemporarySearch::Tree);
+  EXPECT_EQ(read("outside/e.velmo-000000006.tmp"), "not ours");
 }
 
 TEST_F(TreeRemovalTest, AMissingPathIsAFailureNamingIt) {
