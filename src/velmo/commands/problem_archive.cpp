@@ -85,12 +85,12 @@ ArchiveMove moveProblemToArchive(const fs::path& root, std::string_view problemI
     throw util::IoError(util::pathToText(source) + ": can't archive a folder into itself");
   }
 
+  // What killed writers left goes first; it would move with the folder.
+  util::removeStaleTemporaryFiles(source, util::TemporarySearch::Tree);
   // One rename moves the folder whole: a kill leaves it in one place or the
   // other, never half deleted. A problem folder that is a link is archived
   // as what it leads to (a moved link would keep none of it) and the link
   // removed, as across file systems, where no rename reaches.
-  // What killed writers left goes first; it would move with the folder.
-  util::removeStaleTemporaryFiles(source, util::TemporarySearch::Tree);
   struct stat status;
   if (::lstat(source.c_str(), &status) == 0 && !S_ISLNK(status.st_mode)) {
     util::createDirectories(move.destination.parent_path());
