@@ -208,7 +208,8 @@ def test_contest_failures_are_reported_together_and_saved_problems_stay(workspac
                        f"{problem_url(9, 'A')}: Problem directory already exists: "
                        f"{workspace}/cf9A\n\n")
     expect_status(run, FAILURE)
-    expect_file(workspace / ".velmo" / "config", "[core]\nproblem: \n\n")
+    # The saved problem is active, as its line reports, whatever came after.
+    expect_file(workspace / ".velmo" / "config", "[core]\nproblem: cf9C\n\n")
     # Written at once, with the language of its scaffold, whatever came after.
     expect_file(workspace / "cf9C" / ".velmoproblem" / "config",
                 "[problem]\nlanguage: simplec++\n\n")

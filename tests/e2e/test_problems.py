@@ -194,8 +194,9 @@ def test_new_problem_with_lang_and_an_unknown_lang(workspace):
     expect_status(run, FAILURE)
     expect_stdout(run, "Problem successfully created in folder q\n"
                        "Unknown or unsupported language: nosuch\n")
+    # q was made and activated, as its line says, before the language failed.
     assert (workspace / "q" / "q.cpp").is_file()
-    assert state(workspace) == "[core]\nproblem: p\n\n"
+    assert state(workspace) == "[core]\nproblem: q\n\n"
 
 
 def test_test_list_follows_the_problem_files(workspace):

@@ -73,8 +73,10 @@ def test_a_failed_write_to_standard_output_is_an_input_output_failure(scratch, a
                                    stderr=subprocess.PIPE, text=True)
     assert completed.returncode == 1, completed.stderr
     assert completed.stderr == "velmo: <stdout>: write: No space left on device\n"
-    # The failed command writes no configuration back. The line reports a
-    # problem that is whole by then, and a problem in place is never removed.
-    assert (scratch / ".velmo" / "config").read_bytes() == state
+    # The line reports a problem that is whole and active by then, and a
+    # problem in place is never removed; the other commands write nothing.
     if args[0] == "problem":
         assert (scratch / "zz" / "problem.ini").is_file() and (scratch / "zz" / "zz.cpp").is_file()
+        assert (scratch / ".velmo" / "config").read_bytes() == b"[core]\nproblem: zz\n\n"
+    else:
+        assert (scratch / ".velmo" / "config").read_bytes() == state

@@ -218,11 +218,13 @@ def velmo_killed_at(calls, when, *args, cwd, env=None):
                         env)
 
 
-def velmo_failing_at(calls, error, *args, cwd, env=None):
-    """Runs the binary under strace with every call of the system call failing
-    with the error ("EEXIST") without taking effect. env as for traced_calls."""
-    return _velmo_under(["strace", "-f", "-qq", "-o", "/dev/null",
-                         "-e", f"inject={calls}:error={error}"], args, cwd, env)
+def velmo_failing_at(calls, error, *args, cwd, env=None, when=None):
+    """Runs the binary under strace with the system call failing with the
+    error ("EEXIST") without taking effect: every call of it, or with when
+    (strace's step expression, "3" or "2+") only the calls it selects. env as
+    for traced_calls."""
+    inject = f"inject={calls}:error={error}" + (f":when={when}" if when is not None else "")
+    return _velmo_under(["strace", "-f", "-qq", "-o", "/dev/null", "-e", inject], args, cwd, env)
 
 
 def _velmo_under(tracer, args, cwd, env=None):

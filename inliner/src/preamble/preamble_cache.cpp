@@ -110,6 +110,13 @@ private:
   bool locked = false;
 };
 
+// Whether the cache folder is a folder itself, not a link to one: nothing is
+// removed or written through a link in its place, and the cache goes unused.
+bool isOwnFolder(const std::string &folder) {
+  struct stat status;
+  return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 bool sameFile(const struct stat &a, const struct stat &b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -156,10 +163,17 @@ std::vector<ListedEntry> listEntries(DIR *directory) {
 
 // Keeps the capacity most recently used entries of the folder.
 void removeLeastRecentlyUsed(const std::string &folder, std::size_t capacity) {
-  std::unique_ptr<DIR, int (*)(DIR *)> directory(::opendir(folder.c_str()),
-                                                 &::closedir);
-  if (!directory)
+  // Opened without following a link, so every removal below is made in the
+  // folder itself.
+  int fd =
+      ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
     return;
+  std::unique_ptr<DIR, int (*)(DIR *)> directory(::fdopendir(fd), &::closedir);
+  if (!directory) {
+    ::close(fd);
+    return;
+  }
   std::vector<ListedEntry> entries = listEntries(directory.get());
   if (entries.size() <= capacity)
     return;
@@ -183,6 +197,8 @@ PreambleCache::PreambleCache(std::string folder, std::string lockFile,
 
 std::optional<LoadedPreamble>
 PreambleCache::find(const std::string &key) const {
+  if (!isOwnFolder(folder))
+    return std::nullopt;
   std::string path = folder + "/" + entryName(key);
   // Not blocking: a FIFO put in place of an entry must not stall the build.
   FileDescriptor file(
@@ -233,6 +249,8 @@ void PreambleCache::store(const std::string &key, const PreambleFacts &facts,
     return;
   // Only the folder itself is made: a missing workspace is not recreated.
   if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+    return;
+  if (!isOwnFolder(folder))
     return;
   std::string path = folder + "/" + entryName(key);
   std::string temporary =

@@ -35,7 +35,8 @@ public:
   /// Entries live in folder (made when the first entry is stored); they are
   /// put in place and removed only while holding an exclusive flock on
   /// lockFile, the workspace lock. At most capacity entries stay; the least
-  /// recently used go first.
+  /// recently used go first. A symbolic link in the folder's place leaves
+  /// the cache unused: nothing is read, written or removed through it.
   PreambleCache(std::string folder, std::string lockFile,
                 std::size_t capacity = 4);
 

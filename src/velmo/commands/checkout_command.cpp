@@ -46,9 +46,10 @@ void checkoutProblem(config::Context& context, const std::string& argument,
     config::setActiveProblem(context, problemId);
     import::runFeatureHooks(context, &types::Feature::onProblemCheckedOut, problemId, features);
     if (language) import::switchLanguage(context, *language, features);
-    // On disk before the lock goes: a command that takes the lock next (an
-    // archive of this problem) must see the switch.
-    context.flushConfigFile(config::readVelmoState(context));
+    // On disk before the lock goes, and before the line that reports it: a
+    // command that takes the lock next (an archive of this problem) must see
+    // the switch and the problem's language.
+    context.flushModifiedConfigFiles();
     util::putTextLn("Checked out problem " + problemId);
     held.release();
   });

@@ -7,7 +7,6 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "velmo/config/config_error.h"
 #include "velmo/config/default_contents.h"
@@ -18,9 +17,9 @@
 #include "velmo/types/unicode.h"
 #include "velmo/util/atomic_file.h"
 #include "velmo/util/console.h"
-#include "velmo/util/fs_helpers.h"
 #include "velmo/util/io_error.h"
 #include "velmo/util/text_file.h"
+#include "velmo/util/tree_removal.h"
 
 namespace velmo::commands {
 namespace {
@@ -42,11 +41,11 @@ void refuseUnstorableRoot(const fs::path& root) {
 /// interrupted init left there is discarded.
 fs::path freshStagingFolder(const fs::path& root) {
   const fs::path staging = root / ".velmo.init";
-  std::error_code error;
-  fs::remove_all(staging, error);
-  if (error) util::throwIoError(util::pathToText(staging), "remove", error.value());
-  fs::create_directory(staging, error);
-  if (error) util::throwIoError(util::pathToText(staging), "create directory", error.value());
+  // Never through a link: one in its place is refused and left alone.
+  if (util::isOwnFolder(staging)) {
+    if (auto failure = util::removeTree(staging)) throw util::IoError(*failure);
+  }
+  util::createOwnFolder(staging);
   return staging;
 }
 

@@ -10,9 +10,11 @@
 #include <system_error>
 #include <vector>
 
+#include "velmo/util/atomic_file.h"
 #include "velmo/util/fs_helpers.h"
 #include "velmo/util/io_error.h"
 #include "velmo/util/text_file.h"
+#include "velmo/util/tree_removal.h"
 
 namespace velmo::commands {
 namespace {
@@ -27,6 +29,8 @@ void copyContents(const fs::path& source, const fs::path& destination) {
   std::vector<fs::path> entries = util::listDirectory(source);
   std::vector<fs::path> directories;
   for (const fs::path& entry : entries) {
+    // A temporary file is no part of the problem: a live one is its writer's.
+    if (util::isTemporaryFileName(entry.filename().native())) continue;
     struct stat status;
     if (::lstat(entry.c_str(), &status) != 0) continue;
     if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) util::copyFileToDir(entry, destination);
@@ -61,6 +65,13 @@ fs::path appendNumberIfExists(const fs::path& folder, std::string_view name) {
   throw std::logic_error("appendNumberIfExists: impossible happened");
 }
 
+std::string copyThenDelete(const fs::path& source, const fs::path& destination) {
+  util::createDirectories(destination);
+  copyContents(source, destination);
+  if (auto failure = util::removeTree(source)) return std::move(*failure);
+  return {};
+}
+
 ArchiveMove moveProblemToArchive(const fs::path& root, std::string_view problemId,
                                  std::time_t now) {
   const fs::path source = root / fs::path(std::string(problemId));
@@ -74,9 +85,26 @@ ArchiveMove moveProblemToArchive(const fs::path& root, std::string_view problemI
     throw util::IoError(util::pathToText(source) + ": can't archive a folder into itself");
   }
 
-  util::createDirectories(move.destination);
-  copyContents(source, move.destination);
-  if (auto failure = util::removeTree(source)) move.deleteFailure = std::move(*failure);
+  // What killed writers left goes first; it would move with the folder.
+  util::removeStaleTemporaryFiles(source, util::TemporarySearch::Tree);
+  // One rename moves the folder whole: a kill leaves it in one place or the
+  // other, never half deleted. A problem folder that is a link is archived
+  // as what it leads to (a moved link would keep none of it) and the link
+  // removed, as across file systems, where no rename reaches.
+  struct stat status;
+  if (::lstat(source.c_str(), &status) == 0 && !S_ISLNK(status.st_mode)) {
+    util::createDirectories(move.destination.parent_path());
+    switch (util::moveWithoutReplacing(source, move.destination)) {
+      case util::MoveOutcome::Moved:
+        util::syncDirectory(source.parent_path());
+        return move;
+      case util::MoveOutcome::Taken:
+        util::throwIoError(util::pathToText(move.destination), "rename", EEXIST);
+      case util::MoveOutcome::OtherFileSystem:
+        break;
+    }
+  }
+  move.deleteFailure = copyThenDelete(source, move.destination);
   return move;
 }
 

@@ -28,12 +28,21 @@ struct ArchiveMove {
   std::string deleteFailure;
 };
 
-/// Copies the whole folder <root>/<id> (files with their permission bits,
+/// Copies the folder's content to `destination` (created with its parents)
+/// and only then deletes the original; a deletion stops at its first
+/// failure, whose "<path>: <system text>" it gives (empty when the original
+/// is gone). Symbolic links are followed for the copy of the folder itself
+/// and kept as links inside it; the deletion never follows one. A failure
+/// of the copy is an IoError and leaves the original untouched.
+std::string copyThenDelete(const std::filesystem::path& source,
+                           const std::filesystem::path& destination);
+
+/// Moves the whole folder <root>/<id> (files with their permission bits,
 /// every subfolder, hidden entries included) to the first free name in the
-/// date folder of `now`, creating the folders it needs, and only then deletes
-/// the original; a deletion stops at its first failure. Symbolic links are
-/// followed for the copy and removed, never followed, by the deletion. A
-/// failure of the copy is an IoError and leaves the original untouched.
+/// date folder of `now`, creating the folders it needs. On one file system
+/// it is one rename, which never replaces what is at the destination (a file
+/// there is an IoError and the original stays). Across file systems, and
+/// for a problem folder that is a symbolic link, it is copyThenDelete.
 ArchiveMove moveProblemToArchive(const std::filesystem::path& root, std::string_view problemId,
                                  std::time_t now);
 

@@ -141,6 +141,14 @@ void Context::flushConfigFiles() const {
   }
 }
 
+void Context::flushModifiedConfigFiles() {
+  for (auto& [path, entry] : files_) {
+    if (!entry.isModified || path.empty()) continue;
+    writeConfig(path, entry.configParser);
+    entry.isModified = false;
+  }
+}
+
 std::string Context::getPropText(const ConfigFileHandle& handle, std::string_view section,
                                  std::string_view key) const {
   const auto entry = files_.find(handle.path);

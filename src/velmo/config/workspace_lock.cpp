@@ -9,6 +9,7 @@
 #include "velmo/config/workspace_config.h"
 #include "velmo/config/workspace_settings.h"
 #include "velmo/util/text_file.h"
+#include "velmo/util/tree_removal.h"
 
 namespace velmo::config {
 namespace {
@@ -51,6 +52,7 @@ WorkspaceLockScope::WorkspaceLockScope(Context& context) : context_(context) {
   bool useLock = getUseLock(context);
   ConfigFileHandle temporary = context.openTemporaryConfig();
   bool haveLock = getPropWithDefault<bool>(context, temporary, kFlagSection, kFlagKey, false);
+  nested_ = haveLock;
   if (!useLock || haveLock) return;
 
   std::filesystem::path path = workspaceLockPath(context);
@@ -60,6 +62,17 @@ WorkspaceLockScope::WorkspaceLockScope(Context& context) : context_(context) {
                  ". Make sure that another instance of velmo is not running.");
   }
   context.setProp<bool>(temporary, kFlagSection, kFlagKey, true);
+  // Writes under the lock meet these folders; what a killed writer left there
+  // would otherwise stay for good. Writers outside the lock keep their
+  // temporary files locked, so theirs stay while they run.
+  const std::filesystem::path& root = context.root();
+  for (const std::filesystem::path& folder : {root, root / ".velmo", root / "templates"}) {
+    util::removeStaleTemporaryFiles(folder);
+  }
+}
+
+void WorkspaceLockScope::writeBack() {
+  if (!nested_) context_.flushModifiedConfigFiles();
 }
 
 WorkspaceLockScope::~WorkspaceLockScope() {

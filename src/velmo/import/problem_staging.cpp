@@ -8,9 +8,9 @@
 #include <string>
 
 #include "velmo/util/atomic_file.h"
-#include "velmo/util/fs_helpers.h"
 #include "velmo/util/io_error.h"
 #include "velmo/util/text_file.h"
+#include "velmo/util/tree_removal.h"
 
 namespace velmo::import {
 namespace {
@@ -36,17 +36,13 @@ fs::path makeUniqueFolder(const fs::path& area) {
 
 fs::path stagingArea(const fs::path& root) { return root / ".velmo" / "staging"; }
 
-void removeStaleStagingFolders(const fs::path& root) {
-  const fs::path area = stagingArea(root);
-  if (!util::isDirectory(area)) return;
-  for (const fs::path& entry : util::listDirectory(area)) {
-    if (auto failure = util::removeTree(entry)) throw util::IoError(*failure);
-  }
-}
+void removeStaleStagingFolders(const fs::path& root) { util::emptyOwnFolder(stagingArea(root)); }
 
 StagingFolder::StagingFolder(const fs::path& root) {
   const fs::path area = stagingArea(root);
-  util::createDirectory(area);
+  // A link in the area's place would put the new problem, and every later
+  // cleanup, where it leads.
+  util::createOwnFolder(area);
   path_ = makeUniqueFolder(area);
 }
 

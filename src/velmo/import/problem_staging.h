@@ -10,13 +10,16 @@ namespace velmo::import {
 /// The folder that holds staging folders, <root>/.velmo/staging.
 std::filesystem::path stagingArea(const std::filesystem::path& root);
 
-/// Removes every staging folder that killed runs left. Only for a caller
-/// that holds the workspace lock: the staging folders of running commands
-/// are made and moved under the lock too, so none is in the area then.
+/// Removes every staging folder that killed runs left, never following a
+/// link; a link in the area's place is refused (IoError) and left alone.
+/// Only for a caller that holds the workspace lock: the staging folders of
+/// running commands are made and moved under the lock too, so none is in the
+/// area then.
 void removeStaleStagingFolders(const std::filesystem::path& root);
 
 /// A new empty folder in the staging area (made with the area when it is
-/// missing; the mode of a new folder, 0777 less the umask). Removed with all
+/// missing, refusing a link in its place; the mode of a new folder, 0777
+/// less the umask). Removed with all
 /// it holds when the object goes without a successful moveTo. Throws IoError.
 class StagingFolder {
  public:

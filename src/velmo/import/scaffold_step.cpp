@@ -9,6 +9,7 @@
 #include "velmo/config/workspace_lock.h"
 #include "velmo/config/workspace_state.h"
 #include "velmo/import/language_registry.h"
+#include "velmo/util/tree_removal.h"
 
 namespace velmo::import {
 
@@ -22,6 +23,11 @@ void switchLanguage(config::Context& context, std::string_view name, FeatureTabl
     // A hand-edited state file must not make the scaffold write outside the
     // workspace; such a problem cannot have a state file either.
     if (!config::isProblemIdFromStateFile(problemId)) config::noSuchProblem();
+    // The scaffold and the state file are written here: what a killed write
+    // left beside them goes.
+    const std::filesystem::path folder = context.root() / problemId;
+    util::removeStaleTemporaryFiles(folder);
+    util::removeStaleTemporaryFiles(folder / ".velmoproblem");
     entry->language.generateScaffold(context, problemId);
     config::ConfigFileHandle state = config::readProblemState(context, problemId);
     context.setProp<std::string>(state, "problem", "language", canonicalName);

@@ -16,6 +16,7 @@
 #include "velmo/util/escaped_text.h"
 #include "velmo/util/fs_helpers.h"
 #include "velmo/util/text_file.h"
+#include "velmo/util/tree_removal.h"
 
 namespace velmo::sample_tests {
 
@@ -74,7 +75,10 @@ std::map<std::string, bool, std::less<>> failedTests(const TestReport& report) {
 void refreshTestDirectory(const std::filesystem::path& problemDir) {
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe");
   const std::filesystem::path testDir = problemDir / ".velmoproblem" / "test";
-  std::filesystem::create_directories(testDir);
+  // The refresh empties the test directory: a link in its place, or in its
+  // parent's, would empty what it leads to.
+  util::createOwnFolder(testDir.parent_path());
+  util::createOwnFolder(testDir);
   cleanTestDir(listDirectory(testDir));
 
   const std::size_t nameLimit = fileNameLimit(testDir);

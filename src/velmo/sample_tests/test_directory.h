@@ -18,8 +18,10 @@ namespace velmo::sample_tests {
 /// report.txt first, then by name; "Skip" for tests with a *.skip marker) and
 /// writes the running executable's path to velmoExe.txt. Inputs and outputs
 /// that unusableTestFileName refuses are left out, each with a warning line on
-/// standard error. File-system failures (an input that is not a regular file
-/// among them) escape as util::IoError; what was done before them stays done.
+/// standard error. A symbolic link in the place of .velmoproblem or of the
+/// test directory is refused, nothing removed through it. File-system
+/// failures (an input that is not a regular file among them) escape as
+/// util::IoError; what was done before them stays done.
 void refreshTestDirectory(const std::filesystem::path& problemDir);
 
 /// The refresh as a step over the active problem (see withProblem); the

@@ -9,6 +9,7 @@
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
 #include "velmo/config/problem_identifier.h"
+#include "velmo/config/workspace_lock.h"
 #include "velmo/config/workspace_state.h"
 #include "velmo/import/problem_activation.h"
 #include "velmo/util/console.h"
@@ -137,9 +138,14 @@ std::vector<std::string> saveReceivedProblems(const std::filesystem::path& root,
       }
     }
     if (!firstSaved) return unsaved;
+    // Each save made its problem active and wrote that under the lock; the
+    // first of them becomes active again the same way.
     if (std::optional<std::string> failure = attempt(context, [&] {
-          config::setActiveProblem(context, *firstSaved);
-          context.flushConfigFiles();
+          config::withWorkspaceLock(context, [&] {
+            if (config::getActiveProblem(context) != *firstSaved) {
+              config::setActiveProblem(context, *firstSaved);
+            }
+          });
         })) {
       unsaved.push_back(*failure);
     }

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <random>
@@ -19,14 +21,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view kTemporaryMark = ".velmo-";
 constexpr std::string_view kTemporaryEnd = ".tmp";
-constexpr std::uint64_t kRandomLimit = 1000000000;  // nine digits at most
-static_assert(std::string_view("999999999").size() + kTemporaryEnd.size() ==
+constexpr std::size_t kRandomDigits = 9;
+static_assert(kTemporaryMark.size() + kRandomDigits + kTemporaryEnd.size() ==
               kTemporaryNameExtraBytes);
 
 std::string randomPart() {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
-  return std::to_string(generator() % kRandomLimit);
+  std::string digits = std::to_string(generator() % 1000000000);
+  return std::string(kRandomDigits - digits.size(), '0') + digits;
 }
 
 // A symbolic link is kept: the file it points to is the one replaced.
@@ -43,7 +47,31 @@ fs::path folderOf(const fs::path& path) {
 }
 
 fs::path temporaryBeside(const fs::path& path) {
-  return folderOf(path) / (path.filename().string() + randomPart() + std::string(kTemporaryEnd));
+  return folderOf(path) / (path.filename().string() + std::string(kTemporaryMark) + randomPart() +
+                           std::string(kTemporaryEnd));
+}
+
+/// A new temporary file beside the target, locked. Between its creation and
+/// the lock a cleanup may have taken it for a stale one and removed it (it
+/// removes only under the lock, so the lock comes after that): a file that
+/// no name leads to any more is given up for another.
+FileDescriptor createLockedTemporary(const fs::path& target, fs::path& temporaryPath) {
+  for (;;) {
+    temporaryPath = temporaryBeside(target);
+    FileDescriptor fd(::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
+      if (errno == EEXIST) continue;
+      throwIoError(pathToText(temporaryPath), "open", errno);
+    }
+    int locked;
+    do {
+      locked = ::flock(fd.get(), LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) throwIoError(pathToText(temporaryPath), "flock", errno);
+    struct stat status;
+    if (::fstat(fd.get(), &status) != 0) throwIoError(pathToText(temporaryPath), "stat", errno);
+    if (status.st_nlink > 0) return fd;
+  }
 }
 
 void renameOver(const fs::path& from, const fs::path& to) {
@@ -53,19 +81,14 @@ void renameOver(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 AtomicFile::AtomicFile(const fs::path& target) : target_(resolveLinks(target)) {
-  int rawFd = -1;
-  do {
-    temporaryPath_ = temporaryBeside(target_);
-    rawFd = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  } while (rawFd < 0 && errno == EEXIST);
-  if (rawFd < 0) throwIoError(pathToText(temporaryPath_), "open", errno);
-  fd_ = FileDescriptor(rawFd);
+  fd_ = createLockedTemporary(target_, temporaryPath_);
 
   struct stat info {};
   if (::stat(target_.c_str(), &info) == 0 && S_ISREG(info.st_mode)) setMode(info.st_mode & 07777);
 }
 
 AtomicFile::~AtomicFile() {
+  // Removed while still locked, so no cleanup ever finds it unlocked.
   if (!committed_) ::unlink(temporaryPath_.c_str());
 }
 
@@ -79,10 +102,21 @@ void AtomicFile::commit() {
   // Without the flush the rename can reach the disk before the content: a
   // power cut would then leave an empty file where the old one was.
   if (::fsync(fd_.get()) != 0) throwIoError(pathToText(temporaryPath_), "fsync", errno);
-  if (fd_.close() != 0) throwIoError(pathToText(temporaryPath_), "close", errno);
+  // Renamed before it is closed: closing releases the lock, and an unlocked
+  // temporary file is one that a cleanup may remove.
   renameOver(temporaryPath_, target_);
   committed_ = true;
+  if (fd_.close() != 0) throwIoError(pathToText(target_), "close", errno);
   syncDirectory(folderOf(target_));
+}
+
+bool isTemporaryFileName(std::string_view fileName) {
+  const std::size_t extra = kTemporaryNameExtraBytes;
+  if (fileName.size() <= extra || !fileName.ends_with(kTemporaryEnd)) return false;
+  const std::string_view tail = fileName.substr(fileName.size() - extra);
+  const std::string_view digits = tail.substr(kTemporaryMark.size(), kRandomDigits);
+  return tail.starts_with(kTemporaryMark) &&
+         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 void replaceWithSymlink(const fs::path& target, const fs::path& linkText) {
@@ -118,13 +152,20 @@ void syncDirectory(const fs::path& directory) {
 }
 
 bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+  const MoveOutcome outcome = moveWithoutReplacing(from, to);
+  if (outcome == MoveOutcome::OtherFileSystem) throwIoError(pathToText(to), "rename", EXDEV);
+  return outcome == MoveOutcome::Moved;
+}
+
+MoveOutcome moveWithoutReplacing(const fs::path& from, const fs::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
     const int error = errno;
-    if (error == EEXIST) return false;
+    if (error == EEXIST) return MoveOutcome::Taken;
+    if (error == EXDEV) return MoveOutcome::OtherFileSystem;
     throwIoError(pathToText(to), "rename", error);
   }
   syncDirectory(folderOf(to));
-  return true;
+  return MoveOutcome::Moved;
 }
 
 }  // namespace velmo::util

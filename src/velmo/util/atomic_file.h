@@ -13,14 +13,22 @@ namespace velmo::util {
 
 /// The most bytes that a temporary name adds to its target's name: a name
 /// that must fit in the file system has to leave this much room.
-inline constexpr std::size_t kTemporaryNameExtraBytes = 13;
+inline constexpr std::size_t kTemporaryNameExtraBytes = 20;
 
-/// A new temporary file "<name><random>.tmp" beside the target, renamed over
-/// it by commit(); until then the target is untouched, and a file that is
-/// never committed is removed. The content reaches the disk before the rename
-/// and the rename before commit() returns, so after a power cut the target
-/// holds the old content or the new one. A symbolic link at the target stays
-/// and the file it points to is the one replaced. Every failure throws IoError.
+/// Whether the file name is one that AtomicFile (or replaceWithSymlink) gives
+/// its temporary file: "<name>.velmo-<nine digits>.tmp". Such a file is never
+/// one of the workspace's own: listings that take files leave it out.
+bool isTemporaryFileName(std::string_view fileName);
+
+/// A new temporary file "<name>.velmo-<nine random digits>.tmp" beside the
+/// target, renamed over it by commit(); until then the target is untouched,
+/// and a file that is never committed is removed. While the object holds it,
+/// the temporary file is locked (flock), so that a cleanup can tell it from
+/// one that a killed run left (util/tree_removal). The content reaches the
+/// disk before the rename and the rename before commit() returns, so after a
+/// power cut the target holds the old content or the new one. A symbolic link
+/// at the target stays and the file it points to is the one replaced. Every
+/// failure throws IoError.
 class AtomicFile {
  public:
   /// Creates the temporary file; the target's directory must exist. The new
@@ -64,5 +72,13 @@ void syncDirectory(const std::filesystem::path& directory);
 /// even an empty folder), then flushes the folder of `to`. False when `to`
 /// was taken; every other failure throws IoError.
 bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+/// What a rename that never replaces came to.
+enum class MoveOutcome { Moved, Taken, OtherFileSystem };
+
+/// renameWithoutReplacing that tells a target on another file system (where
+/// no rename reaches) apart from the failures it throws as IoError.
+MoveOutcome moveWithoutReplacing(const std::filesystem::path& from,
+                                 const std::filesystem::path& to);
 
 }  // namespace velmo::util

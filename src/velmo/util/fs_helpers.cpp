@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -117,6 +115,7 @@ void copyTreeInto(const fs::path& source, const fs::path& parent, TreeCopy& copy
   std::vector<fs::path> files;
   std::vector<std::pair<fs::path, Identity>> directories;
   for (const fs::path& entry : entries) {
+    if (isTemporaryFileName(entry.filename().native())) continue;
     struct stat status;
     if (::lstat(entry.c_str(), &status) != 0) continue;
     if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) files.push_back(entry);
@@ -129,10 +128,6 @@ void copyTreeInto(const fs::path& source, const fs::path& parent, TreeCopy& copy
     copyTreeInto(directory, target, copy);
     copy.ancestors.erase(identity);
   }
-}
-
-std::string failureText(const fs::path& path, int error) {
-  return pathToText(path) + ": " + std::strerror(error);
 }
 
 }  // namespace
@@ -241,26 +236,6 @@ void createDirectories(const fs::path& path) {
   std::error_code error;
   fs::create_directories(path, error);
   if (error) throwIoError(pathToText(path), "create directory", error.value());
-}
-std::optional<std::string> removeTree(const fs::path& path) {
-  struct stat status;
-  if (::lstat(path.c_str(), &status) != 0) return failureText(path, errno);
-  if (S_ISDIR(status.st_mode)) {
-    std::error_code error;
-    fs::directory_iterator it(path, error);
-    std::vector<fs::path> entries;
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-      entries.push_back(path / it->path().filename());
-    }
-    if (error) return failureText(path, error.value());
-    for (const fs::path& entry : entries) {
-      if (auto failure = removeTree(entry)) return failure;
-    }
-    if (::rmdir(path.c_str()) != 0) return failureText(path, errno);
-    return std::nullopt;
-  }
-  if (::unlink(path.c_str()) != 0) return failureText(path, errno);
-  return std::nullopt;
 }
 
 }  // namespace velmo::util

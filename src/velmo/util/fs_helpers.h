@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,7 +66,8 @@ void copyFileToDir(const std::filesystem::path& source, const std::filesystem::p
 /// of a directory first (through copyFileToDir, links kept as links), then its
 /// subdirectories, depth first. No link is ever followed, so the copy holds
 /// exactly the tree; the target tree itself is not copied again; entries that
-/// are neither regular files, links nor directories are skipped. Throws
+/// are neither regular files, links nor directories are skipped, and so are
+/// temporary files of unfinished writes (isTemporaryFileName). Throws
 /// IoError at the first failure and keeps what was copied before it.
 void copyTree(const std::filesystem::path& source, const std::filesystem::path& parent);
 
@@ -78,9 +78,5 @@ void createDirectory(const std::filesystem::path& path);
 /// Creates the directory with every missing parent; existing ones are
 /// accepted. Throws IoError "<path>: create directory: ...".
 void createDirectories(const std::filesystem::path& path);
-/// Removes the path and, for a directory, everything below it, depth first,
-/// without following links. Gives the first failure ("<path>: <the system's
-/// text>") and leaves what was not removed yet in place.
-std::optional<std::string> removeTree(const std::filesystem::path& path);
 
 }  // namespace velmo::util

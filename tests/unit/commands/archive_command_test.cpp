@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "support/other_file_system.h"
 #include "support/problems_fixture.h"
 #include "support/stdout_capture.h"
 #include "support/undeletable_file.h"
@@ -129,6 +130,10 @@ TEST_F(ArchiveTest, FailedDeletionFailsTheCommandAfterTheCopy) {
   makeProblem("A", "file,stdin,stdout");
   makeProblem("B", "file,stdin,stdout");
   setActive("A");
+  // Only an archive on another file system is copied and deleted.
+  test_support::OtherFileSystemDir elsewhere(root_);
+  if (!elsewhere.active()) GTEST_SKIP() << "no other file system to archive to";
+  fs::create_directory_symlink(elsewhere.path(), root_ / "velmo_archive");
   test_support::UndeletableFile undeletable(dir("A") / "problem.ini");
   if (!undeletable.active()) GTEST_SKIP() << "no way to make a file undeletable here";
   std::string error = archive("A");

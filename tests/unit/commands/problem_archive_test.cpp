@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "support/other_file_system.h"
 #include "support/undeletable_file.h"
 #include "support/workspace_fixture.h"
+#include "velmo/util/file_lock.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::commands {
@@ -86,8 +88,15 @@ TEST_F(ProblemArchiveTest, MovesTheWholeTreeWithFullNamesAndModes) {
   fs::create_directories(dir() / "build" / "deep");
   write(dir() / "build" / "deep" / "a.out.tmp", "bin");
 
+  struct stat before {};
+  ASSERT_EQ(::stat(dir().c_str(), &before), 0);
+
   ArchiveMove move = moveProblemToArchive(root_, "p", kLateEvening);
 
+  // Moved by one rename: the very folder, not a copy.
+  struct stat after {};
+  ASSERT_EQ(::stat(move.destination.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(move.destination, dateFolder() / "p");
   EXPECT_EQ(move.deleteFailure, "");
   EXPECT_FALSE(fs::exists(dir()));
@@ -126,7 +135,7 @@ TEST_F(ProblemArchiveTest, FileAtTheDestinationStopsBeforeCopying) {
   EXPECT_TRUE(fs::exists(dir() / "problem.ini"));
 }
 
-TEST_F(ProblemArchiveTest, FileThatCannotBeCopiedLeavesTheOriginalInPlace) {
+TEST_F(ProblemArchiveTest, AcrossFileSystemsACopyThatFailsLeavesTheOriginalInPlace) {
   makeProblem("p", "file,stdin,stdout");
   write(dir() / "big.txt", std::string(4096, 'x'));
   // A file-size limit fails the copy's write for everyone, root included.
@@ -136,7 +145,7 @@ TEST_F(ProblemArchiveTest, FileThatCannotBeCopiedLeavesTheOriginalInPlace) {
   struct rlimit small = old;
   small.rlim_cur = 1024;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  EXPECT_THROW(moveProblemToArchive(root_, "p", kLateEvening), util::IoError);
+  EXPECT_THROW(copyThenDelete(dir(), dateFolder() / "p"), util::IoError);
   ::setrlimit(RLIMIT_FSIZE, &old);
   ::signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(fs::exists(dir() / "big.txt"));
@@ -160,19 +169,41 @@ TEST_F(ProblemArchiveTest, LinksAreArchivedAsLinksNeverFollowed) {
   EXPECT_TRUE(fs::is_directory(root_ / ".velmo"));
 }
 
-TEST_F(ProblemArchiveTest, FailedDeletionIsReportedWithThePathAfterACompleteCopy) {
+TEST_F(ProblemArchiveTest, AcrossFileSystemsAFailedDeletionIsReportedAfterACompleteCopy) {
   makeProblem("p", "file,stdin,stdout");
   write(dir() / "case1.in", "1\n");
   test_support::UndeletableFile undeletable(dir() / "problem.ini");
   if (!undeletable.active()) GTEST_SKIP() << "no way to make a file undeletable here";
 
-  ArchiveMove move = moveProblemToArchive(root_, "p", kLateEvening);
+  const fs::path destination = dateFolder() / "p";
+  const std::string failure = copyThenDelete(dir(), destination);
   undeletable.release();
 
-  EXPECT_EQ(move.deleteFailure.rfind(dir().string() + "/", 0), 0u) << move.deleteFailure;
+  EXPECT_EQ(failure.rfind(dir().string() + "/", 0), 0u) << failure;
+  EXPECT_EQ(read(destination / "case1.in"), "1\n");
+  EXPECT_EQ(read(destination / "problem.ini"), read(dir() / "problem.ini"));
+  EXPECT_TRUE(fs::exists(destination / ".velmoproblem" / "config"));
+}
+
+TEST_F(ProblemArchiveTest, AcrossFileSystemsTheFolderIsCopiedWithoutTemporaryFilesAndDeleted) {
+  test_support::OtherFileSystemDir elsewhere(root_);
+  if (!elsewhere.active()) GTEST_SKIP() << "no other file system to archive to";
+  fs::create_directory_symlink(elsewhere.path(), root_ / "velmo_archive");
+  makeProblem("p", "file,stdin,stdout");
+  write(dir() / "case1.in", "1\n");
+  write(dir() / ".velmoproblem" / "test" / "case1.in", "1\n");
+  const fs::path live = dir() / ".velmoproblem" / "test" / "x.velmo-000000001.tmp";
+  write(live, "live");
+  auto writer = util::FileLock::tryLock(live);
+  ASSERT_TRUE(writer);
+
+  const ArchiveMove move = moveProblemToArchive(root_, "p", kLateEvening);
+
+  EXPECT_EQ(move.deleteFailure, "");
+  EXPECT_FALSE(fs::exists(dir()));
   EXPECT_EQ(read(move.destination / "case1.in"), "1\n");
-  EXPECT_EQ(read(move.destination / "problem.ini"), read(dir() / "problem.ini"));
-  EXPECT_TRUE(fs::exists(move.destination / ".velmoproblem" / "config"));
+  EXPECT_EQ(read(move.destination / ".velmoproblem" / "test" / "case1.in"), "1\n");
+  EXPECT_FALSE(fs::exists(move.destination / ".velmoproblem" / "test" / "x.velmo-000000001.tmp"));
 }
 
 TEST_F(ProblemArchiveTest, RefusesToArchiveTheArchiveIntoItself) {

@@ -131,9 +131,10 @@ TEST_F(ParseProblemTest, LanguageStepRunsAfterTheProblemExists) {
   EXPECT_EQ(parse("p", "file,stdin,stdout", "simplecpp"), "");
   EXPECT_EQ(read(dir("p") / ".velmoproblem" / "config"), "[problem]\nlanguage: simplec++\n\n");
 
+  // q was made and activated, as its line said, before the language failed.
   EXPECT_EQ(parse("q", "file,stdin,stdout", "nosuch"), "Unknown or unsupported language: nosuch");
   EXPECT_TRUE(fs::exists(dir("q") / "q.cpp"));
-  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: p\n\n");
+  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: q\n\n");
 }
 
 TEST_F(ParseProblemTest, JudgeUrlIsDownloadedAndSavedWhateverTheType) {

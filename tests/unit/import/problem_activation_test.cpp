@@ -85,7 +85,7 @@ TEST_F(CreateNewProblemTest, UnknownDefaultLanguageLeavesTheWholeProblemButNotTh
   EXPECT_EQ(read(dir() / "case1.in"), "1\n");
 }
 
-TEST_F(CreateNewProblemTest, RecordedLanguageIsOnDiskEvenWhenTheCommandFailsLater) {
+TEST_F(CreateNewProblemTest, RecordedLanguageAndActivationAreOnDiskEvenWhenTheCommandFailsLater) {
   setVelmoIni("language: simplecpp\nfeatures: alpha\n");
   EXPECT_EQ(run([&](config::Context& context) {
               createNewProblem(context, problemOf("p", "file,stdin,stdout"), {}, features_.table());
@@ -93,7 +93,7 @@ TEST_F(CreateNewProblemTest, RecordedLanguageIsOnDiskEvenWhenTheCommandFailsLate
             }),
             "a later step failed");
   EXPECT_EQ(read(dir("p") / ".velmoproblem" / "config"), "[problem]\nlanguage: simplec++\n\n");
-  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: \n");
+  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: p\n\n");
 }
 
 TEST_F(CreateNewProblemTest, MissingDefaultLanguageIsAConfigurationError) {

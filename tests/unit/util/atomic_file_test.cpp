@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "velmo/util/file_lock.h"
 #include "velmo/util/io_error.h"
+#include "velmo/util/tree_removal.h"
 
 namespace velmo::util {
 namespace {
@@ -42,6 +44,29 @@ TEST_F(AtomicFileTest, TheTargetChangesOnlyOnCommit) {
   file.commit();
   EXPECT_EQ(velmo::test_support::readFile(target), "new");
   EXPECT_EQ(names(), std::vector<std::string>{"main.cpp"});
+}
+
+TEST_F(AtomicFileTest, TheTemporaryFileHasTheNameTheToolRecognisesAndIsLockedWhileItLives) {
+  const fs::path target = dir() / "main.cpp";
+  AtomicFile file(target);
+  const std::string name = file.temporaryPath().filename().string();
+  EXPECT_TRUE(isTemporaryFileName(name)) << name;
+  EXPECT_EQ(name.size(), std::string("main.cpp").size() + kTemporaryNameExtraBytes);
+  // Another opening, as a cleanup makes, is refused the lock.
+  EXPECT_FALSE(FileLock::tryLock(file.temporaryPath()));
+  // A cleanup meanwhile leaves the live file alone, and the commit succeeds.
+  removeStaleTemporaryFiles(dir());
+  file.write("new");
+  file.commit();
+  EXPECT_EQ(velmo::test_support::readFile(target), "new");
+  EXPECT_EQ(names(), std::vector<std::string>{"main.cpp"});
+
+  for (const char* other :
+       {"main.cpp", "main.cpp.tmp", "x.velmo-12345678.tmp", "x.velmo-1234567890.tmp",
+        "x.velmo-12345678a.tmp", ".velmo-123456789.tmp", "x.velmo-123456789.tmpx"}) {
+    EXPECT_FALSE(isTemporaryFileName(other)) << other;
+  }
+  EXPECT_TRUE(isTemporaryFileName("case1.in.velmo-000000000.tmp"));
 }
 
 TEST_F(AtomicFileTest, ReplaceWithSymlinkPutsTheLinkInPlaceOfAFile) {
