@@ -48,6 +48,7 @@ StagingFolder::StagingFolder(const fs::path& root) {
   const fs::path area = stagingArea(root);
   util::createDirectory(area);
   path_ = makeUniqueFolder(area);
+  writes_.emplace(path_);
 }
 
 StagingFolder::~StagingFolder() {
@@ -57,6 +58,8 @@ StagingFolder::~StagingFolder() {
 }
 
 bool StagingFolder::moveTo(const fs::path& target) {
+  // The folder appears whole after a power cut, or not at all.
+  writes_->flush();
   moved_ = util::renameWithoutReplacing(path_, target);
   return moved_;
 }
