@@ -162,6 +162,15 @@ def test_idle_and_dripping_clients_do_not_delay_a_valid_request(server):
             client.close()
 
 
+def seconds_to_stop(running, timeout):
+    """Presses Return and gives the time the server took to end (status 0)."""
+    started = time.monotonic()
+    running.process.process.stdin.write("\n")
+    running.process.process.stdin.flush()
+    assert running.process.process.wait(timeout=timeout) == 0
+    return time.monotonic() - started
+
+
 def test_return_stops_at_once_with_large_chelper_requests_waiting(init_workspace):
     running = Server(init_workspace)
     try:
@@ -173,11 +182,7 @@ def test_return_stops_at_once_with_large_chelper_requests_waiting(init_workspace
         for _ in range(99):
             running.send_chelper(request)
 
-        started = time.monotonic()
-        running.process.process.stdin.write("\n")
-        running.process.process.stdin.flush()
-        assert running.process.process.wait(timeout=1) == 0
-        assert time.monotonic() - started < 1
+        assert seconds_to_stop(running, timeout=1) < 1
     finally:
         running.process.kill()
 
@@ -223,11 +228,7 @@ def test_return_ends_the_server_while_a_large_body_is_decoded(init_workspace):
         with socket.create_connection(("127.0.0.1", running.companion), timeout=30) as client:
             client.sendall(head + body)
             time.sleep(1)  # the body read whole: the decoder has it
-            started = time.monotonic()
-            running.process.process.stdin.write("\n")
-            running.process.process.stdin.flush()
-            assert running.process.process.wait(timeout=30) == 0
-            assert time.monotonic() - started < 10
+            assert seconds_to_stop(running, timeout=30) < 10
     finally:
         running.process.kill()
     # Decoded before the stop, or stopped on the way.
