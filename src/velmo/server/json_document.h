@@ -20,7 +20,8 @@ namespace velmo::server {
 
 class JsonDocument;
 
-/// One value of a document, valid while the document lives; cheap to copy.
+/// One value of a document, valid while the document lives where it is (a
+/// moved document leaves its values behind); cheap to copy.
 class JsonValue {
  public:
   enum class Kind : std::uint8_t { Null, Boolean, Number, String, Array, Object };
