@@ -162,6 +162,15 @@ def test_idle_and_dripping_clients_do_not_delay_a_valid_request(server):
             client.close()
 
 
+def seconds_to_stop(running, timeout):
+    """Presses Return and gives the time the server took to end (status 0)."""
+    started = time.monotonic()
+    running.process.process.stdin.write("\n")
+    running.process.process.stdin.flush()
+    assert running.process.process.wait(timeout=timeout) == 0
+    return time.monotonic() - started
+
+
 def test_return_stops_at_once_with_large_chelper_requests_waiting(init_workspace):
     running = Server(init_workspace)
     try:
@@ -173,11 +182,7 @@ def test_return_stops_at_once_with_large_chelper_requests_waiting(init_workspace
         for _ in range(99):
             running.send_chelper(request)
 
-        started = time.monotonic()
-        running.process.process.stdin.write("\n")
-        running.process.process.stdin.flush()
-        assert running.process.process.wait(timeout=1) == 0
-        assert time.monotonic() - started < 1
+        assert seconds_to_stop(running, timeout=1) < 1
     finally:
         running.process.kill()
 
@@ -192,4 +197,41 @@ def test_return_stops_at_once_with_large_chelper_requests_waiting(init_workspace
     assert counts["refused"] > 0 and len(dropped) <= 1, lines
     assert counts["refused"] + counts["handled"] + sum(dropped) <= 99, lines
     assert len(lines) == counts["refused"] + counts["handled"] + len(dropped), lines
+    assert running.process.stderr_lines == []
+
+
+def many_objects_body(size):
+    """A contest of empty descriptions, `size` bytes or just under."""
+    count = (size - len('{"result":[]}') + 1) // 3
+    return '{"result":[' + ",".join(["{}"] * count) + "]}"
+
+
+NOT_A_PROBLEM = 'Could not parse input JSON: Error in $[0]: key "input" not present'
+
+
+def test_a_body_of_many_values_is_answered_at_once(server):
+    # Each value costs the decoder the same, however many came before: what
+    # took it half a minute is answered at once (a generous bound here).
+    body = many_objects_body(900_000)
+    started = time.monotonic()
+    assert server.post(body) == (400, NOT_A_PROBLEM)
+    assert time.monotonic() - started < 10
+    assert server.lines(1) == [NOT_A_PROBLEM + "\n"]
+
+
+def test_return_ends_the_server_while_a_large_body_is_decoded(init_workspace):
+    running = Server(init_workspace)
+    body = many_objects_body(8 * 1024 * 1024).encode()
+    head = (f"POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: {len(body)}\r\n"
+            "Connection: close\r\n\r\n").encode()
+    try:
+        with socket.create_connection(("127.0.0.1", running.companion), timeout=30) as client:
+            client.sendall(head + body)
+            time.sleep(1)  # the body read whole: the decoder has it
+            assert seconds_to_stop(running, timeout=30) < 10
+    finally:
+        running.process.kill()
+    # Decoded before the stop, or stopped on the way.
+    assert running.process.stdout_lines[1:] in ([NOT_A_PROBLEM + "\n"],
+                                                ["The server is stopping\n"], [])
     assert running.process.stderr_lines == []

@@ -166,17 +166,32 @@ def test_every_file_reaches_the_disk_before_its_rename_and_its_folder_after(scra
     expect_status(run, 0)
     renames = [i for i, call in enumerate(calls) if call.startswith(("rename(", "renameat2("))]
     assert len(renames) > 10
+    synced = [m.group(1) if (m := re.match(r"fsync\(\d+<([^>]*)>", call)) else None
+              for call in calls]
+    # The problem folder itself appears by the one rename that never replaces.
+    moves = [at for at in renames if "RENAME_NOREPLACE" in calls[at]]
+    assert len(moves) == 1
+    move = moves[0]
+    staging = re.findall(r'"([^"]*)"', calls[move])[0] + "/"
+    staged = []
     for at in renames:
         paths = re.findall(r'"([^"]*)"', calls[at])
         source, target = paths[0], paths[-1]
-        synced = [re.match(r"fsync\(\d+<([^>]*)>", call) for call in calls]
-        flushed_before = {m.group(1) for m in synced[:at] if m}
-        flushed_after = {m.group(1) for m in synced[at + 1:] if m}
+        flushed_after = set(synced[at + 1:])
+        if target.startswith(staging):
+            # The staged files are flushed together, after the last of them
+            # is written and before their folder moves into place.
+            staged.append(at)
+            flushed_together = set(synced[at + 1:move])
+            assert target in flushed_together, f"{calls[at]}: the file was not flushed"
+            assert str(Path(target).parent) in flushed_together, f"{calls[at]}: folder not flushed"
+            continue
         if source.endswith(".tmp"):
-            assert source in flushed_before, f"{calls[at]}: the file was not flushed first"
+            assert source in set(synced[:at]), f"{calls[at]}: the file was not flushed first"
         assert str(Path(target).parent) in flushed_after, f"{calls[at]}: its folder not flushed"
-    # The problem folder itself appears by the one rename that never replaces.
-    assert sum(1 for at in renames if "RENAME_NOREPLACE" in calls[at]) == 1
+    assert len(staged) > 5
+    first_wait = next(i for i, path in enumerate(synced) if path and path.startswith(staging))
+    assert first_wait > staged[-1], "a staged file was waited for before the others were written"
 
 
 def test_checkout_writes_the_state_before_it_releases_the_lock(scratch):

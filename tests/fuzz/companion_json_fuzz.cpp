@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -15,7 +14,8 @@
 
 namespace {
 
-using velmo::server::Json;
+using velmo::server::JsonDecodeError;
+using velmo::server::JsonDocument;
 
 std::string streamText(const velmo::types::ParsedProblem& parsed) {
   const auto& stream = std::get<velmo::types::Stream>(parsed.problem.problemType);
@@ -44,21 +44,6 @@ std::string describe(
   return text;
 }
 
-// The same depth bound as the reader's, so that both refuse the same bodies.
-bool shallow(std::string_view body) {
-  try {
-    (void)Json::parse(body, [](int depth, Json::parse_event_t, Json&) {
-      if (depth > 64) throw std::exception();
-      return true;
-    });
-  } catch (const Json::exception&) {
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -66,18 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto read = velmo::server::readCompanionBody(body);
   const std::string got = describe(read);
   if (got.starts_with("error Error in $: number overflow")) std::abort();
-  if (!shallow(body)) return 0;
-  try {
-    const Json root = Json::parse(body);
-    if (got != describe(velmo::server::parseContestJson(root))) std::abort();
-  } catch (const Json::out_of_range&) {
-    // A number out of range: the decoder alone refuses the body.
-  } catch (const Json::exception& error) {
-    std::string_view message = error.what();
-    message.remove_prefix(message.find("] ") + 2);
-    // The reader shows bytes that are not UTF-8 escaped.
-    if (velmo::types::findInvalidUtf8(message)) return 0;
-    if (!got.starts_with("error Error in $: ") || !got.ends_with(message)) std::abort();
+  // The body decoded as it is, every number converted.
+  auto document = JsonDocument::decode(body, 64);
+  if (document) {
+    if (got != describe(velmo::server::parseContestJson(document->root()))) std::abort();
+    return 0;
   }
+  const JsonDecodeError& error = document.error();
+  // A number out of range: the decoder alone refuses the body.
+  if (error.kind == JsonDecodeError::Kind::Syntax && !error.byte) return 0;
+  // The reader shows bytes that are not UTF-8 escaped.
+  if (velmo::types::findInvalidUtf8(error.message)) return 0;
+  if (!got.starts_with("error Error in $: ") || !got.ends_with(error.message)) std::abort();
   return 0;
 }

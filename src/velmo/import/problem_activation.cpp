@@ -98,6 +98,10 @@ void saveParsedProblem(config::Context& context, const types::Problem& problem,
   if (!config::isProblemIdFromPage(problemId)) {
     config::throwMessage("Problem ID can't name a problem folder: " + util::quoteText(problemId));
   }
+  if (tests.size() > kMaxProblemTests) {
+    config::throwMessage("Problem " + problemId + " has " + std::to_string(tests.size()) +
+                         " tests; at most " + std::to_string(kMaxProblemTests) + " are allowed");
+  }
   createNewProblem(context, problem, tests, features);
   util::putTextLn("Problem successfully parsed into folder " + problemId);
 }

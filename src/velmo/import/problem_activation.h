@@ -3,6 +3,7 @@
 // and once it is there nothing removes it.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "velmo/import/feature_registry.h"
@@ -29,9 +30,15 @@ void createNewProblem(config::Context& context, const types::Problem& problem,
                       const std::vector<types::TestCase>& samples,
                       FeatureTable features = featureRegistry());
 
+/// The most tests a problem from a page or a request may hold: each is two
+/// files and two copies of them, written under the workspace lock.
+inline constexpr std::size_t kMaxProblemTests = 1000;
+
 /// Refuses a reserved identifier and one that fails config::isProblemIdFromPage,
-/// makes the problem through createNewProblem and prints "Problem successfully
-/// parsed into folder <id>" once it is complete.
+/// then more than kMaxProblemTests tests ("Problem <id> has <n> tests; at most
+/// 1000 are allowed"), before anything is written; makes the problem through
+/// createNewProblem and prints "Problem successfully parsed into folder <id>"
+/// once it is complete.
 void saveParsedProblem(config::Context& context, const types::Problem& problem,
                        const std::vector<types::TestCase>& tests,
                        FeatureTable features = featureRegistry());

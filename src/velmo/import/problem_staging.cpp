@@ -44,6 +44,7 @@ StagingFolder::StagingFolder(const fs::path& root) {
   // cleanup, where it leads.
   util::createOwnFolder(area);
   path_ = makeUniqueFolder(area);
+  writes_.emplace(path_);
 }
 
 StagingFolder::~StagingFolder() {
@@ -53,6 +54,8 @@ StagingFolder::~StagingFolder() {
 }
 
 bool StagingFolder::moveTo(const fs::path& target) {
+  // The folder appears whole after a power cut, or not at all.
+  writes_->flush();
   moved_ = util::renameWithoutReplacing(path_, target);
   return moved_;
 }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+
+#include "velmo/util/atomic_file.h"
 
 namespace velmo::import {
 
@@ -19,8 +22,10 @@ void removeStaleStagingFolders(const std::filesystem::path& root);
 
 /// A new empty folder in the staging area (made with the area when it is
 /// missing, refusing a link in its place; the mode of a new folder, 0777
-/// less the umask). Removed with all
-/// it holds when the object goes without a successful moveTo. Throws IoError.
+/// less the umask). Removed with all it holds when the object goes without a
+/// successful moveTo. While it lives, the files its task writes in it are
+/// flushed together by moveTo (see util::DeferredFlush), not one by one.
+/// Throws IoError.
 class StagingFolder {
  public:
   explicit StagingFolder(const std::filesystem::path& root);
@@ -30,14 +35,15 @@ class StagingFolder {
 
   const std::filesystem::path& path() const { return path_; }
 
-  /// Renames the folder to `target`, never replacing anything there, and
-  /// flushes the target's folder. False (and still staged) when `target` is
-  /// taken; other failures throw IoError.
+  /// Flushes what was written in the folder, renames it to `target`, never
+  /// replacing anything there, and flushes the target's folder. False (and
+  /// still staged) when `target` is taken; other failures throw IoError.
   bool moveTo(const std::filesystem::path& target);
 
  private:
   std::filesystem::path path_;
   bool moved_ = false;
+  std::optional<util::DeferredFlush> writes_;
 };
 
 }  // namespace velmo::import

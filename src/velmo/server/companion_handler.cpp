@@ -5,8 +5,25 @@
 #include "velmo/server/request_origin.h"
 #include "velmo/util/console.h"
 #include "velmo/util/escaped_text.h"
+#include "velmo/util/slot_limit.h"
 
 namespace velmo::server {
+namespace {
+
+// A decode holds a few times its body's size for a moment; the saves it leads
+// to run one at a time anyway. A couple at once keeps many large requests
+// close to the memory of their bodies alone.
+constexpr std::size_t kConcurrentDecodes = 2;
+
+JsonResult<std::vector<types::ParsedProblem>> decodeBody(std::string_view body,
+                                                         std::stop_token stop) {
+  static util::SlotLimit slots(kConcurrentDecodes);
+  const util::SlotLimit::Slot slot(slots, stop);
+  if (!slot.taken()) return unexpected(JsonReadError{{}, "the decoding was stopped"});
+  return readCompanionBody(body, std::move(stop));
+}
+
+}  // namespace
 
 std::string jsonErrorMessage(std::string_view error) {
   return "Could not parse input JSON: " + std::string(error);
@@ -21,7 +38,13 @@ std::optional<HttpResponse> screenCompanionRequest(const HttpRequest& request) {
 
 HttpResponse handleCompanionRequest(const std::filesystem::path& root, const HttpRequest& request,
                                     std::stop_token stop) {
-  auto problems = readCompanionBody(request.body);
+  auto problems = decodeBody(request.body, stop);
+  if (!problems && stop.stop_requested()) {
+    // The decoding may have ended early: the body may be sound.
+    constexpr std::string_view kStopping = "The server is stopping";
+    util::putTextLn(kStopping);
+    return {500, std::string(kStopping) + "\n"};
+  }
   if (!problems) {
     std::string line = jsonErrorMessage(renderJsonReadError(problems.error()));
     util::putTextLn(util::escapeControlCharacters(line));

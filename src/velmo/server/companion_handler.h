@@ -24,7 +24,10 @@ std::optional<HttpResponse> screenCompanionRequest(const HttpRequest& request);
 /// contest is saved (saveReceivedProblems) and answered 200 "OK" when every
 /// problem was saved, else 500 with one line for each problem not saved
 /// ("<id>: <why>"); any other body prints jsonErrorMessage of the rendered
-/// read error and is answered 400 with that same line.
+/// read error and is answered 400 with that same line. Two bodies at most are
+/// decoded at once (readCompanionBody); a stop request ends the wait for a
+/// turn and the decoding, which prints "The server is stopping" and is
+/// answered 500 with that line.
 HttpResponse handleCompanionRequest(const std::filesystem::path& root, const HttpRequest& request,
                                     std::stop_token stop = {});
 

@@ -1,6 +1,5 @@
 #include "velmo/server/companion_json.h"
 
-#include <exception>
 #include <string>
 #include <utility>
 
@@ -10,11 +9,9 @@
 namespace velmo::server {
 namespace {
 
-// Deeper documents are refused before they are built: no description nests
-// further than a few levels, and a deep tree costs stack to take apart.
+// Deeper documents are refused as they are decoded: no description nests
+// further than a few levels.
 constexpr int kMaxJsonDepth = 64;
-
-struct TooDeep : std::exception {};
 
 // The decoder quotes the bytes it last read, which need not be UTF-8: those
 // that are not are shown as \xNN so that the reply and the console line are.
@@ -37,17 +34,17 @@ std::string showInvalidBytes(std::string_view text) {
 }
 
 template <typename Body>
-auto readJsonObject(std::string_view name, const Json& value, const JsonPath& path, Body&& body)
+auto readJsonObject(std::string_view name, JsonValue value, const JsonPath& path, Body&& body)
     -> decltype(body(value, path)) {
-  if (!value.is_object()) return unexpected(mismatchError(name, value, path));
+  if (!value.isObject()) return unexpected(mismatchError(name, value, path));
   return body(value, path);
 }
 
 // The input and output descriptions share their shape; File and Standard are
 // the two alternatives of the result.
 template <typename File, typename Standard, typename Result>
-JsonResult<Result> parseStreamJson(std::string_view name, const Json& value, const JsonPath& path) {
-  return readJsonObject(name, value, path, [](const Json& object, const JsonPath& at) {
+JsonResult<Result> parseStreamJson(std::string_view name, JsonValue value, const JsonPath& path) {
+  return readJsonObject(name, value, path, [](JsonValue object, const JsonPath& at) {
     JsonResult<std::string> type = requireField(object, at, "type", readJsonString);
     if (!type) return JsonResult<Result>(unexpected(std::move(type).error()));
     if (*type != "file") return JsonResult<Result>(Result(Standard{}));
@@ -57,22 +54,22 @@ JsonResult<Result> parseStreamJson(std::string_view name, const Json& value, con
   });
 }
 
-JsonResult<types::ParsedProblem> parseProblemObject(const Json& object, const JsonPath& path) {
+JsonResult<types::ParsedProblem> parseProblemObject(JsonValue object, const JsonPath& path) {
   auto input = requireField(object, path, "input", parseInputJson);
   if (!input) return unexpected(std::move(input).error());
   auto output = requireField(object, path, "output", parseOutputJson);
   if (!output) return unexpected(std::move(output).error());
   auto name = requireField(object, path, "name", readJsonText);
   if (!name) return unexpected(std::move(name).error());
-  auto tests = requireField(object, path, "tests", [](const Json& value, const JsonPath& at) {
+  auto tests = requireField(object, path, "tests", [](JsonValue value, const JsonPath& at) {
     return readJsonList(value, at, parseTestCaseJson);
   });
   if (!tests) return unexpected(std::move(tests).error());
   auto languages = requireField(object, path, "languages", readJsonMap);
   if (!languages) return unexpected(std::move(languages).error());
-  auto java = requireField(**languages, path, "java", readJsonMap);
+  auto java = requireField(*languages, path, "java", readJsonMap);
   if (!java) return unexpected(std::move(java).error());
-  auto taskClass = requireField(**java, path, "taskClass", readJsonText);
+  auto taskClass = requireField(*java, path, "taskClass", readJsonText);
   if (!taskClass) return unexpected(std::move(taskClass).error());
 
   types::Problem problem{std::move(name).value(), std::move(taskClass).value(),
@@ -80,30 +77,20 @@ JsonResult<types::ParsedProblem> parseProblemObject(const Json& object, const Js
   return types::ParsedProblem{std::move(problem), std::move(tests).value()};
 }
 
-// The decoder's message without the library's "[json.exception.parse_error.101] " lead-in.
-std::string decoderMessage(const Json::exception& error) {
-  std::string_view message = error.what();
-  if (const std::size_t end = message.find("] ");
-      !message.empty() && message[0] == '[' && end != std::string_view::npos) {
-    message.remove_prefix(end + 2);
-  }
-  return std::string(message);
-}
-
 }  // namespace
 
-JsonResult<types::InputSource> parseInputJson(const Json& value, const JsonPath& path) {
+JsonResult<types::InputSource> parseInputJson(JsonValue value, const JsonPath& path) {
   return parseStreamJson<types::FileInput, types::StdIn, types::InputSource>("input description",
                                                                              value, path);
 }
 
-JsonResult<types::OutputTarget> parseOutputJson(const Json& value, const JsonPath& path) {
+JsonResult<types::OutputTarget> parseOutputJson(JsonValue value, const JsonPath& path) {
   return parseStreamJson<types::FileOutput, types::StdOut, types::OutputTarget>(
       "output description", value, path);
 }
 
-JsonResult<types::TestCase> parseTestCaseJson(const Json& value, const JsonPath& path) {
-  return readJsonObject("test case", value, path, [](const Json& object, const JsonPath& at) {
+JsonResult<types::TestCase> parseTestCaseJson(JsonValue value, const JsonPath& path) {
+  return readJsonObject("test case", value, path, [](JsonValue object, const JsonPath& at) {
     JsonResult<std::string> input = requireField(object, at, "input", readJsonText);
     if (!input) return JsonResult<types::TestCase>(unexpected(std::move(input).error()));
     JsonResult<std::string> output = requireField(object, at, "output", readJsonText);
@@ -113,43 +100,48 @@ JsonResult<types::TestCase> parseTestCaseJson(const Json& value, const JsonPath&
   });
 }
 
-JsonResult<types::ParsedProblem> parseProblemJson(const Json& value, const JsonPath& path) {
+JsonResult<types::ParsedProblem> parseProblemJson(JsonValue value, const JsonPath& path) {
   return readJsonObject("problem description", value, path, parseProblemObject);
 }
 
-JsonResult<std::vector<types::ParsedProblem>> parseContestJson(const Json& root) {
+JsonResult<std::vector<types::ParsedProblem>> parseContestJson(JsonValue root) {
   using Contest = std::vector<types::ParsedProblem>;
   const JsonPath top;
-  if (!root.is_object()) return unexpected(mismatchError("a problem or a contest", root, top));
+  if (!root.isObject()) return unexpected(mismatchError("a problem or a contest", root, top));
   if (JsonResult<types::ParsedProblem> single = parseProblemObject(root, top)) {
     return Contest{std::move(single).value()};
   }
-  const auto result = root.find("result");
-  if (result == root.end()) return unexpected(JsonReadError{top, "key \"result\" not present"});
-  if (!result->is_array()) return unexpected(mismatchError("[a]", *result, top));
+  const std::optional<JsonValue> result = root.find("result");
+  if (!result) return unexpected(JsonReadError{top, "key \"result\" not present"});
+  if (!result->isArray()) return unexpected(mismatchError("[a]", *result, top));
   return readJsonList(*result, top, parseProblemJson);
 }
 
-JsonResult<std::vector<types::ParsedProblem>> readCompanionBody(std::string_view body) {
+JsonResult<std::vector<types::ParsedProblem>> readCompanionBody(std::string_view body,
+                                                                std::stop_token stop) {
   // The readers use no number's value: one a double cannot hold must not
   // refuse the body, as the decoder's conversion would.
   const CompanionJsonNumbers numbers(body);
-  Json root;
-  try {
-    root = Json::parse(numbers.text(), [](int depth, Json::parse_event_t, Json&) {
-      if (depth > kMaxJsonDepth) throw TooDeep{};
-      return true;
-    });
-  } catch (const TooDeep&) {
-    return unexpected(JsonReadError{
-        {}, "values nested more than " + std::to_string(kMaxJsonDepth) + " levels deep"});
-  } catch (const Json::parse_error& error) {
-    return unexpected(JsonReadError{
-        {}, showInvalidBytes(numbers.restoreQuote(decoderMessage(error), error.byte))});
-  } catch (const Json::exception& error) {
-    return unexpected(JsonReadError{{}, showInvalidBytes(decoderMessage(error))});
+  Result<JsonDocument, JsonDecodeError> document =
+      JsonDocument::decode(numbers.text(), kMaxJsonDepth, std::move(stop));
+  if (!document) {
+    const JsonDecodeError& error = document.error();
+    switch (error.kind) {
+      case JsonDecodeError::Kind::Stopped:
+        return unexpected(JsonReadError{{}, "the decoding was stopped"});
+      case JsonDecodeError::Kind::Syntax:
+        if (error.byte) {
+          return unexpected(JsonReadError{
+              {}, showInvalidBytes(numbers.restoreQuote(error.message, *error.byte))});
+        }
+        break;
+      case JsonDecodeError::Kind::TooDeep:
+      case JsonDecodeError::Kind::TooLarge:
+        break;
+    }
+    return unexpected(JsonReadError{{}, showInvalidBytes(error.message)});
   }
-  return parseContestJson(root);
+  return parseContestJson(document->root());
 }
 
 }  // namespace velmo::server

@@ -2,25 +2,25 @@
 
 namespace velmo::server {
 
-std::string_view jsonKindName(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::object:
+std::string_view jsonKindName(JsonValue value) {
+  switch (value.kind()) {
+    case JsonValue::Kind::Object:
       return "Object";
-    case Json::value_t::array:
+    case JsonValue::Kind::Array:
       return "Array";
-    case Json::value_t::string:
+    case JsonValue::Kind::String:
       return "String";
-    case Json::value_t::boolean:
+    case JsonValue::Kind::Boolean:
       return "Boolean";
-    case Json::value_t::null:
-    case Json::value_t::discarded:
+    case JsonValue::Kind::Null:
       return "Null";
-    default:
-      return "Number";
+    case JsonValue::Kind::Number:
+      break;
   }
+  return "Number";
 }
 
-JsonReadError mismatchError(std::string_view expectedName, const Json& value, JsonPath path) {
+JsonReadError mismatchError(std::string_view expectedName, JsonValue value, JsonPath path) {
   std::string message = "expected ";
   message += expectedName;
   message += ", encountered ";
@@ -53,24 +53,24 @@ JsonPath childPath(const JsonPath& path, JsonPathStep step) {
 
 namespace {
 
-JsonResult<std::string> readString(std::string_view name, const Json& value, const JsonPath& path) {
-  if (!value.is_string()) return unexpected(mismatchError(name, value, path));
-  return value.get<std::string>();
+JsonResult<std::string> readString(std::string_view name, JsonValue value, const JsonPath& path) {
+  if (!value.isString()) return unexpected(mismatchError(name, value, path));
+  return std::string(value.text());
 }
 
 }  // namespace
 
-JsonResult<std::string> readJsonText(const Json& value, const JsonPath& path) {
+JsonResult<std::string> readJsonText(JsonValue value, const JsonPath& path) {
   return readString("Text", value, path);
 }
 
-JsonResult<std::string> readJsonString(const Json& value, const JsonPath& path) {
+JsonResult<std::string> readJsonString(JsonValue value, const JsonPath& path) {
   return readString("String", value, path);
 }
 
-JsonResult<const Json*> readJsonMap(const Json& value, const JsonPath& path) {
-  if (!value.is_object()) return unexpected(mismatchError("HashMap Text a", value, path));
-  return &value;
+JsonResult<JsonValue> readJsonMap(JsonValue value, const JsonPath& path) {
+  if (!value.isObject()) return unexpected(mismatchError("HashMap Text a", value, path));
+  return value;
 }
 
 }  // namespace velmo::server

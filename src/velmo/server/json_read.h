@@ -3,18 +3,17 @@
 #pragma once
 
 #include <cstddef>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "velmo/server/json_document.h"
 #include "velmo/types/result.h"
 
 namespace velmo::server {
-
-using Json = nlohmann::json;
 
 /// One step from the document root: an object key or an array index.
 using JsonPathStep = std::variant<std::string, std::size_t>;
@@ -30,10 +29,10 @@ template <typename T>
 using JsonResult = Result<T, JsonReadError>;
 
 /// "Object", "Array", "String", "Number", "Boolean" or "Null".
-std::string_view jsonKindName(const Json& value);
+std::string_view jsonKindName(JsonValue value);
 
 /// "expected <name>, encountered <kind of value>" at the path.
-JsonReadError mismatchError(std::string_view expectedName, const Json& value, JsonPath path);
+JsonReadError mismatchError(std::string_view expectedName, JsonValue value, JsonPath path);
 
 /// "Error in $.key[2]: <message>" (keys after ".", indices in brackets).
 std::string renderJsonReadError(const JsonReadError& error);
@@ -42,22 +41,23 @@ std::string renderJsonReadError(const JsonReadError& error);
 JsonPath childPath(const JsonPath& path, JsonPathStep step);
 
 /// A string's text as decoded; any other kind is a mismatch naming "Text".
-JsonResult<std::string> readJsonText(const Json& value, const JsonPath& path);
+JsonResult<std::string> readJsonText(JsonValue value, const JsonPath& path);
 /// The same, naming "String" in its mismatch.
-JsonResult<std::string> readJsonString(const Json& value, const JsonPath& path);
+JsonResult<std::string> readJsonString(JsonValue value, const JsonPath& path);
 /// The object itself, its members unread; any other kind is a mismatch naming
 /// "HashMap Text a".
-JsonResult<const Json*> readJsonMap(const Json& value, const JsonPath& path);
+JsonResult<JsonValue> readJsonMap(JsonValue value, const JsonPath& path);
 
-/// The reader's result for the member key of the object at objectPath. An
-/// absent key fails at objectPath with "key \"<key>\" not present"; a failing
-/// reader keeps its path and gets "failed to parse field <key>: " before its
-/// message. The reader is called as reader(value, path).
+/// The reader's result for the member key of the object at objectPath (the
+/// last member of that key). An absent key fails at objectPath with
+/// "key \"<key>\" not present"; a failing reader keeps its path and gets
+/// "failed to parse field <key>: " before its message. The reader is called
+/// as reader(value, path).
 template <typename Reader>
-auto requireField(const Json& object, const JsonPath& objectPath, const std::string& key,
+auto requireField(JsonValue object, const JsonPath& objectPath, const std::string& key,
                   Reader&& reader) -> decltype(reader(object, objectPath)) {
-  const auto member = object.find(key);
-  if (member == object.end()) {
+  const std::optional<JsonValue> member = object.find(key);
+  if (!member) {
     return unexpected(JsonReadError{objectPath, "key \"" + key + "\" not present"});
   }
   auto result = reader(*member, childPath(objectPath, key));
@@ -72,14 +72,15 @@ auto requireField(const Json& object, const JsonPath& objectPath, const std::str
 /// Each element read in array order at path + index; the first failure is
 /// returned unchanged. Any kind but an array is a mismatch naming "[a]".
 template <typename Reader>
-auto readJsonList(const Json& value, const JsonPath& path, Reader&& reader)
+auto readJsonList(JsonValue value, const JsonPath& path, Reader&& reader)
     -> JsonResult<std::vector<std::decay_t<decltype(reader(value, path).value())>>> {
   using Element = std::decay_t<decltype(reader(value, path).value())>;
-  if (!value.is_array()) return unexpected(mismatchError("[a]", value, path));
+  if (!value.isArray()) return unexpected(mismatchError("[a]", value, path));
   std::vector<Element> elements;
   elements.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    auto element = reader(value[i], childPath(path, i));
+  std::size_t index = 0;
+  for (const JsonValue item : value.elements()) {
+    auto element = reader(item, childPath(path, index++));
     if (!element) return unexpected(std::move(element).error());
     elements.push_back(std::move(element).value());
   }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -99,15 +100,77 @@ void AtomicFile::setMode(unsigned mode) {
 }
 
 void AtomicFile::commit() {
-  // Without the flush the rename can reach the disk before the content: a
-  // power cut would then leave an empty file where the old one was.
-  if (::fsync(fd_.get()) != 0) throwIoError(pathToText(temporaryPath_), "fsync", errno);
+  DeferredFlush* deferral = DeferredFlush::covering(target_);
+  if (deferral != nullptr) {
+    // The writing starts now, so that the deferral's flush mostly finds it
+    // done; a file system that cannot start it early flushes it then.
+    (void)::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  } else if (::fsync(fd_.get()) != 0) {
+    // Without the flush the rename can reach the disk before the content: a
+    // power cut would then leave an empty file where the old one was.
+    throwIoError(pathToText(temporaryPath_), "fsync", errno);
+  }
   // Renamed before it is closed: closing releases the lock, and an unlocked
   // temporary file is one that a cleanup may remove.
   renameOver(temporaryPath_, target_);
   committed_ = true;
   if (fd_.close() != 0) throwIoError(pathToText(target_), "close", errno);
-  syncDirectory(folderOf(target_));
+  if (deferral != nullptr) {
+    deferral->files_.push_back(target_);
+  } else {
+    syncDirectory(folderOf(target_));
+  }
+}
+
+namespace {
+
+thread_local DeferredFlush* innermostDeferral = nullptr;
+
+bool isInside(const fs::path& path, const fs::path& folder) {
+  const auto [inFolder, inPath] =
+      std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return inFolder == folder.end() && inPath != path.end();
+}
+
+void syncFile(const fs::path& path) {
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  // A file removed since its commit has nothing left to flush; its folder's
+  // flush keeps the removal.
+  if (fd.get() < 0 && errno == ENOENT) return;
+  if (fd.get() < 0) throwIoError(pathToText(path), "open", errno);
+  if (::fsync(fd.get()) != 0) throwIoError(pathToText(path), "fsync", errno);
+}
+
+}  // namespace
+
+DeferredFlush::DeferredFlush(fs::path folder)
+    : folder_(std::move(folder)), outer_(innermostDeferral) {
+  innermostDeferral = this;
+}
+
+DeferredFlush::~DeferredFlush() {
+  // Deferrals may end in any order.
+  DeferredFlush** link = &innermostDeferral;
+  while (*link != nullptr && *link != this) link = &(*link)->outer_;
+  if (*link == this) *link = outer_;
+}
+
+DeferredFlush* DeferredFlush::covering(const fs::path& path) {
+  for (DeferredFlush* deferral = innermostDeferral; deferral != nullptr;
+       deferral = deferral->outer_) {
+    if (isInside(path, deferral->folder_)) return deferral;
+  }
+  return nullptr;
+}
+
+void DeferredFlush::flush() {
+  std::set<fs::path> folders;
+  for (const fs::path& file : files_) {
+    syncFile(file);
+    folders.insert(folderOf(file));
+  }
+  for (const fs::path& folder : folders) syncDirectory(folder);
+  files_.clear();
 }
 
 bool isTemporaryFileName(std::string_view fileName) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "velmo/util/file_descriptor.h"
 
@@ -48,7 +49,9 @@ class AtomicFile {
   /// Gives the new content these permission bits instead.
   void setMode(unsigned mode);
   /// Flushes the temporary file to the disk, closes it, renames it over the
-  /// target and flushes the target's folder.
+  /// target and flushes the target's folder; within a DeferredFlush of a
+  /// folder that holds the target, only starts the flush, which the
+  /// deferral's flush() ends.
   void commit();
 
  private:
@@ -56,6 +59,36 @@ class AtomicFile {
   std::filesystem::path temporaryPath_;
   FileDescriptor fd_;
   bool committed_ = false;
+};
+
+/// Defers, while it lives, the flushes of the files that this task commits
+/// inside `folder` (through AtomicFile, at any depth): commit() starts their
+/// writing to the disk and renames them, and flush() waits for all of them
+/// together, then flushes the folders they were renamed in. For a folder that
+/// is moved into place whole once it is filled (a staging folder): its content
+/// must reach the disk before that move, not file by file, and one wait for
+/// all its files costs a fraction of one wait each. Files that are never
+/// flushed are not on the disk for sure; their folder is to be removed then.
+/// Deferrals nest, and end in any order; each covers its own folder.
+class DeferredFlush {
+ public:
+  explicit DeferredFlush(std::filesystem::path folder);
+  DeferredFlush(const DeferredFlush&) = delete;
+  DeferredFlush& operator=(const DeferredFlush&) = delete;
+  ~DeferredFlush();
+
+  /// Flushes every file committed in the folder since the last flush (that
+  /// is still there), then the folders that held them. Throws IoError.
+  void flush();
+
+ private:
+  friend class AtomicFile;
+  /// The innermost deferral of this task whose folder holds `path`.
+  static DeferredFlush* covering(const std::filesystem::path& path);
+
+  std::filesystem::path folder_;
+  std::vector<std::filesystem::path> files_;
+  DeferredFlush* outer_;
 };
 
 /// Creates or replaces a symbolic link at `target` holding `linkText`, through

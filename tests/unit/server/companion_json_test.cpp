@@ -89,6 +89,16 @@ TEST(CompanionJsonTest, ReadErrorsNameThePathAndTheFault) {
        "Error in $[1].name: failed to parse field name: expected Text, encountered Boolean"},
       {std::string(100, '[') + std::string(100, ']'),
        "Error in $: values nested more than 64 levels deep"},
+      // Inside the root object and its result: 64 levels in all, and one more.
+      {inResult(std::string(63, '[') + std::string(63, ']')),
+       "Error in $[0]: expected problem description, encountered Array"},
+      {inResult(std::string(64, '[') + std::string(64, ']')),
+       "Error in $: values nested more than 64 levels deep"},
+      {inResult(description("tests", std::string(62, '[') + std::string(62, ']'))),
+       "Error in $[0].tests[0]: failed to parse field tests: expected test case, encountered "
+       "Array"},
+      {inResult(description("tests", std::string(63, '[') + std::string(63, ']'))),
+       "Error in $: values nested more than 64 levels deep"},
       {"{\"name\":\"\xff\"}",
        "Error in $: parse error at line 1, column 10: syntax error while parsing value - "
        "invalid string: ill-formed UTF-8 byte; last read: '\"\\xff'"},
@@ -98,6 +108,30 @@ TEST(CompanionJsonTest, ReadErrorsNameThePathAndTheFault) {
   for (const std::string& body : {std::string(), description() + " x"}) {
     EXPECT_EQ(errorOf(body).rfind("Error in $: parse error at line 1, column ", 0), 0u) << body;
   }
+}
+
+TEST(CompanionJsonTest, LargeBodiesReadWholeAndAStopEndsTheDecoding) {
+  // Many elements at one level: each costs the same, whatever came before.
+  std::string objects = R"({"result":[)";
+  for (int i = 0; i < 300000; ++i) objects += i == 0 ? "{}" : ",{}";
+  objects += "]}";
+  EXPECT_EQ(errorOf(objects), R"(Error in $[0]: key "input" not present)");
+
+  std::string tests;
+  for (int i = 0; i < 3000; ++i) {
+    if (i > 0) tests += ",";
+    tests += R"({"input":")" + std::to_string(i) + R"(","output":"x"})";
+  }
+  auto read = readCompanionBody(inResult(description("tests", "[" + tests + "]")));
+  ASSERT_TRUE(read.ok());
+  ASSERT_EQ(read->front().tests.size(), 3000u);
+  EXPECT_EQ(read->front().tests[2999].testCaseInput, "2999");
+
+  std::stop_source stop;
+  stop.request_stop();
+  auto stopped = readCompanionBody(description(), stop.get_token());
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(renderJsonReadError(stopped.error()), "Error in $: the decoding was stopped");
 }
 
 TEST(CompanionJsonTest, ReadsProblemsWithTheirStreamsAndTests) {

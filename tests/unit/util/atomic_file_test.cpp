@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,40 @@ TEST_F(AtomicFileTest, ReplaceWithSymlinkPutsTheLinkInPlaceOfAFile) {
   EXPECT_EQ(fs::read_symlink(target), "../elsewhere");
   EXPECT_EQ(names(), std::vector<std::string>{"link"});
   EXPECT_THROW(replaceWithSymlink(dir() / "no" / "link", "x"), IoError);
+}
+
+TEST_F(AtomicFileTest, DeferredCommitsAreInPlaceAtOnceAndFlushedTogether) {
+  const fs::path staged = dir() / "staged";
+  const fs::path other = dir() / "other";
+  fs::create_directories(staged / "inner");
+  fs::create_directory(other);
+  auto commitText = [](const fs::path& target, std::string_view text) {
+    AtomicFile file(target);
+    file.write(text);
+    file.commit();
+  };
+  auto outer = std::make_unique<DeferredFlush>(staged);
+  DeferredFlush inner(other);
+  commitText(staged / "a", "a");
+  commitText(staged / "inner" / "b", "b");
+  commitText(other / "c", "c");
+  commitText(dir() / "outside", "outside");
+  fs::remove(staged / "a");
+  commitText(staged / "a2", "a2");
+  // Deferrals end in any order; the one left still covers its folder.
+  outer->flush();
+  outer.reset();
+  commitText(other / "d", "d");
+  inner.flush();
+  for (const auto& [path, text] :
+       std::vector<std::pair<fs::path, std::string>>{{staged / "inner" / "b", "b"},
+                                                     {staged / "a2", "a2"},
+                                                     {other / "c", "c"},
+                                                     {other / "d", "d"},
+                                                     {dir() / "outside", "outside"}}) {
+    EXPECT_EQ(velmo::test_support::readFile(path), text) << path;
+  }
+  EXPECT_EQ(names().size(), 3u);
 }
 
 }  // namespace
