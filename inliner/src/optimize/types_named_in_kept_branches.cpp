@@ -70,6 +70,12 @@ private:
   void keepMembers(clang::TagDecl *definition) {
     if (definition == nullptr)
       return;
+    // The branch reaches the bases' members through the class, and their
+    // constructors run where the class is made.
+    if (auto *record = llvm::dyn_cast<clang::CXXRecordDecl>(definition)) {
+      for (const clang::CXXBaseSpecifier &base : record->bases())
+        keepTypes(base.getType());
+    }
     for (clang::Decl *member : definition->decls()) {
       if (member->isImplicit())
         continue;
@@ -84,9 +90,13 @@ private:
   // What the branch reaches through an alias, it reaches in the types the
   // alias stands for.
   void keepAliased(clang::TypedefNameDecl *alias) {
-    auto keep = [this](clang::Decl *aliased) { keepWhole(aliased); };
+    keepTypes(alias->getUnderlyingType());
+  }
+
+  void keepTypes(clang::QualType type) {
+    auto keep = [this](clang::Decl *named) { keepWhole(named); };
     TypeUseWalker walker(keep);
-    walker.walk(alias->getUnderlyingType());
+    walker.walk(type);
   }
 
   const clang::SourceManager &sourceManager;

@@ -11,9 +11,10 @@ namespace velmo::internal {
 
 /// Makes roots of every written member of each root whose name a skipped
 /// kept branch uses (`state.namesInKeptBranches`) and that is a class, a
-/// class template or an alias: of a template its explicit and partial
-/// specializations too, of an alias each program type it stands for, of a
-/// member type its own members. Call after the usage graph is built.
+/// class template or an alias, and keeps whole in turn its member types, its
+/// bases, the explicit and partial specializations of a template and the
+/// program's types that an alias stands for. Call after the usage graph is
+/// built.
 void keepTypesNamedInKeptBranches(const clang::SourceManager &sourceManager,
                                   OptimizerState &state);
 
