@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "clang/AST/DeclCXX.h"
+#include "clang/AST/DeclFriend.h"
 #include "clang/AST/DeclTemplate.h"
 
 #include "optimize/type_use_walker.h"
@@ -79,12 +80,22 @@ private:
     for (clang::Decl *member : definition->decls()) {
       if (member->isImplicit())
         continue;
-      state.declsToKeep.insert(member);
-      if (auto *functionTemplate =
-              llvm::dyn_cast<clang::FunctionTemplateDecl>(member))
-        state.declsToKeep.insert(functionTemplate->getTemplatedDecl());
+      keepMember(member);
+      // A friend defined in the class is its text too, and the branch may
+      // call it without naming it, as an operator.
+      if (auto *friendDecl = llvm::dyn_cast<clang::FriendDecl>(member))
+        keepMember(friendDecl->getFriendDecl());
       keepWhole(member);
     }
+  }
+
+  void keepMember(clang::Decl *member) {
+    if (member == nullptr)
+      return;
+    state.declsToKeep.insert(member);
+    if (auto *functionTemplate =
+            llvm::dyn_cast<clang::FunctionTemplateDecl>(member))
+      state.declsToKeep.insert(functionTemplate->getTemplatedDecl());
   }
 
   // What the branch reaches through an alias, it reaches in the types the
