@@ -130,6 +130,20 @@ def test_make_parses_64_bit_only_code_over_the_system_headers(system_workspace):
     assert text.count("inline std::uint64_t mulmod") == 1
 
 
+@pytest.mark.parametrize("headers", ["mingw", "system"])
+def test_what_only_a_branch_the_parse_skips_uses_stays(scratch, headers):
+    # The MinGW set-up parses C++14 and skips the branch a C++17 judge takes.
+    root = new_workspace(scratch, headers)
+    write_file(root / "p" / "p.cpp",
+               "#include <iostream>\n#define LIMIT 10\nint helper() { return 7; }\n"
+               "#if __cplusplus >= 201703L\nconst int lim = LIMIT + helper();\n"
+               "#else\nconst int lim = 3;\n#endif\n"
+               "void solve(std::istream& in, std::ostream& out) { out << lim << \"\\n\"; }\n")
+
+    text = expect_made(root, "", "17\n")
+    assert "#define LIMIT 10\nint helper() { return 7; }\n" in text
+
+
 def test_syntax_error_fails_and_keeps_the_previous_submissions(mingw_workspace):
     root = mingw_workspace
     write_file(root / "p" / "p.cpp", solution("        out << 1 << '\\n';\n"))

@@ -22,6 +22,7 @@
 #include "optimize/range_rewriter.h"
 #include "optimize/reachability.h"
 #include "optimize/remove_inactive_preprocessor_blocks.h"
+#include "optimize/types_named_in_kept_branches.h"
 #include "optimize/unused_decl_remover.h"
 #include "optimize/usage_graph_builder.h"
 #include "preamble/instantiation_recorder.h"
@@ -79,7 +80,9 @@ private:
 //     (late_parsed_functions);
 //  2. file every written declaration by location and kind
 //     (decl_location_indexer);
-//  3. build the usage graph and its roots (usage_graph_builder);
+//  3. build the usage graph and its roots (usage_graph_builder),
+//     and keep whole the types that skipped kept branches name
+//     (types_named_in_kept_branches);
 //  4. find what the roots reach (reachability);
 //  5. mark the unused declarations (unused_decl_remover);
 //  6. find the adjacent blocks of one namespace (namespace_merger);
@@ -132,6 +135,7 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
     builder.linkMacroInvocations();
     builder.linkDependentNames();
   }
+  keepTypesNamedInKeptBranches(sourceManager, state);
 
   const UsedDecls usedDecls = findUsedDecls(state);
   RemovedDecls removedDecls;

@@ -8,6 +8,7 @@
 #include "clang/Lex/Lexer.h"
 #include "clang/Lex/MacroInfo.h"
 #include "clang/Lex/Token.h"
+#include "llvm/ADT/STLExtras.h"
 
 #include "support/source_location.h"
 
@@ -28,6 +29,8 @@ struct ConditionalBlock {
 struct MacroRecord {
   std::string name;
   clang::SourceRange definitionRange;
+  /// The definition's replacement list; owned by the preprocessor.
+  const clang::MacroInfo *info = nullptr;
   std::vector<clang::SourceRange> expansions;
   clang::SourceLocation undefLocation;
   bool keep = false;
@@ -177,13 +180,52 @@ struct RemoveInactivePreprocessorBlocks::State {
     if (namesCollected)
       return;
     namesCollected = true;
+    // A skipped range begins at the `#` of the directive that opened it,
+    // before the directive word where the block's record begins, and one
+    // range covers every #elif skipped on the way to the next branch taken.
+    // A range overlaps the block it belongs to; no other block.
     for (const clang::SourceRange &skipped : skippedRanges) {
       const unsigned begin = sourceManager.getFileOffset(skipped.getBegin());
+      const unsigned end = sourceManager.getFileOffset(skipped.getEnd());
       for (const clang::SourceRange &kept : keptBlocks) {
-        if (sourceManager.getFileOffset(kept.getBegin()) <= begin &&
-            begin <= sourceManager.getFileOffset(kept.getEnd())) {
+        if (begin <= sourceManager.getFileOffset(kept.getEnd()) &&
+            sourceManager.getFileOffset(kept.getBegin()) <= end) {
           collectNames(skipped);
           break;
+        }
+      }
+    }
+    collectNamesInMacroBodies();
+  }
+
+  /// A macro that a kept branch expands brings the names of its body, and
+  /// those of the macros that body expands in turn: the judge expands them
+  /// where the parse did not. The parameters are the macro's own.
+  void collectNamesInMacroBodies() {
+    std::map<llvm::StringRef, std::vector<const clang::MacroInfo *>> byName;
+    for (const MacroRecord &record : records) {
+      if (record.info != nullptr)
+        byName[record.name].push_back(record.info);
+    }
+    std::vector<std::string> pending(namesInKeptBranches.begin(),
+                                     namesInKeptBranches.end());
+    // Each name enters `pending` once: when it first joins the set.
+    while (!pending.empty()) {
+      const std::string name = std::move(pending.back());
+      pending.pop_back();
+      auto found = byName.find(name);
+      if (found == byName.end())
+        continue;
+      for (const clang::MacroInfo *info : found->second) {
+        for (const clang::Token &token : info->tokens()) {
+          const clang::IdentifierInfo *identifier = token.getIdentifierInfo();
+          if (identifier == nullptr ||
+              llvm::is_contained(info->params(), identifier))
+            continue;
+          std::string used = identifier->getName().str();
+          namesUsedInKeptBranches.insert(used);
+          if (namesInKeptBranches.insert(used).second)
+            pending.push_back(std::move(used));
         }
       }
     }
@@ -307,6 +349,7 @@ void RemoveInactivePreprocessorBlocks::MacroDefined(
                                         ? info->getDefinitionEndLoc()
                                         : state->directiveEnd(location);
   record.definitionRange = clang::SourceRange(state->lineStart(location), end);
+  record.info = info;
   state->liveMacros[directive] = state->records.size();
   state->records.push_back(std::move(record));
 }

@@ -66,8 +66,9 @@ public:
 
   /// Identifiers that the branches the preprocessor skipped in blocks kept
   /// whole use: written there, other than as the name that a class,
-  /// enumeration or alias definition of the branch first introduces.
-  /// Complete once the main file has been read.
+  /// enumeration or alias definition of the branch first introduces, or in
+  /// the body of a main-file macro that such a branch or such a body names,
+  /// other than as a parameter. Complete once the main file has been read.
   const std::set<std::string> &namesUsedInKeptBranches() const;
 
   /// The blocks kept whole, from their opening directive to their `#endif`.
