@@ -135,11 +135,20 @@ bool UnusedDeclRemover::holdsMacroDefinitions(clang::SourceLocation begin,
   return text && holdsMacroDirective(*text);
 }
 
+clang::SourceLocation
+UnusedDeclRemover::withLeadingAttributes(clang::SourceLocation begin,
+                                         const clang::ASTContext &context) {
+  if (!leadingAttributes)
+    leadingAttributes.emplace(sourceManager, context.getLangOpts());
+  return leadingAttributes->extend(begin);
+}
+
 void UnusedDeclRemover::removeDecl(clang::Decl *decl) {
   if (decl == nullptr)
     return;
   clang::ASTContext &context = decl->getASTContext();
-  const clang::SourceLocation begin = getExpansionStart(sourceManager, decl);
+  const clang::SourceLocation begin =
+      withLeadingAttributes(getExpansionStart(sourceManager, decl), context);
   clang::SourceLocation end = getExpansionEnd(sourceManager, decl);
   // Kept code may expand a macro that the declaration's text defines (or
   // stop expanding one it undefines); the macros are decided later.
@@ -453,8 +462,8 @@ void UnusedDeclRemover::finalizeGroup(const std::vector<clang::Decl *> &group,
       firstUsed = i;
   }
   const std::vector<const clang::Decl *> sources(group.begin(), group.end());
-  const clang::SourceLocation start =
-      getExpansionStart(sourceManager, group.front());
+  const clang::SourceLocation start = withLeadingAttributes(
+      getExpansionStart(sourceManager, group.front()), context);
   const clang::SourceLocation end =
       getExpansionEnd(sourceManager, group.back());
 

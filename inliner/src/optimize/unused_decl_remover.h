@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,6 +13,7 @@
 #include "clang/AST/RecursiveASTVisitor.h"
 #include "clang/Basic/SourceManager.h"
 
+#include "optimize/leading_attributes.h"
 #include "optimize/optimizer_state.h"
 #include "optimize/range_rewriter.h"
 #include "support/source_location.h"
@@ -84,6 +86,10 @@ private:
   /// Whether the text from begin to end holds a `#define` or `#undef` line.
   bool holdsMacroDefinitions(clang::SourceLocation begin,
                              clang::SourceLocation end) const;
+  /// Where the text of a declaration that begins at `begin` begins: at the
+  /// attribute specifiers written before it, which go with it.
+  clang::SourceLocation withLeadingAttributes(clang::SourceLocation begin,
+                                              const clang::ASTContext &context);
   bool isUsed(const clang::Decl *decl) const;
   bool isInMainFile(clang::SourceLocation location) const;
   bool shouldRemoveFunction(clang::FunctionDecl *function) const;
@@ -110,6 +116,7 @@ private:
   std::map<unsigned, std::vector<clang::Decl *>> declaratorGroups;
   std::map<MacroInvocation, std::vector<clang::Decl *>> macroInvocationDecls;
   std::vector<PendingRemoval> pendingRemovals;
+  std::optional<LeadingAttributes> leadingAttributes;
 };
 
 } // namespace velmo::internal
