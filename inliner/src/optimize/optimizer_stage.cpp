@@ -15,6 +15,7 @@
 #include "llvm/Support/raw_ostream.h"
 
 #include "optimize/decl_location_indexer.h"
+#include "optimize/directive_holders.h"
 #include "optimize/header_comment_remover.h"
 #include "optimize/late_parsed_functions.h"
 #include "optimize/namespace_merger.h"
@@ -79,7 +80,8 @@ private:
 //     (late_parsed_functions);
 //  2. file every written declaration by location and kind
 //     (decl_location_indexer);
-//  3. build the usage graph and its roots (usage_graph_builder);
+//  3. build the usage graph and its roots (usage_graph_builder), with the
+//     declarations that stay for their directives (directive_holders);
 //  4. find what the roots reach (reachability);
 //  5. mark the unused declarations (unused_decl_remover);
 //  6. find the adjacent blocks of one namespace (namespace_merger);
@@ -132,6 +134,7 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
     builder.linkMacroInvocations();
     builder.linkDependentNames();
   }
+  keepDirectiveHolders(context, inactiveBlocks->keptBlocks(), state);
 
   const UsedDecls usedDecls = findUsedDecls(state);
   RemovedDecls removedDecls;

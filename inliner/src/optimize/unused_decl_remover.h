@@ -79,13 +79,6 @@ private:
   void addCommentRanges(std::vector<clang::SourceRange> &ranges,
                         const clang::Decl *decl, clang::SourceLocation begin,
                         clang::SourceLocation end) const;
-  /// Whether taking the text from begin to end would leave a kept block's
-  /// `#if` without its `#endif`, or the other way round.
-  bool breaksAKeptBlock(clang::SourceLocation begin,
-                        clang::SourceLocation end) const;
-  /// Whether the text from begin to end holds a `#define` or `#undef` line.
-  bool holdsMacroDefinitions(clang::SourceLocation begin,
-                             clang::SourceLocation end) const;
   /// Where the text of a declaration that begins at `begin` begins: at the
   /// attribute specifiers written before it, which go with it.
   clang::SourceLocation withLeadingAttributes(clang::SourceLocation begin,
