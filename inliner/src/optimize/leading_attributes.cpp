@@ -1,8 +1,11 @@
 #include "optimize/leading_attributes.h"
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
+#include "clang/AST/Attr.h"
+#include "clang/AST/DeclBase.h"
 #include "clang/Basic/SourceManager.h"
 #include "clang/Lex/Lexer.h"
 
@@ -127,6 +130,35 @@ clang::SourceLocation LeadingAttributes::extend(clang::SourceLocation begin) {
     return begin;
   return sourceManager.getLocForStartOfFile(sourceManager.getMainFileID())
       .getLocWithOffset(static_cast<int>(found->second));
+}
+
+clang::SourceLocation LeadingAttributes::extend(clang::SourceLocation begin,
+                                                const clang::Decl &decl) {
+  begin = extend(begin);
+  if (!decl.hasAttrs())
+    return begin;
+  // Each step may bring the next macro's invocation right before `begin`.
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const clang::Attr *attr : decl.getAttrs()) {
+      const clang::SourceLocation written = attr->getLocation();
+      if (!written.isMacroID())
+        continue;
+      const clang::CharSourceRange invocation =
+          sourceManager.getExpansionRange(written);
+      if (!invocation.getBegin().isFileID() ||
+          !sourceManager.isBeforeInTranslationUnit(invocation.getBegin(),
+                                                   begin))
+        continue;
+      const std::optional<clang::Token> next = clang::Lexer::findNextToken(
+          invocation.getEnd(), sourceManager, langOptions);
+      if (!next || next->getLocation() != begin)
+        continue;
+      begin = extend(invocation.getBegin());
+      moved = true;
+    }
+  }
+  return begin;
 }
 
 } // namespace velmo::internal

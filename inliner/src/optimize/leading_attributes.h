@@ -9,6 +9,7 @@
 #include "clang/Basic/SourceLocation.h"
 
 namespace clang {
+class Decl;
 class SourceManager;
 } // namespace clang
 
@@ -28,6 +29,12 @@ public:
   /// between, a preprocessor directive may not); `begin` itself when there
   /// is none or it is not a main-file location.
   clang::SourceLocation extend(clang::SourceLocation begin);
+
+  /// As extend(begin), and also over an invocation of a macro that wrote
+  /// one of the declaration's attributes (`NODISCARD int f();`) and ends
+  /// right before what came so far.
+  clang::SourceLocation extend(clang::SourceLocation begin,
+                               const clang::Decl &decl);
 
 private:
   void index();

@@ -96,19 +96,19 @@ void UnusedDeclRemover::markRemoval(
 }
 
 clang::SourceLocation
-UnusedDeclRemover::withLeadingAttributes(clang::SourceLocation begin,
-                                         const clang::ASTContext &context) {
+UnusedDeclRemover::withLeadingAttributes(const clang::Decl *decl) {
   if (!leadingAttributes)
-    leadingAttributes.emplace(sourceManager, context.getLangOpts());
-  return leadingAttributes->extend(begin);
+    leadingAttributes.emplace(sourceManager,
+                              decl->getASTContext().getLangOpts());
+  return leadingAttributes->extend(getExpansionStart(sourceManager, decl),
+                                   *decl);
 }
 
 void UnusedDeclRemover::removeDecl(clang::Decl *decl) {
   if (decl == nullptr)
     return;
   clang::ASTContext &context = decl->getASTContext();
-  const clang::SourceLocation begin =
-      withLeadingAttributes(getExpansionStart(sourceManager, decl), context);
+  const clang::SourceLocation begin = withLeadingAttributes(decl);
   clang::SourceLocation end = getExpansionEnd(sourceManager, decl);
   // Kept code may expand a macro that the declaration's text defines (or
   // stop expanding one it undefines); the macros are decided later.
@@ -423,8 +423,7 @@ void UnusedDeclRemover::finalizeGroup(const std::vector<clang::Decl *> &group,
       firstUsed = i;
   }
   const std::vector<const clang::Decl *> sources(group.begin(), group.end());
-  const clang::SourceLocation start = withLeadingAttributes(
-      getExpansionStart(sourceManager, group.front()), context);
+  const clang::SourceLocation start = withLeadingAttributes(group.front());
   const clang::SourceLocation end =
       getExpansionEnd(sourceManager, group.back());
 

@@ -79,10 +79,9 @@ private:
   void addCommentRanges(std::vector<clang::SourceRange> &ranges,
                         const clang::Decl *decl, clang::SourceLocation begin,
                         clang::SourceLocation end) const;
-  /// Where the text of a declaration that begins at `begin` begins: at the
-  /// attribute specifiers written before it, which go with it.
-  clang::SourceLocation withLeadingAttributes(clang::SourceLocation begin,
-                                              const clang::ASTContext &context);
+  /// Where the text of a declaration begins: at the attribute specifiers
+  /// written before it, which go with it.
+  clang::SourceLocation withLeadingAttributes(const clang::Decl *decl);
   bool isUsed(const clang::Decl *decl) const;
   bool isInMainFile(clang::SourceLocation location) const;
   bool shouldRemoveFunction(clang::FunctionDecl *function) const;
