@@ -265,3 +265,20 @@ def test_an_unknown_clang_option_fails_make(mingw_workspace):
     expect_stdout(run, "C++ inliner failed with error code 1\n")
     assert run.stderr.count("-fno-such-option") == 1, run.stderr
     assert not (root / "p" / "submission.cpp").exists()
+
+
+def test_narrowing_that_clang_refuses_is_allowed_through_clang_options(mingw_workspace):
+    root = mingw_workspace
+    write_file(root / "p" / "p.cpp", solution(
+        "        long long n;\n        in >> n;\n        int v[] = {n};\n        out << v[0] << '\\n';\n"))
+
+    run = velmo("make", cwd=root)
+
+    expect_status(run, FAILURE)
+    assert "cannot be narrowed" in run.stderr, run.stderr
+    assert not (root / "p" / "submission.cpp").exists()
+
+    # The way out that the README gives.
+    ini = root / "velmo.ini"
+    ini.write_text(ini.read_text().replace("-DONLINE_JUDGE", "-DONLINE_JUDGE,\n  -Wno-c++11-narrowing"))
+    expect_made(root, "7\n", "7\n")

@@ -15,6 +15,7 @@
 #include "llvm/Support/raw_ostream.h"
 
 #include "optimize/decl_location_indexer.h"
+#include "optimize/directive_holders.h"
 #include "optimize/header_comment_remover.h"
 #include "optimize/late_parsed_functions.h"
 #include "optimize/namespace_merger.h"
@@ -80,7 +81,8 @@ private:
 //     (late_parsed_functions);
 //  2. file every written declaration by location and kind
 //     (decl_location_indexer);
-//  3. build the usage graph and its roots (usage_graph_builder),
+//  3. build the usage graph and its roots (usage_graph_builder), with the
+//     declarations that stay for their directives (directive_holders),
 //     and keep whole the types that skipped kept branches name
 //     (types_named_in_kept_branches);
 //  4. find what the roots reach (reachability);
@@ -136,6 +138,7 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
     builder.linkDependentNames();
   }
   keepTypesNamedInKeptBranches(sourceManager, state);
+  keepDirectiveHolders(context, inactiveBlocks->keptBlocks(), state);
 
   const UsedDecls usedDecls = findUsedDecls(state);
   RemovedDecls removedDecls;

@@ -10,6 +10,7 @@
 #include "clang/AST/TypeLoc.h"
 
 #include "optimize/declarator_ranges.h"
+#include "optimize/directive_holders.h"
 
 namespace velmo::internal {
 namespace {
@@ -94,56 +95,25 @@ void UnusedDeclRemover::markRemoval(
     rangeRewriter.removeRange(range);
 }
 
-namespace {
-
-/// Whether a line of the text is a `#define` or an `#undef`.
-bool holdsMacroDirective(llvm::StringRef text) {
-  while (!text.empty()) {
-    auto [line, rest] = text.split('\n');
-    line = line.ltrim(" \t");
-    if (line.consume_front("#")) {
-      line = line.ltrim(" \t");
-      if (line.startswith("define") || line.startswith("undef"))
-        return true;
-    }
-    text = rest;
-  }
-  return false;
-}
-
-} // namespace
-
-bool UnusedDeclRemover::breaksAKeptBlock(clang::SourceLocation begin,
-                                         clang::SourceLocation end) const {
-  auto inside = [&](clang::SourceLocation location) {
-    return !sourceManager.isBeforeInTranslationUnit(location, begin) &&
-           !sourceManager.isBeforeInTranslationUnit(end, location);
-  };
-  return std::any_of(keptBlocks.begin(), keptBlocks.end(),
-                     [&](const clang::SourceRange &block) {
-                       const bool opening = inside(block.getBegin());
-                       if (opening != inside(block.getEnd()))
-                         return true;
-                       return false;
-                     });
-}
-
-bool UnusedDeclRemover::holdsMacroDefinitions(clang::SourceLocation begin,
-                                              clang::SourceLocation end) const {
-  const std::optional<llvm::StringRef> text =
-      getFileText(sourceManager, begin, end);
-  return text && holdsMacroDirective(*text);
+clang::SourceLocation
+UnusedDeclRemover::withLeadingAttributes(const clang::Decl *decl) {
+  if (!leadingAttributes)
+    leadingAttributes.emplace(sourceManager,
+                              decl->getASTContext().getLangOpts());
+  return leadingAttributes->extend(getExpansionStart(sourceManager, decl),
+                                   *decl);
 }
 
 void UnusedDeclRemover::removeDecl(clang::Decl *decl) {
   if (decl == nullptr)
     return;
   clang::ASTContext &context = decl->getASTContext();
-  const clang::SourceLocation begin = getExpansionStart(sourceManager, decl);
+  const clang::SourceLocation begin = withLeadingAttributes(decl);
   clang::SourceLocation end = getExpansionEnd(sourceManager, decl);
   // Kept code may expand a macro that the declaration's text defines (or
   // stop expanding one it undefines); the macros are decided later.
-  if (breaksAKeptBlock(begin, end) || holdsMacroDefinitions(begin, end))
+  if (breaksAKeptBlock(sourceManager, keptBlocks, begin, end) ||
+      holdsMacroDefinitions(sourceManager, begin, end))
     return;
   removedDecls.insert(decl);
   // The range of a variable template specialization stops before its
@@ -453,8 +423,7 @@ void UnusedDeclRemover::finalizeGroup(const std::vector<clang::Decl *> &group,
       firstUsed = i;
   }
   const std::vector<const clang::Decl *> sources(group.begin(), group.end());
-  const clang::SourceLocation start =
-      getExpansionStart(sourceManager, group.front());
+  const clang::SourceLocation start = withLeadingAttributes(group.front());
   const clang::SourceLocation end =
       getExpansionEnd(sourceManager, group.back());
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,6 +13,7 @@
 #include "clang/AST/RecursiveASTVisitor.h"
 #include "clang/Basic/SourceManager.h"
 
+#include "optimize/leading_attributes.h"
 #include "optimize/optimizer_state.h"
 #include "optimize/range_rewriter.h"
 #include "support/source_location.h"
@@ -77,13 +79,9 @@ private:
   void addCommentRanges(std::vector<clang::SourceRange> &ranges,
                         const clang::Decl *decl, clang::SourceLocation begin,
                         clang::SourceLocation end) const;
-  /// Whether taking the text from begin to end would leave a kept block's
-  /// `#if` without its `#endif`, or the other way round.
-  bool breaksAKeptBlock(clang::SourceLocation begin,
-                        clang::SourceLocation end) const;
-  /// Whether the text from begin to end holds a `#define` or `#undef` line.
-  bool holdsMacroDefinitions(clang::SourceLocation begin,
-                             clang::SourceLocation end) const;
+  /// Where the text of a declaration begins: at the attribute specifiers
+  /// written before it, which go with it.
+  clang::SourceLocation withLeadingAttributes(const clang::Decl *decl);
   bool isUsed(const clang::Decl *decl) const;
   bool isInMainFile(clang::SourceLocation location) const;
   bool shouldRemoveFunction(clang::FunctionDecl *function) const;
@@ -110,6 +108,7 @@ private:
   std::map<unsigned, std::vector<clang::Decl *>> declaratorGroups;
   std::map<MacroInvocation, std::vector<clang::Decl *>> macroInvocationDecls;
   std::vector<PendingRemoval> pendingRemovals;
+  std::optional<LeadingAttributes> leadingAttributes;
 };
 
 } // namespace velmo::internal

@@ -1,10 +1,15 @@
 // Each folder of tests/fixtures/optimizer holds an inlined program
 // (input.cpp) and the exact text the optimizer must make of it
-// (expected.cpp). Besides the text, both programs are built with g++ and
-// must print and return the same: the submission has to behave as the
-// original did. Optional files per folder: clang_options and gxx_options
-// (one option per line, added to the defaults), keep_macros (one name per
-// line; ONLINE_JUDGE when absent) and stdin. Every folder is built with the
+// (expected.cpp). Besides the text, both programs are built as judges build
+// them and must behave the same: a Linux judge's `g++ -std=c++17
+// -DONLINE_JUDGE` builds and runs both, which must print and return the
+// same; a Windows judge's 32-bit MinGW g++ (`-std=c++17`, _WIN32 defined and
+// ONLINE_JUDGE not, so the other side of both macros is built too) must
+// build the submission whenever it builds the original. Optional files per
+// folder: clang_options and gxx_options (one option per line, added to the
+// defaults; gxx_options go to both compilers), keep_macros (one name per
+// line; ONLINE_JUDGE when absent), stdin, and no_mingw_build saying why the
+// original cannot be built with MinGW. Every folder is optimized with the
 // options of both workspace set-ups, the system compiler's headers and the
 // MinGW tree, unless it holds a file system_headers_only. Every program is
 // also optimized with its system headers precompiled, which must be possible
@@ -62,8 +67,10 @@ struct Fixture {
     return readLines(directory / "keep_macros");
   }
 
-  std::vector<std::string> gxxOptions() const {
+  /// The judge's options: `-std=c++17`, then `extra`, then gxx_options.
+  std::vector<std::string> gxxOptions(std::vector<std::string> extra = {}) const {
     std::vector<std::string> options{"-std=c++17"};
+    options.insert(options.end(), extra.begin(), extra.end());
     for (const std::string &option : readLines(directory / "gxx_options"))
       options.push_back(option);
     return options;
@@ -135,7 +142,7 @@ TEST_P(OptimizerFixture, GivesTheSameSubmissionWithPrecompiledHeaders) {
 
 TEST_P(OptimizerFixture, SubmissionBehavesAsTheOriginal) {
   test_support::TempDir work;
-  const std::vector<std::string> flags = fixture.gxxOptions();
+  const std::vector<std::string> flags = fixture.gxxOptions({"-DONLINE_JUDGE"});
   const test_support::RunResult original = compileAndRun(
       fixture.directory / "input.cpp", "original", flags, work.path(), fixture.input());
   ASSERT_TRUE(original.compiled) << original.compilerOutput;
@@ -144,6 +151,25 @@ TEST_P(OptimizerFixture, SubmissionBehavesAsTheOriginal) {
   ASSERT_TRUE(submission.compiled) << submission.compilerOutput;
   EXPECT_EQ(submission.output, original.output);
   EXPECT_EQ(submission.status, original.status);
+}
+
+TEST_P(OptimizerFixture, SubmissionBuildsWithMingwWhereTheOriginalDoes) {
+  if (!test_support::compilerInstalled(test_support::mingwCompiler))
+    GTEST_SKIP() << test_support::mingwCompiler << " is not installed (scripts/install-deps)";
+  const fs::path reason = fixture.directory / "no_mingw_build";
+  if (fs::exists(reason))
+    GTEST_SKIP() << readFile(reason);
+  test_support::TempDir work;
+  const std::vector<std::string> flags = fixture.gxxOptions();
+  const test_support::RunResult original =
+      test_support::compile(test_support::mingwCompiler, fixture.directory / "input.cpp", flags,
+                            work.path() / "original.exe");
+  ASSERT_TRUE(original.compiled) << "say in no_mingw_build why the original cannot be built\n"
+                                 << original.compilerOutput;
+  const test_support::RunResult submission =
+      test_support::compile(test_support::mingwCompiler, fixture.directory / "expected.cpp", flags,
+                            work.path() / "submission.exe");
+  EXPECT_TRUE(submission.compiled) << submission.compilerOutput;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, OptimizerFixture, ::testing::ValuesIn(fixtureNames()),

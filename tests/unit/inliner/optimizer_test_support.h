@@ -1,5 +1,5 @@
 // Helpers of the optimizer's tests: the clang options of a workspace that
-// uses the system compiler's headers, and g++ runs.
+// uses the system compiler's headers, and builds with a judge's compilers.
 #pragma once
 
 #include <filesystem>
@@ -31,6 +31,20 @@ struct RunResult {
   int status = -1;
 };
 
+/// The compiler of a Linux judge, and the 32-bit MinGW g++ of a Windows judge
+/// (the one whose headers the default workspace parses).
+inline constexpr const char *linuxCompiler = "g++";
+inline constexpr const char *mingwCompiler = "i686-w64-mingw32-g++";
+
+/// Whether `compiler` is on the PATH.
+inline bool compilerInstalled(const std::string &compiler);
+
+/// Compiles `source` with `compiler` and the given flags into `binary`; fills
+/// `compiled` and `compilerOutput`.
+inline RunResult compile(const std::string &compiler, const std::filesystem::path &source,
+                         const std::vector<std::string> &flags,
+                         const std::filesystem::path &binary);
+
 /// Compiles `source` with g++ and the given flags in `workDirectory` and runs
 /// it with `input` on standard input.
 inline RunResult compileAndRun(const std::filesystem::path &source, const std::string &name,
@@ -53,13 +67,17 @@ inline std::vector<std::string> readLines(const std::filesystem::path &path) {
   return lines;
 }
 
-inline RunResult compileAndRun(const std::filesystem::path &source, const std::string &name,
-                               const std::vector<std::string> &flags,
-                               const std::filesystem::path &workDirectory,
-                               const std::string &input) {
+inline bool compilerInstalled(const std::string &compiler) {
+  int status = 0;
+  commandOutput("command -v " + shellQuote(compiler), &status);
+  return status == 0;
+}
+
+inline RunResult compile(const std::string &compiler, const std::filesystem::path &source,
+                         const std::vector<std::string> &flags,
+                         const std::filesystem::path &binary) {
   RunResult result;
-  const std::filesystem::path binary = workDirectory / name;
-  std::string command = "g++ -w -O0";
+  std::string command = shellQuote(compiler) + " -w -O0";
   for (const std::string &flag : flags)
     command.append(" ").append(shellQuote(flag));
   command.append(" -o ").append(shellQuote(binary.string()));
@@ -67,8 +85,18 @@ inline RunResult compileAndRun(const std::filesystem::path &source, const std::s
   int status = 0;
   result.compilerOutput = commandOutput(command, &status);
   result.compiled = status == 0;
+  return result;
+}
+
+inline RunResult compileAndRun(const std::filesystem::path &source, const std::string &name,
+                               const std::vector<std::string> &flags,
+                               const std::filesystem::path &workDirectory,
+                               const std::string &input) {
+  const std::filesystem::path binary = workDirectory / name;
+  RunResult result = compile(linuxCompiler, source, flags, binary);
   if (!result.compiled)
     return result;
+  int status = 0;
   const std::filesystem::path inputFile = workDirectory / (name + ".in");
   writeFile(inputFile, input);
   result.output =
