@@ -142,7 +142,8 @@ private:
   void keepConstructors(const clang::CXXRecordDecl *record);
   /// Keeps what default-constructs a base or member of such a class.
   void keepDefaultConstruction(const clang::CXXRecordDecl *record);
-  /// Keeps what the implicit default constructor of the class runs.
+  /// Keeps what the implicit or defaulted default constructor of the class
+  /// runs.
   void keepImplicitConstruction(const clang::CXXRecordDecl *record);
   /// Keeps the program's replacement of a global allocation or deallocation
   /// function: the library calls them through a builtin that names none.

@@ -53,6 +53,19 @@ bool isReplaceableAllocation(const clang::FunctionDecl *function) {
   return next == function->getNumParams();
 }
 
+/// Whether the class is default-constructed by code the compiler writes (no
+/// constructor of the program's, or a defaulted one), which a parse that
+/// never constructs the class leaves without a body to walk.
+bool constructsByDefaultedCode(const clang::CXXRecordDecl *record) {
+  if (!record->hasUserDeclaredConstructor())
+    return true;
+  for (const clang::CXXConstructorDecl *constructor : record->ctors()) {
+    if (constructor->isDefaultConstructor() && constructor->isDefaulted())
+      return true;
+  }
+  return false;
+}
+
 } // namespace
 
 void UsageGraphBuilder::keepConstructors(const clang::CXXRecordDecl *record) {
@@ -67,7 +80,7 @@ void UsageGraphBuilder::keepConstructors(const clang::CXXRecordDecl *record) {
     if (llvm::isa<clang::CXXConstructorDecl>(member))
       state.declsToKeep.insert(member);
   }
-  if (!record->hasUserDeclaredConstructor())
+  if (constructsByDefaultedCode(record))
     keepImplicitConstruction(record);
 }
 
@@ -78,21 +91,18 @@ void UsageGraphBuilder::keepDefaultConstruction(
   record = record->getDefinition();
   if (!constructionKept.insert(record).second)
     return;
-  if (!record->hasUserDeclaredConstructor()) {
-    keepImplicitConstruction(record);
-    return;
-  }
   for (clang::CXXConstructorDecl *constructor : record->ctors()) {
     if (constructor->isDefaultConstructor())
       state.declsToKeep.insert(constructor);
   }
+  if (constructsByDefaultedCode(record))
+    keepImplicitConstruction(record);
 }
 
 void UsageGraphBuilder::keepImplicitConstruction(
     const clang::CXXRecordDecl *record) {
-  // A parse that never constructs the class declares no implicit
-  // constructor to walk: what it would run is the default constructors of
-  // the bases and members (a member's own initialiser stays with it).
+  // What that code runs: the default constructors of the bases and members
+  // (a member's own initialiser stays with the member).
   if (!record->hasDefinition())
     return;
   record = record->getDefinition();
