@@ -116,8 +116,8 @@ void UsageGraphBuilder::keepImplicitConstruction(
 }
 
 void UsageGraphBuilder::keepReplacedAllocation(clang::FunctionDecl *function) {
-  if (isInMainFile(function->getBeginLoc()) &&
-      isReplaceableAllocation(function))
+  if (isReplaceableAllocation(function) &&
+      isInMainFile(function->getBeginLoc()))
     state.declsToKeep.insert(function);
 }
 
