@@ -175,8 +175,10 @@ void UsageGraphBuilder::searchMarkers(clang::Decl *decl, clang::Decl *parent) {
       getFileText(sourceManager, range.getBegin(), range.getEnd());
   if (!text)
     return;
-  if (text->contains(keepMarker))
+  if (text->contains(keepMarker)) {
     state.declsToKeep.insert(decl);
+    keepConstructors(llvm::dyn_cast_or_null<clang::CXXRecordDecl>(parent));
+  }
   if (parent != nullptr && text->contains(conceptMarker))
     addUse(parent, decl);
 }

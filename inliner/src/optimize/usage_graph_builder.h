@@ -1,10 +1,13 @@
 // Records which declaration uses which over the whole translation
 // unit (system headers, implicit code and template instantiations included),
 // and collects the roots: `main`, the declarations marked "velmo keep", and
-// whatever runs or is named without a reference the graph could see. The
-// walk, the roots and the links made after it are in usage_graph_builder.cpp,
-// the visitors of declarations in usage_graph_declarations.cpp, those of
-// expressions and written types in usage_graph_code.cpp.
+// whatever runs or is named without a reference the graph could see (what
+// the judge constructs, the program's replacements of the global allocation
+// functions, which the library calls through a builtin). The walk, the roots
+// and the links made after it are in usage_graph_builder.cpp, the visitors of
+// declarations in usage_graph_declarations.cpp, those of expressions and
+// written types in usage_graph_code.cpp, the roots that run unseen in
+// usage_graph_unseen_roots.cpp.
 #pragma once
 
 #include <deque>
@@ -134,6 +137,17 @@ private:
   bool isInMainFile(clang::SourceLocation location) const;
   bool isWrittenInMainFile(const clang::Decl *decl) const;
   void searchMarkers(clang::Decl *decl, clang::Decl *parent);
+  /// Keeps the constructors of a class that the judge constructs, as the
+  /// class of a marked member is.
+  void keepConstructors(const clang::CXXRecordDecl *record);
+  /// Keeps what default-constructs a base or member of such a class.
+  void keepDefaultConstruction(const clang::CXXRecordDecl *record);
+  /// Keeps what the implicit or defaulted default constructor of the class
+  /// runs.
+  void keepImplicitConstruction(const clang::CXXRecordDecl *record);
+  /// Keeps the program's replacement of a global allocation or deallocation
+  /// function: the library calls them through a builtin that names none.
+  void keepReplacedAllocation(clang::FunctionDecl *function);
   void registerMacroInvocations(clang::Decl *decl);
   bool runsWithoutReference(const clang::VarDecl *var) const;
   void addInstantiation(clang::Decl *instantiation,
@@ -166,6 +180,8 @@ private:
   std::map<MacroInvocation, std::vector<clang::Decl *>> macroInvocationDecls;
   std::vector<Instantiation> instantiations;
   std::unordered_map<const clang::Decl *, clang::Decl *> templateOfParameter;
+  /// Classes whose default construction is already kept.
+  std::unordered_set<const clang::CXXRecordDecl *> constructionKept;
   /// Main-file declarations by name, the candidates of a dependent name that
   /// cannot be looked up.
   std::map<void *, std::vector<clang::NamedDecl *>> mainFileDeclsByName;

@@ -8,15 +8,31 @@
 #include "clang/AST/ExprConcepts.h"
 
 namespace velmo::internal {
+namespace {
+
+/// The function template specialization that a reference names, or null.
+/// Lookup found the template; the specialization's body is what runs, and
+/// the names it resolved (an overload chosen for the arguments) are known
+/// only there.
+clang::FunctionDecl *namedSpecialization(clang::ValueDecl *named) {
+  auto *function = llvm::dyn_cast_or_null<clang::FunctionDecl>(named);
+  return function != nullptr && function->getPrimaryTemplate() != nullptr
+             ? function
+             : nullptr;
+}
+
+} // namespace
 
 bool UsageGraphBuilder::VisitDeclRefExpr(clang::DeclRefExpr *expr) {
   addUse(currentDecl(), expr->getFoundDecl());
+  addUse(currentDecl(), namedSpecialization(expr->getDecl()));
   addQualifierUses(currentDecl(), expr->getQualifier());
   return true;
 }
 
 bool UsageGraphBuilder::VisitMemberExpr(clang::MemberExpr *expr) {
   addUse(currentDecl(), expr->getFoundDecl().getDecl());
+  addUse(currentDecl(), namedSpecialization(expr->getMemberDecl()));
   addQualifierUses(currentDecl(), expr->getQualifier());
   return true;
 }

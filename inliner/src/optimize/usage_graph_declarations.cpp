@@ -86,6 +86,7 @@ bool UsageGraphBuilder::VisitFunctionDecl(clang::FunctionDecl *function) {
       (function->hasAttr<clang::ConstructorAttr>() ||
        function->hasAttr<clang::DestructorAttr>()))
     state.declsToKeep.insert(function);
+  keepReplacedAllocation(function);
   addUse(function, function->getDescribedFunctionTemplate());
   if (function->getTemplatedKind() == clang::FunctionDecl::TK_FunctionTemplate)
     return true;
