@@ -129,6 +129,7 @@ InlinerStage::runMarked(const std::string &path,
   ClangRunSetup setup;
   setup.hiddenIncluder = path;
   setup.mainFileText = mainFileText;
+  state.mainIsInputList = mainFileText.has_value();
   plan = PreamblePlan();
   if (!runClang(clangOptions, path,
                 std::make_unique<InlinerFrontendAction>(state, plan), setup))

@@ -293,9 +293,15 @@ void TrackMacro::exitFile(clang::SourceLocation resumeLoc,
     if (isUserLocation(sourceManager.getLocForStartOfFile(exitedFile))) {
       // clang read the header again, so the preprocessor does too: it gets a
       // copy each time (an X-macro header), but for a header rebuilt for a
-      // skipped branch that the program read once before.
-      if (state.outerIncluded.count(key) != 0 &&
-          isReadOnce(entry->getFileEntry())) {
+      // skipped branch that the program read once before, and for an input
+      // that an earlier input included (each input is a translation unit's
+      // text, and the list of inputs is the builder's own).
+      const bool inputReadBefore = state.mainIsInputList &&
+                                   state.includedFiles->count(key) != 0 &&
+                                   sourceManager.getFileID(includer.hashLoc) ==
+                                       sourceManager.getMainFileID();
+      if (inputReadBefore || (state.outerIncluded.count(key) != 0 &&
+                              isReadOnce(entry->getFileEntry()))) {
         includer.text = {};
       } else {
         includer.text = assembleFileText(exited.firstRecord, exitedFile);

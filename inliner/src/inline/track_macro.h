@@ -108,6 +108,8 @@ struct InclusionState {
   ProgramHeaders *headers = nullptr;
   /// Macros whose value a judge decides: branches that test one are kept.
   const std::set<std::string> *keptMacros = nullptr;
+  /// The main file is the builder's list of inputs, one include each.
+  bool mainIsInputList = false;
   /// Set for a run that rebuilds a header for a skipped branch: every copy
   /// it makes is conditional, and its anchors stay for the outer run.
   bool nested = false;
