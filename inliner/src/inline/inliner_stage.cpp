@@ -90,6 +90,7 @@ InlinerStage::rebuildForSkippedBranch(const std::string &path,
   setup.hiddenIncluder = mainPath;
   setup.mainFileText = includeLine(path);
   setup.diagnostics = &llvm::nulls();
+  setup.countInStream = true;
   PreamblePlan unused;
   runClang(clangOptions, mainPath,
            std::make_unique<InlinerFrontendAction>(state, unused), setup);

@@ -148,6 +148,21 @@ const InlineCase inlineCases[] = {
      "g();\n#endif\n\n",
      {},
      {"KEPT"}},
+    // Its messages are for the judge's setting: an #error under this run's
+    // setting leaves the text as it is, and an include this run cannot find
+    // (a system header the MinGW tree lacks, say) stays a line.
+    {"HeaderInSkippedBranchCopiedDespiteItsError",
+     {{"lib/e.h", "#ifndef KEPT\n#error needs KEPT\n#endif\nint e;\n"}},
+     "#ifdef KEPT\n#include \"e.h\"\n#endif\n",
+     "#ifdef KEPT\n#ifndef KEPT\n#error needs KEPT\n#endif\nint e;\n\n#endif\n",
+     {},
+     {"KEPT"}},
+    {"HeaderInSkippedBranchKeepsWhatItCannotFind",
+     {{"lib/f.h", "#include <gone.h>\nint f;\n"}},
+     "#ifdef KEPT\n#include \"f.h\"\n#endif\n",
+     "#ifdef KEPT\n#include <gone.h>\nint f;\n\n#endif\n",
+     {},
+     {"KEPT"}},
     {"HeaderInSkippedBranchOfOtherBlockStaysALine",
      {{"lib/k.h", "int k;\n"}},
      "#ifdef LOCAL\n#include \"k.h\"\n#endif\n#if 0\n#include \"k.h\"\n#endif\n",
