@@ -27,6 +27,15 @@ CASES = [
         "#include \"cc/legacy.h\"\n#define PICK legacy\n#endif\n#include \"cc/modern.h\"\n"
         "void solve(std::istream& in, std::ostream& out) { int x; in >> x; out << PICK() + x + modern() << \"\\n\"; }\n",
         "100\n", "134\n", id="header in a branch this build skips"),
+    # Under velmo's own dialect the header stops with an error: the judge's
+    # to give under that setting, not make's.
+    pytest.param(
+        {"cc/modern.h": "#pragma once\n#if __cplusplus < 201703L\n#error needs C++17\n#endif\n"
+                        "inline int modern() { return 17; }\n"},
+        SOLVE_HEAD + "#if __cplusplus >= 201703L\n#include \"cc/modern.h\"\n#define PICK modern()\n#else\n"
+        "#define PICK 14\n#endif\n"
+        "void solve(std::istream& in, std::ostream& out) { int x; in >> x; out << PICK + x << \"\\n\"; }\n",
+        "100\n", "117\n", id="C++17-only header in a branch this build skips"),
     pytest.param(
         {"cc/b.h": "#ifndef CC_B_H\n#define CC_B_H\ninline int fromB() { return 7; }\n#endif\n"},
         SOLVE_HEAD + "#ifdef _WIN32\n#include \"cc/b.h\"\n#endif\n#include \"cc/b.h\"\n"
