@@ -163,6 +163,15 @@ const InlineCase inlineCases[] = {
      "#ifdef KEPT\n#include <gone.h>\nint f;\n\n#endif\n",
      {},
      {"KEPT"}},
+    // The judge has read it by then, and its guard makes the copy empty.
+    {"GuardedHeaderReadBeforeASkippedBranchGetsNoCopyThere",
+     {{"lib/g.h", guarded}, {"lib/p.h", "#pragma once\nint p;\n"}},
+     "#include \"g.h\"\n#include \"p.h\"\n#ifdef KEPT\n#include \"g.h\"\n#include "
+     "\"p.h\"\n#endif\n",
+     "#ifndef G_H\n#define G_H\nint g();\n#endif\n\n#pragma once\nint p;\n\n#ifdef "
+     "KEPT\n\n\n#endif\n",
+     {},
+     {"KEPT"}},
     {"HeaderInSkippedBranchOfOtherBlockStaysALine",
      {{"lib/k.h", "int k;\n"}},
      "#ifdef LOCAL\n#include \"k.h\"\n#endif\n#if 0\n#include \"k.h\"\n#endif\n",
