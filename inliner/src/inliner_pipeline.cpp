@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -97,7 +98,8 @@ void InlinerPipeline::run(const std::vector<std::string> &inputFiles,
   // clang reads the inputs through a list of includes rather than through
   // concat.cpp, so that each input's quoted includes start from its own
   // folder and every message names the input's own file and line.
-  InlinerStage inliner(clangOptions);
+  InlinerStage inliner(clangOptions, std::set<std::string>(macrosToKeep.begin(),
+                                                           macrosToKeep.end()));
   MarkedText inlined = inliner.runOnInputs(
       inputFiles, joinPath(absoluteTempDir(), "inputs.cpp"));
   const MarkedText program = dropPragmaOnceLines(inlined);

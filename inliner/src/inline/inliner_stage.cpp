@@ -8,6 +8,7 @@
 #include "clang/Frontend/CompilerInstance.h"
 #include "clang/Frontend/FrontendActions.h"
 #include "clang/Lex/Preprocessor.h"
+#include "llvm/Support/raw_ostream.h"
 
 #include "inline/track_macro.h"
 #include "support/clang_run.h"
@@ -56,8 +57,52 @@ std::string includeLine(const std::string &input) {
 
 } // namespace
 
-InlinerStage::InlinerStage(std::vector<std::string> clangOptions)
-    : clangOptions(std::move(clangOptions)) {}
+InlinerStage::InlinerStage(std::vector<std::string> clangOptions,
+                           std::set<std::string> keptMacros)
+    : clangOptions(std::move(clangOptions)), keptMacros(std::move(keptMacros)) {
+}
+
+void InlinerStage::prepare(InclusionState &state, ProgramHeaders &headers) {
+  state.headers = &headers;
+  state.keptMacros = &keptMacros;
+  state.rebuildForSkippedBranch = [this](const std::string &path,
+                                         const InclusionState &outer) {
+    return rebuildForSkippedBranch(path, outer);
+  };
+}
+
+// The header is read as the only include of a list, in a run of its own that
+// knows what the program read before the branch. Its messages are the
+// judge's to give under the branch's setting, so they are not printed; only
+// a run that stops early (a fatal error) has no usable text.
+std::optional<MarkedText>
+InlinerStage::rebuildForSkippedBranch(const std::string &path,
+                                      const InclusionState &outer) {
+  InclusionState state;
+  std::set<std::string> included;
+  state.includedFiles = &included;
+  state.outerIncluded = outer.outerIncluded;
+  state.outerIncluded.insert(outer.includedFiles->begin(),
+                             outer.includedFiles->end());
+  state.nested = true;
+  prepare(state, *outer.headers);
+  ClangRunSetup setup;
+  setup.hiddenIncluder = mainPath;
+  setup.mainFileText = includeLine(path);
+  setup.diagnostics = &llvm::nulls();
+  setup.countInStream = true;
+  PreamblePlan unused;
+  runClang(clangOptions, mainPath,
+           std::make_unique<InlinerFrontendAction>(state, unused), setup);
+  if (state.failed || state.records.size() != 1)
+    return std::nullopt;
+  MarkedText text = std::move(state.records[0].text);
+  text.markers.clear();
+  // The list's own line feed after the include.
+  if (!text.text.empty() && text.text.back() == '\n')
+    text.text.pop_back();
+  return text;
+}
 
 std::string InlinerStage::run(const std::string &path) {
   results.push_back(runMarked(path, std::nullopt).text);
@@ -78,10 +123,14 @@ MarkedText
 InlinerStage::runMarked(const std::string &path,
                         const std::optional<std::string> &mainFileText) {
   InclusionState state;
+  ProgramHeaders headers;
   state.includedFiles = &includedFiles;
+  prepare(state, headers);
+  mainPath = path;
   ClangRunSetup setup;
   setup.hiddenIncluder = path;
   setup.mainFileText = mainFileText;
+  state.mainIsInputList = mainFileText.has_value();
   plan = PreamblePlan();
   if (!runClang(clangOptions, path,
                 std::make_unique<InlinerFrontendAction>(state, plan), setup))

@@ -14,8 +14,6 @@
 
 namespace velmo::internal {
 
-namespace {
-
 std::string fileKey(clang::SourceManager &sourceManager,
                     clang::FileEntryRef file) {
   llvm::StringRef directory = sourceManager.getFileManager().getCanonicalName(
@@ -26,6 +24,8 @@ std::string fileKey(clang::SourceManager &sourceManager,
       separator == llvm::StringRef::npos ? name : name.substr(separator + 1);
   return (directory + "/" + lastComponent).str();
 }
+
+namespace {
 
 // A name no program writes, the same for every copy of one header. It is
 // made from the header's file name and text, never from where it lies, so the
@@ -46,6 +46,19 @@ std::string guardMacroName(const std::string &key, const std::string &text) {
   std::snprintf(digits, sizeof digits, "%016llx",
                 static_cast<unsigned long long>(hash));
   return std::string("VELMO_INCLUDED_") + digits;
+}
+
+// g++ and clang skip a UTF-8 byte-order mark at the start of each file they
+// read; in the middle of the one inlined file it would be a stray character.
+clang::SourceLocation
+startAfterByteOrderMark(clang::SourceManager &sourceManager,
+                        clang::FileID file) {
+  const clang::SourceLocation start = sourceManager.getLocForStartOfFile(file);
+  bool invalid = false;
+  const llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
+  if (!invalid && text.startswith("\xEF\xBB\xBF"))
+    return start.getLocWithOffset(3);
+  return start;
 }
 
 } // namespace
@@ -84,12 +97,12 @@ bool TrackMacro::insideConditionalBlock() const {
 
 // The guard is the file's first directive, "#ifndef NAME", followed at once
 // by "#define NAME".
-bool TrackMacro::isIncludeGuard(clang::FileID file,
-                                clang::SourceLocation ifLoc) const {
+std::optional<std::string>
+TrackMacro::includeGuardOf(clang::FileID file) const {
   bool invalid = false;
   llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
   if (invalid)
-    return false;
+    return std::nullopt;
   clang::Lexer lexer(sourceManager.getLocForStartOfFile(file),
                      preprocessor.getLangOpts(), text.begin(), text.begin(),
                      text.end());
@@ -97,20 +110,49 @@ bool TrackMacro::isIncludeGuard(clang::FileID file,
   for (clang::Token &token : tokens) {
     lexer.LexFromRawLexer(token);
     if (token.is(clang::tok::eof))
-      return false;
+      return std::nullopt;
   }
   auto isWord = [](const clang::Token &token, llvm::StringRef word) {
     return token.is(clang::tok::raw_identifier) &&
            token.getRawIdentifier() == word;
   };
-  bool startsTheFile =
-      tokens[0].getLocation() == ifLoc || tokens[1].getLocation() == ifLoc;
-  return startsTheFile && tokens[0].is(clang::tok::hash) &&
-         isWord(tokens[1], "ifndef") &&
-         tokens[2].is(clang::tok::raw_identifier) &&
-         tokens[3].is(clang::tok::hash) && tokens[3].isAtStartOfLine() &&
-         isWord(tokens[4], "define") &&
-         isWord(tokens[5], tokens[2].getRawIdentifier());
+  if (tokens[0].is(clang::tok::hash) && isWord(tokens[1], "ifndef") &&
+      tokens[2].is(clang::tok::raw_identifier) &&
+      tokens[3].is(clang::tok::hash) && tokens[3].isAtStartOfLine() &&
+      isWord(tokens[4], "define") &&
+      isWord(tokens[5], tokens[2].getRawIdentifier()))
+    return tokens[2].getRawIdentifier().str();
+  return std::nullopt;
+}
+
+// The guard's "#" or "ifndef" are the file's first two tokens.
+bool TrackMacro::isIncludeGuard(clang::FileID file,
+                                clang::SourceLocation ifLoc) const {
+  if (!includeGuardOf(file))
+    return false;
+  bool invalid = false;
+  llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
+  clang::Lexer lexer(sourceManager.getLocForStartOfFile(file),
+                     preprocessor.getLangOpts(), text.begin(), text.begin(),
+                     text.end());
+  clang::Token hash;
+  clang::Token word;
+  lexer.LexFromRawLexer(hash);
+  lexer.LexFromRawLexer(word);
+  return hash.getLocation() == ifLoc || word.getLocation() == ifLoc;
+}
+
+// Whether the preprocessor reads the file only once however often it is
+// included: "#pragma once", or an include guard that clang recognised.
+bool TrackMacro::isReadOnce(const clang::FileEntry &file) const {
+  clang::HeaderFileInfo &info =
+      preprocessor.getHeaderSearchInfo().getFileInfo(&file);
+  return info.isPragmaOnce || info.getControllingMacro(nullptr) != nullptr;
+}
+
+bool TrackMacro::alreadyIncluded(const std::string &key) const {
+  return state.includedFiles->count(key) != 0 ||
+         state.outerIncluded.count(key) != 0;
 }
 
 // A file name that came out of a macro (#include HEADER) ends inside the
@@ -137,6 +179,7 @@ void TrackMacro::InclusionDirective(
     llvm::StringRef /*searchPath*/, llvm::StringRef /*relativePath*/,
     const clang::Module * /*imported*/,
     clang::SrcMgr::CharacteristicKind /*fileType*/) {
+  flushClosedBlock();
   pending = PendingInclusion{file ? &file->getFileEntry() : nullptr,
                              std::nullopt, insideConditionalBlock()};
   if (fileName.empty() || !isUserLocation(hashLoc) || !file)
@@ -184,7 +227,7 @@ void TrackMacro::FileSkipped(const clang::FileEntryRef &skippedFile,
     return;
   std::string key = fileKey(sourceManager, skippedFile);
   IncludeRecord &record = state.records[*inclusion->record];
-  if (state.includedFiles->count(key) != 0) {
+  if (alreadyIncluded(key)) {
     record.text = {};
     return;
   }
@@ -195,25 +238,10 @@ void TrackMacro::FileSkipped(const clang::FileEntryRef &skippedFile,
     record.text = copy->second.text;
     record.enterMarker = copy->second.enterMarker;
     record.resumeMarker = resumeMarker(record);
-    // A header with an include guard of its own brings it along in each
-    // copy; "#pragma once" goes from the submission, so those need one.
-    const bool pragmaOnce = preprocessor.getHeaderSearchInfo()
-                                .getFileInfo(&skippedFile.getFileEntry())
-                                .isPragmaOnce;
-    std::string guard = guardMacroName(key, copy->second.text.text);
-    if (pragmaOnce) {
-      record.text.anchors.push_back({0, key, true});
-      record.text.anchors.push_back({record.text.text.size(), key, false});
-      if (std::find(state.guardMacros.begin(), state.guardMacros.end(),
-                    guard) == state.guardMacros.end())
-        state.guardMacros.push_back(std::move(guard));
-    }
-    if (!inclusion->conditional)
-      state.includedFiles->insert(key);
-    return;
+    noteCopy(key, record, inclusion->conditional, clang::FileID());
   }
-  // Read before through system headers alone: this directive stays, as the
-  // first one of its header.
+  // Without a copy, it was read before through system headers alone: this
+  // directive stays, as the first one of its header.
   if (!inclusion->conditional)
     state.includedFiles->insert(key);
 }
@@ -221,10 +249,12 @@ void TrackMacro::FileSkipped(const clang::FileEntryRef &skippedFile,
 void TrackMacro::FileChanged(clang::SourceLocation loc, FileChangeReason reason,
                              clang::SrcMgr::CharacteristicKind /*fileType*/,
                              clang::FileID prevFID) {
-  if (reason == EnterFile)
+  if (reason == EnterFile) {
     enterFile(loc);
-  else if (reason == ExitFile)
+  } else if (reason == ExitFile) {
+    flushClosedBlock();
     exitFile(loc, prevFID);
+  }
 }
 
 void TrackMacro::enterFile(clang::SourceLocation loc) {
@@ -260,15 +290,31 @@ void TrackMacro::exitFile(clang::SourceLocation resumeLoc,
   if (entry && exited.includer && isUserLocation(resumeLoc)) {
     IncludeRecord &includer = state.records[*exited.includer];
     std::string key = fileKey(sourceManager, *entry);
-    if (state.includedFiles->count(key) != 0) {
+    if (isUserLocation(sourceManager.getLocForStartOfFile(exitedFile))) {
+      // clang read the header again, so the preprocessor does too: it gets a
+      // copy each time (an X-macro header), but for a header rebuilt for a
+      // skipped branch that the program read once before, and for an input
+      // that an earlier input included (each input is a translation unit's
+      // text, and the list of inputs is the builder's own).
+      const bool inputReadBefore = state.mainIsInputList &&
+                                   state.includedFiles->count(key) != 0 &&
+                                   sourceManager.getFileID(includer.hashLoc) ==
+                                       sourceManager.getMainFileID();
+      if (inputReadBefore || (state.outerIncluded.count(key) != 0 &&
+                              isReadOnce(entry->getFileEntry()))) {
+        includer.text = {};
+      } else {
+        includer.text = assembleFileText(exited.firstRecord, exitedFile);
+        setMarkers(includer, exitedFile);
+        if (includer.conditional)
+          state.conditionalCopies.try_emplace(
+              key, ConditionalCopy{includer.text, includer.enterMarker});
+        else
+          state.includedFiles->insert(key);
+        noteCopy(key, includer, includer.conditional, exitedFile);
+      }
+    } else if (alreadyIncluded(key)) {
       includer.text = {};
-    } else if (isUserLocation(sourceManager.getLocForStartOfFile(exitedFile))) {
-      includer.text = assembleFileText(exited.firstRecord, exitedFile);
-      setMarkers(includer, exitedFile);
-      if (includer.conditional)
-        rememberConditionalCopy(key, includer);
-      else
-        state.includedFiles->insert(key);
     } else if (!includer.conditional) {
       state.includedFiles->insert(key);
     }
@@ -277,16 +323,67 @@ void TrackMacro::exitFile(clang::SourceLocation resumeLoc,
 }
 
 void TrackMacro::EndOfMainFile() {
+  flushClosedBlock();
   state.records[0].text = assembleFileText(1, sourceManager.getMainFileID());
-  insertGuards(state.records[0].text);
   state.records.resize(1);
+  // A header read up to a fatal error is cut short where it stopped.
+  if (preprocessor.getDiagnostics().hasFatalErrorOccurred())
+    state.failed = true;
+  // A rebuilt header's copies are guarded by the run it goes into.
+  if (state.nested)
+    return;
+  decideGuards();
+  insertGuards(state.records[0].text);
 }
 
-void TrackMacro::rememberConditionalCopy(const std::string &key,
-                                         IncludeRecord &includer) {
-  state.conditionalCopies[key] = {includer.text, includer.enterMarker};
-  includer.text.anchors.push_back({0, key, true});
-  includer.text.anchors.push_back({includer.text.text.size(), key, false});
+// Each copy gets anchors; the guards go in once the program's copies are all
+// known.
+void TrackMacro::noteCopy(const std::string &key, IncludeRecord &record,
+                          bool conditional, clang::FileID file) {
+  HeaderCopies &copies = state.headers->byKey[key];
+  if (copies.count++ == 0) {
+    state.headers->order.push_back(key);
+    copies.guardName = guardMacroName(key, record.text.text);
+    clang::OptionalFileEntryRef entry =
+        file.isValid() ? sourceManager.getFileEntryRefForID(file)
+                       : std::nullopt;
+    if (entry) {
+      clang::HeaderFileInfo &info =
+          preprocessor.getHeaderSearchInfo().getFileInfo(
+              &entry->getFileEntry());
+      copies.pragmaOnce = info.isPragmaOnce;
+      if (const clang::IdentifierInfo *guard =
+              info.getControllingMacro(nullptr))
+        copies.includeGuard = guard->getName().str();
+      else if (std::optional<std::string> guard = includeGuardOf(file))
+        copies.includeGuard = std::move(*guard);
+    }
+  }
+  copies.conditional = copies.conditional || conditional || state.nested;
+  record.text.anchors.push_back({0, key, true});
+  record.text.anchors.push_back({record.text.text.size(), key, false});
+}
+
+// A header with a conditional copy and another one: a compiler that takes
+// another branch than this run reads other copies first, so the guard that
+// makes the first one read the only one must work in every copy. "#pragma
+// once" goes from the submission, so such a header gets a guard of ours; an
+// include guard of its own must stay in every copy.
+void TrackMacro::decideGuards() {
+  auto add = [this](const std::string &macro) {
+    if (std::find(state.guardMacros.begin(), state.guardMacros.end(), macro) ==
+        state.guardMacros.end())
+      state.guardMacros.push_back(macro);
+  };
+  for (const std::string &key : state.headers->order) {
+    const HeaderCopies &copies = state.headers->byKey.at(key);
+    if (copies.count < 2 || !copies.conditional)
+      continue;
+    if (copies.pragmaOnce)
+      add(copies.guardName);
+    if (!copies.includeGuard.empty())
+      add(copies.includeGuard);
+  }
 }
 
 // Every copy of a header that got a second one is put between
@@ -302,11 +399,10 @@ void TrackMacro::insertGuards(MarkedText &text) const {
                      return a.offset > b.offset;
                    });
   for (const CopyAnchor &anchor : anchors) {
-    const std::string guard = guardMacroName(
-        anchor.key, state.conditionalCopies.at(anchor.key).text.text);
-    if (std::find(state.guardMacros.begin(), state.guardMacros.end(), guard) ==
-        state.guardMacros.end())
+    const HeaderCopies &copies = state.headers->byKey.at(anchor.key);
+    if (copies.count < 2 || !copies.conditional || !copies.pragmaOnce)
       continue;
+    const std::string &guard = copies.guardName;
     std::string lines;
     if (anchor.begin) {
       lines = "#ifndef " + guard + "\n#define " + guard + "\n";
@@ -334,9 +430,9 @@ MarkedText TrackMacro::assembleFileText(std::size_t firstRecord,
   std::size_t recordCount = state.records.size();
   std::string resumeMarker;
   for (std::size_t i = firstRecord; i <= recordCount; ++i) {
-    clang::SourceLocation begin = i == firstRecord
-                                      ? sourceManager.getLocForStartOfFile(file)
-                                      : state.records[i - 1].fileNameEnd;
+    clang::SourceLocation begin =
+        i == firstRecord ? startAfterByteOrderMark(sourceManager, file)
+                         : state.records[i - 1].fileNameEnd;
     clang::SourceLocation end = i == recordCount
                                     ? sourceManager.getLocForEndOfFile(file)
                                     : state.records[i].hashLoc;

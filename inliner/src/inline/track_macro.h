@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -55,17 +56,67 @@ struct ConditionalCopy {
   std::string enterMarker;
 };
 
+/// What the copies of one user header have in common, over a run and the
+/// runs that rebuild headers for the branches it skips.
+struct HeaderCopies {
+  /// The guard put around every copy when "#pragma once" cannot do it: made
+  /// from the first copy's text.
+  std::string guardName;
+  unsigned count = 0;
+  /// Some copy sits in a block that another compiler may not take.
+  bool conditional = false;
+  bool pragmaOnce = false;
+  /// The header's own include guard macro, or empty.
+  std::string includeGuard;
+};
+
+/// The copies of every user header of one program.
+struct ProgramHeaders {
+  std::map<std::string, HeaderCopies> byKey;
+  /// Keys in the order of their first copies.
+  std::vector<std::string> order;
+  /// Headers being rebuilt for skipped branches, the innermost last.
+  std::vector<std::string> rebuilding;
+};
+
+struct InclusionState;
+
+/// Rebuilds the user header at path for a branch that this run skips, as
+/// the text the branch would get if it were taken; nothing when clang
+/// cannot read it through.
+using SkippedBranchRebuild = std::function<std::optional<MarkedText>(
+    const std::string &path, const InclusionState &includer)>;
+
+/// The key of a file: its directory's canonical name, '/', and the last
+/// component of its name.
+std::string fileKey(clang::SourceManager &sourceManager,
+                    clang::FileEntryRef file);
+
 /// What one clang run of the header inliner shares between the stage and the
 /// callbacks. After a good run `records` holds the root record alone, whose
 /// text is the main file's rebuilt text.
 struct InclusionState {
   std::vector<IncludeRecord> records;
-  /// Keys of the headers already met, kept by the stage.
+  /// Keys of the headers already met outside conditional blocks.
   std::set<std::string> *includedFiles = nullptr;
+  /// For a run that rebuilds a header for a skipped branch: the headers the
+  /// program met outside conditional blocks before that branch.
+  std::set<std::string> outerIncluded;
   /// Headers first inlined only inside conditional blocks, by file key.
   std::map<std::string, ConditionalCopy> conditionalCopies;
-  /// Guard macros put around every copy of a header inlined more than once,
-  /// in the order they were needed.
+  /// Shared with the runs for skipped branches.
+  ProgramHeaders *headers = nullptr;
+  /// Macros whose value a judge decides: branches that test one are kept.
+  const std::set<std::string> *keptMacros = nullptr;
+  /// The main file is the builder's list of inputs, one include each.
+  bool mainIsInputList = false;
+  /// Set for a run that rebuilds a header for a skipped branch: every copy
+  /// it makes is conditional, and its anchors stay for the outer run.
+  bool nested = false;
+  SkippedBranchRebuild rebuildForSkippedBranch;
+  /// Macros a submission's blocks must keep testing: the guards put around
+  /// copies of "#pragma once" headers and the include guards of headers
+  /// with a conditional copy and another one.
   std::vector<std::string> guardMacros;
   /// A text could not be rebuilt; the run's result is unusable.
   bool failed = false;
@@ -92,6 +143,27 @@ public:
                           const clang::Module *imported,
                           clang::SrcMgr::CharacteristicKind fileType) override;
   void EndOfMainFile() override;
+  void If(clang::SourceLocation loc, clang::SourceRange conditionRange,
+          ConditionValueKind conditionValue) override;
+  void Elif(clang::SourceLocation loc, clang::SourceRange conditionRange,
+            ConditionValueKind conditionValue,
+            clang::SourceLocation ifLoc) override;
+  void Ifdef(clang::SourceLocation loc, const clang::Token &macroNameTok,
+             const clang::MacroDefinition &definition) override;
+  void Ifndef(clang::SourceLocation loc, const clang::Token &macroNameTok,
+              const clang::MacroDefinition &definition) override;
+  void Elifdef(clang::SourceLocation loc, const clang::Token &macroNameTok,
+               const clang::MacroDefinition &definition) override;
+  void Elifdef(clang::SourceLocation loc, clang::SourceRange conditionRange,
+               clang::SourceLocation ifLoc) override;
+  void Elifndef(clang::SourceLocation loc, const clang::Token &macroNameTok,
+                const clang::MacroDefinition &definition) override;
+  void Elifndef(clang::SourceLocation loc, clang::SourceRange conditionRange,
+                clang::SourceLocation ifLoc) override;
+  void Else(clang::SourceLocation loc, clang::SourceLocation ifLoc) override;
+  void Endif(clang::SourceLocation loc, clang::SourceLocation ifLoc) override;
+  void SourceRangeSkipped(clang::SourceRange range,
+                          clang::SourceLocation endifLoc) override;
 
 private:
   // A file clang is reading, mirroring clang's own include stack.
@@ -112,9 +184,39 @@ private:
     bool conditional;
   };
 
+  // A conditional block of a user file, from its opening directive on.
+  struct OpenBlock {
+    // One of its conditions names a kept macro.
+    bool kept = false;
+    std::vector<clang::SourceRange> skipped;
+  };
+
+  // An #include written in a skipped range.
+  struct SkippedInclusion {
+    clang::SourceLocation hashLoc;
+    clang::SourceLocation fileNameEnd;
+    std::string fileName;
+    bool angled;
+  };
+
   bool isUserLocation(clang::SourceLocation loc) const;
   bool insideConditionalBlock() const;
+  std::optional<std::string> includeGuardOf(clang::FileID file) const;
   bool isIncludeGuard(clang::FileID file, clang::SourceLocation ifLoc) const;
+  bool isReadOnce(const clang::FileEntry &file) const;
+  bool alreadyIncluded(const std::string &key) const;
+  void noteCopy(const std::string &key, IncludeRecord &record, bool conditional,
+                clang::FileID file);
+  void decideGuards();
+  void noteBranch(clang::SourceLocation loc, bool opening);
+  void flushClosedBlock();
+  std::vector<SkippedInclusion> inclusionsIn(clang::SourceRange range) const;
+  void copySkippedInclusions(clang::SourceRange range);
+  std::optional<MarkedText>
+  rebuildSkippedInclusion(const SkippedInclusion &inclusion,
+                          clang::FileEntryRef includer);
+  void insertRecord(IncludeRecord record, std::size_t firstRecord,
+                    bool beforeEqual);
   clang::SourceLocation
   fileNameEndInFile(clang::SourceLocation hashLoc,
                     clang::SourceLocation fileNameEnd) const;
@@ -123,7 +225,6 @@ private:
   MarkedText assembleFileText(std::size_t firstRecord, clang::FileID file);
   void setMarkers(IncludeRecord &includer, clang::FileID file);
   std::string resumeMarker(const IncludeRecord &includer) const;
-  void rememberConditionalCopy(const std::string &key, IncludeRecord &includer);
   void insertGuards(MarkedText &text) const;
   void appendPiece(std::string &out, clang::FileID file,
                    clang::SourceLocation begin, clang::SourceLocation end);
@@ -133,6 +234,10 @@ private:
   InclusionState &state;
   std::vector<OpenFile> openFiles;
   std::optional<PendingInclusion> pending;
+  std::vector<OpenBlock> blocks;
+  // The block whose #endif was the last directive; the range its last
+  // branch skipped, if any, is reported next.
+  std::optional<OpenBlock> closedBlock;
 };
 
 } // namespace velmo::internal

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@ struct InlineCase {
   const char *main;
   const char *expected;
   std::vector<std::string> extraOptions = {};
+  std::set<std::string> keptMacros = {};
 };
 
 class InlinerStageTest : public velmo::test_support::TempDirTest,
@@ -33,7 +35,7 @@ protected:
                                      "-isystem",   (dir() / "sys").string(),
                                      "-I",         (dir() / "lib").string()};
     options.insert(options.end(), inlineCase.extraOptions.begin(), inlineCase.extraOptions.end());
-    return InlinerStage(options).run((dir() / "main.cpp").string());
+    return InlinerStage(options, inlineCase.keptMacros).run((dir() / "main.cpp").string());
   }
 };
 
@@ -49,10 +51,11 @@ const InlineCase inlineCases[] = {
      {{"lib/g.h", guarded}},
      "#include \"g.h\"\n#include \"g.h\" // again\nint main() { return g(); }\n",
      "#ifndef G_H\n#define G_H\nint g();\n#endif\n\n // again\nint main() { return g(); }\n"},
-    {"UnguardedHeaderInsertedOnce",
-     {{"lib/d.h", "int d();\n"}},
-     "#include \"d.h\"\n#include \"d.h\"\n",
-     "int d();\n\n\n"},
+    // As the preprocessor reads it: an X-macro list is read at every inclusion.
+    {"UnguardedHeaderInsertedAtEveryInclusion",
+     {{"lib/d.h", "F(d)\n"}},
+     "#include \"d.h\"\n#undef F\n#include \"d.h\"\n",
+     "F(d)\n\n#undef F\nF(d)\n\n"},
     {"OneHeaderThroughTwoRelativePaths",
      {{"lib/geo/v.h", "#pragma once\nstruct V {};\n"},
       {"lib/algo/c.h", "#include \"../geo/v.h\"\nV c();\n"}},
@@ -82,8 +85,14 @@ const InlineCase inlineCases[] = {
      " // nothing\nint x;\n"},
     {"FileWithoutDirectivesComesBackByteForByte",
      {},
-     "\xEF\xBB\xBFint a;\r\n\r\n  int b; // c\r\n\tint c;",
-     "\xEF\xBB\xBFint a;\r\n\r\n  int b; // c\r\n\tint c;"},
+     "int a;\r\n\r\n  int b; // c\r\n\tint c;",
+     "int a;\r\n\r\n  int b; // c\r\n\tint c;"},
+    // g++ skips a byte-order mark at the start of each file; in the middle of
+    // the inlined text it would be a stray character.
+    {"ByteOrderMarksDropped",
+     {{"lib/m.h", "\xEF\xBB\xBFint m;\n"}},
+     "\xEF\xBB\xBF#include \"m.h\"\n// \xEF\xBB\xBF\n",
+     "int m;\n\n// \xEF\xBB\xBF\n"},
     {"NestedHeadersInlinedWhereFirstMet",
      {{"sys/s.h", onceSystem},
       {"sys/t.h", "#pragma once\n"},
@@ -126,6 +135,63 @@ const InlineCase inlineCases[] = {
      "#if FEATURE\n#include \"w.h\"\n#endif\n#include <s.h>\n",
      "#if FEATURE\n#pragma once\n#include <s.h>\n\n#endif\n#include <s.h>\n",
      {"-DFEATURE=1"}},
+    // A judge that takes the skipped branch finds the header's text there;
+    // the lines after the branch keep their numbers through a marker.
+    {"HeaderInSkippedKeptBranchGetsItsOwnCopy",
+     {{"sys/s.h", onceSystem},
+      {"lib/k.h", "#include <s.h>\n#include \"g.h\"\nint k;\n"},
+      {"lib/g.h", guarded}},
+     "#include <s.h>\n#ifdef KEPT\n#include \"k.h\" // k\n#include <s.h>\n#include \"missing.h\"\n"
+     "#endif\n#include \"g.h\"\n",
+     "#include <s.h>\n#ifdef KEPT\n\n#ifndef G_H\n#define G_H\nint g();\n#endif\n\nint k;\n // k\n"
+     "#include <s.h>\n#include \"missing.h\"\n#endif\n#ifndef G_H\n#define G_H\nint "
+     "g();\n#endif\n\n",
+     {},
+     {"KEPT"}},
+    // Its messages are for the judge's setting: an #error under this run's
+    // setting leaves the text as it is, and an include this run cannot find
+    // (a system header the MinGW tree lacks, say) stays a line.
+    {"HeaderInSkippedBranchCopiedDespiteItsError",
+     {{"lib/e.h", "#ifndef KEPT\n#error needs KEPT\n#endif\nint e;\n"}},
+     "#ifdef KEPT\n#include \"e.h\"\n#endif\n",
+     "#ifdef KEPT\n#ifndef KEPT\n#error needs KEPT\n#endif\nint e;\n\n#endif\n",
+     {},
+     {"KEPT"}},
+    {"HeaderInSkippedBranchKeepsWhatItCannotFind",
+     {{"lib/f.h", "#include <gone.h>\nint f;\n"}},
+     "#ifdef KEPT\n#include \"f.h\"\n#endif\n",
+     "#ifdef KEPT\n#include <gone.h>\nint f;\n\n#endif\n",
+     {},
+     {"KEPT"}},
+    // The judge has read it by then, and its guard makes the copy empty.
+    {"GuardedHeaderReadBeforeASkippedBranchGetsNoCopyThere",
+     {{"lib/g.h", guarded}, {"lib/p.h", "#pragma once\nint p;\n"}},
+     "#include \"g.h\"\n#include \"p.h\"\n#ifdef KEPT\n#include \"g.h\"\n#include "
+     "\"p.h\"\n#endif\n",
+     "#ifndef G_H\n#define G_H\nint g();\n#endif\n\n#pragma once\nint p;\n\n#ifdef "
+     "KEPT\n\n\n#endif\n",
+     {},
+     {"KEPT"}},
+    // Any directive of the block may name the macro, before or after the
+    // skipped branch.
+    {"HeaderInSkippedBranchBeforeAKeptElif",
+     {{"lib/k.h", "int k;\n"}},
+     "#if 0\n#include \"k.h\"\n#elif KEPT\n#endif\nint x;\n",
+     "#if 0\nint k;\n\n#elif KEPT\n#endif\nint x;\n",
+     {},
+     {"KEPT"}},
+    {"HeaderInSkippedElifAfterTakenBranch",
+     {{"lib/k.h", "int k;\n"}},
+     "#if 1\nint a;\n#elif defined(KEPT)\n#include \"k.h\"\n#else\n#include \"k.h\"\n#endif\n",
+     "#if 1\nint a;\n#elif defined(KEPT)\nint k;\n\n#else\nint k;\n\n#endif\n",
+     {},
+     {"KEPT"}},
+    {"HeaderInSkippedBranchOfOtherBlockStaysALine",
+     {{"lib/k.h", "int k;\n"}},
+     "#ifdef LOCAL\n#include \"k.h\"\n#endif\n#if 0\n#include \"k.h\"\n#endif\n",
+     "#ifdef LOCAL\n#include \"k.h\"\n#endif\n#if 0\n#include \"k.h\"\n#endif\n",
+     {},
+     {"KEPT"}},
     // A header that a system header includes is a system file too.
     {"HeadersReadThroughSystemHeaderKeepTheirDirectives",
      {{"sys/s.h", onceSystem},

@@ -89,6 +89,18 @@ TEST_F(RunCppInlinerTest, InlinesHeadersDropsPragmaOnceAndLimitsEmptyLines) {
   EXPECT_EQ(readFile(output()), "int h;\n\nint main() { return h; }\n\n");
 }
 
+// Each input is the text of a translation unit of its own: one that an
+// earlier input included is not read again, though it has no guard.
+TEST_F(RunCppInlinerTest, AnInputThatAnEarlierInputIncludedIsNotReadAgain) {
+  writeFile(dir() / "lib/util.cpp", "inline int util() { return 3; }\n");
+  writeFile(dir() / "main.cpp", "#include \"util.cpp\"\nint main() { return util(); }\n");
+
+  ASSERT_EQ(build({"main.cpp", "lib/util.cpp"}), 0);
+
+  EXPECT_EQ(readFile(output()),
+            "inline int util() { return 3; }\n\nint main() { return util(); }\n\n\n");
+}
+
 TEST_F(RunCppInlinerTest, NoInputsGiveAnEmptySubmission) {
   ASSERT_EQ(build({}), 0);
 

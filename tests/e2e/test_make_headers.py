@@ -1,0 +1,96 @@
+"""make for the cpp language where headers are read otherwise than once at
+their first inclusion: in a branch that velmo's own parse skips, first in a
+kept block and then unconditionally, twice without a guard, or saved with a
+byte-order mark. In both workspace set-ups (the MinGW tree and the system
+headers), the submission compiles alone as a judge compiles it and prints
+what the original prints."""
+
+import shutil
+import subprocess
+
+import pytest
+
+from velmo_e2e import expect_status, expect_stdout, product_stderr, velmo
+
+# The judge's compiler: 64-bit Linux g++ on C++17, ONLINE_JUDGE defined.
+GXX = ["g++", "-std=c++17", "-DONLINE_JUDGE"]
+BOM = "\ufeff"
+
+SOLVE_HEAD = "#include <iostream>\n"
+
+# headers below cpplib/, solution, standard input, what the original prints
+CASES = [
+    pytest.param(
+        {"cc/modern.h": "#pragma once\ninline int modern() { return 17; }\n",
+         "cc/legacy.h": "#ifndef CC_LEGACY_H\n#define CC_LEGACY_H\ninline int legacy() { return 14; }\n#endif\n"},
+        SOLVE_HEAD + "#if __cplusplus >= 201703L\n#include \"cc/modern.h\"\n#define PICK modern\n#else\n"
+        "#include \"cc/legacy.h\"\n#define PICK legacy\n#endif\n#include \"cc/modern.h\"\n"
+        "void solve(std::istream& in, std::ostream& out) { int x; in >> x; out << PICK() + x + modern() << \"\\n\"; }\n",
+        "100\n", "134\n", id="header in a branch this build skips"),
+    # Under velmo's own dialect the header stops with an error: the judge's
+    # to give under that setting, not make's.
+    pytest.param(
+        {"cc/modern.h": "#pragma once\n#if __cplusplus < 201703L\n#error needs C++17\n#endif\n"
+                        "inline int modern() { return 17; }\n"},
+        SOLVE_HEAD + "#if __cplusplus >= 201703L\n#include \"cc/modern.h\"\n#define PICK modern()\n#else\n"
+        "#define PICK 14\n#endif\n"
+        "void solve(std::istream& in, std::ostream& out) { int x; in >> x; out << PICK + x << \"\\n\"; }\n",
+        "100\n", "117\n", id="C++17-only header in a branch this build skips"),
+    pytest.param(
+        {"cc/b.h": "#ifndef CC_B_H\n#define CC_B_H\ninline int fromB() { return 7; }\n#endif\n"},
+        SOLVE_HEAD + "#ifdef _WIN32\n#include \"cc/b.h\"\n#endif\n#include \"cc/b.h\"\n"
+        "void solve(std::istream& in, std::ostream& out) { int x; in >> x; out << fromB() * x << \"\\n\"; }\n",
+        "6\n", "42\n", id="guarded header first in a kept block"),
+    pytest.param(
+        {"xm/fields.h": "FIELD(alpha)\nFIELD(beta)\n"},
+        SOLVE_HEAD + "struct Record {\n#define FIELD(name) int name;\n#include \"xm/fields.h\"\n#undef FIELD\n};\n"
+        "void solve(std::istream& in, std::ostream& out) {\n  Record r{};\n  in >> r.alpha >> r.beta;\n"
+        "#define FIELD(name) out << #name << '=' << r.name << ' ';\n#include \"xm/fields.h\"\n#undef FIELD\n"
+        "  out << \"\\n\";\n}\n",
+        "1 2\n", "alpha=1 beta=2 \n", id="X-macro header without a guard"),
+    pytest.param(
+        {"bom.h": BOM + "#pragma once\ninline int square(int x) { return x * x; }\n"},
+        BOM + SOLVE_HEAD + "#include \"bom.h\"\n"
+        "void solve(std::istream& in, std::ostream& out) { int x; in >> x; out << square(x) << \"\\n\"; }\n",
+        "12\n", "144\n", id="byte-order marks"),
+]
+
+
+def compile_and_run(sources, executable, stdin, include=None):
+    command = [*GXX, "-o", str(executable), *map(str, sources)]
+    if include:
+        command += ["-I", str(include)]
+    compiled = subprocess.run(command, capture_output=True, text=True)
+    assert compiled.returncode == 0, f"{' '.join(command)}\n{compiled.stderr}"
+    run = subprocess.run([str(executable)], input=stdin, capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, f"{executable} exited with {run.returncode}\n{run.stderr}"
+    return run.stdout
+
+
+@pytest.mark.parametrize("init_options", [[], ["--cpp-use-system-headers"]], ids=["MinGW tree", "system headers"])
+@pytest.mark.parametrize("headers, solution, stdin, printed", CASES)
+def test_make_keeps_every_reading_of_a_header(scratch, init_options, headers, solution, stdin, printed):
+    root = scratch / "ws"
+    root.mkdir()
+    expect_status(velmo("init", *init_options, cwd=root), 0)
+    expect_status(velmo("problem", "p", cwd=root), 0)
+    for name, text in headers.items():
+        (root / "cpplib" / name).parent.mkdir(parents=True, exist_ok=True)
+        (root / "cpplib" / name).write_text(text, encoding="utf-8")
+    (root / "p" / "p.cpp").write_text(solution, encoding="utf-8")
+    main = root / "p" / "main.cpp"
+    if solution.startswith(BOM):
+        main.write_text(BOM + main.read_text(encoding="utf-8"), encoding="utf-8")
+
+    run = velmo("make", cwd=root)
+
+    expect_status(run, 0)
+    expect_stdout(run, "")
+    assert product_stderr(run.stderr) == "", run.stderr
+    original = compile_and_run([root / "p" / "p.cpp", main], root / "original", stdin, include=root / "cpplib")
+    assert original == printed
+    alone = root / "alone"
+    alone.mkdir()
+    shutil.copyfile(root / "submission.cpp", alone / "submission.cpp")
+    assert BOM not in (alone / "submission.cpp").read_text(encoding="utf-8")
+    assert compile_and_run([alone / "submission.cpp"], alone / "submission", stdin) == original
