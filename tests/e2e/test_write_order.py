@@ -126,3 +126,26 @@ def test_archive_moves_the_folder_by_one_rename_and_a_kill_leaves_it_whole(scrat
             places = [folder for folder in (work / "p", work / archived) if folder.exists()]
             assert len(places) == 1, (name, when, places)
             assert file_contents(places[0]) == made, (name, when)
+
+
+def test_a_killed_make_leaves_a_temporary_file_that_archive_removes(scratch):
+    def made_workspace(name):
+        root = scratch / name
+        root.mkdir()
+        expect_status(velmo("init", "--cpp-use-system-headers", cwd=root), 0)
+        expect_status(velmo("problem", "p", cwd=root), 0)
+        return root
+
+    reference = made_workspace("reference")
+    calls, run = traced_calls("rename", "make", cwd=reference)
+    expect_status(run, 0)
+    submission = nth_call(calls, "rename", lambda call: call.endswith('/p/submission.cpp") = 0'))
+
+    root = made_workspace("ws")
+    expect_status(velmo_killed_at("rename", submission, "make", cwd=root), KILLED)
+    [left] = temporaries(root / "p")
+    assert left.startswith("submission.cpp.velmo-"), left
+
+    expect_status(velmo("archive", "p", cwd=root), 0)
+    archived = root / "velmo_archive" / datetime.date.today().isoformat() / "p"
+    assert temporaries(archived) == [] and (archived / "p.cpp").is_file()

@@ -1,12 +1,14 @@
 #include "support/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace velmo::internal {
@@ -30,15 +32,39 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Creates a new file next to path that no one else holds.
+// The temporary name and its lock follow the tool's own write path
+// (util/atomic_file, which this module cannot link): "<name>.velmo-<nine
+// digits>.tmp", locked by its writer until renamed, so that a command that
+// meets one a killed make left behind knows it and may remove it, and never
+// removes one that is being written.
+std::string temporaryName(const std::string &path) {
+  static thread_local std::mt19937_64 generator{std::random_device{}()};
+  std::string digits = std::to_string(generator() % 1000000000);
+  return path + ".velmo-" + std::string(9 - digits.size(), '0') + digits +
+         ".tmp";
+}
+
+// Creates a new file next to path that no one else holds, locked. A cleanup
+// may remove an unlocked one between its creation and the lock: a file that
+// no name leads to any more is given up for another.
 int createTemporaryFile(const std::string &path, std::string &temporaryPath) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporaryPath = path + ".tmp-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(attempt);
+    temporaryPath = temporaryName(path);
     int fd = ::open(temporaryPath.c_str(),
                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST)
+    if (fd < 0) {
+      if (errno == EEXIST)
+        continue;
+      return -1;
+    }
+    int locked;
+    do
+      locked = ::flock(fd, LOCK_EX);
+    while (locked != 0 && errno == EINTR);
+    struct stat status;
+    if (locked == 0 && ::fstat(fd, &status) == 0 && status.st_nlink > 0)
       return fd;
+    ::close(fd);
   }
   return -1;
 }
@@ -76,12 +102,14 @@ void replaceFile(const std::string &path, std::string_view bytes) {
   if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
     ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
   ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
+  // Renamed before it is closed: closing releases the lock, and an unlocked
+  // temporary file is one that a cleanup may remove.
   ok = ok && ::rename(temporaryPath.c_str(), path.c_str()) == 0;
-  if (!ok) {
+  if (!ok)
     ::unlink(temporaryPath.c_str());
+  ok = ::close(fd) == 0 && ok;
+  if (!ok)
     throw writeError(path);
-  }
 }
 
 } // namespace velmo::internal
