@@ -25,7 +25,9 @@ struct CHelperListener::Queue {
   std::deque<std::string> requests;
   std::size_t bytes = 0;
   bool stopping = false;
-  bool reporting = false;  // printing or saving what a request gave
+  // What the worker does: waiting for a request, parsing one (a stop does not
+  // wait for that), or printing or saving what one gave (a stop waits).
+  enum class Work { Idle, Parsing, Reporting } work = Work::Idle;
   bool ended = false;
   std::size_t abandoned = 0;  // requests being read when the listener stopped
 };
@@ -45,14 +47,14 @@ void report(Queue& queue, CHelperOutcome outcome) {
   {
     std::lock_guard<std::mutex> guard(queue.mutex);
     if (queue.stopping) return;
-    queue.reporting = true;
+    queue.work = Queue::Work::Reporting;
   }
   // However the report ends, a stop waiting for it may go on.
   struct Done {
     Queue& queue;
     ~Done() {
       std::lock_guard<std::mutex> guard(queue.mutex);
-      queue.reporting = false;
+      queue.work = Queue::Work::Idle;
       queue.changed.notify_all();
     }
   } done{queue};
@@ -69,6 +71,7 @@ void handleRequests(const std::shared_ptr<Queue>& queue) {
     std::string bytes = std::move(queue->requests.front());
     queue->requests.pop_front();
     queue->bytes -= bytes.size();
+    queue->work = Queue::Work::Parsing;
     lock.unlock();
     try {
       report(*queue, interpretCHelperRequest(bytes));
@@ -80,6 +83,8 @@ void handleRequests(const std::shared_ptr<Queue>& queue) {
       util::putFailureLn("unknown failure");
     }
     lock.lock();
+    queue->work = Queue::Work::Idle;
+    queue->changed.notify_all();
   }
   queue->ended = true;
   queue->changed.notify_all();
@@ -115,8 +120,10 @@ void CHelperListener::stop() {
   {
     std::unique_lock<std::mutex> lock(queue_->mutex);
     dropped += queue_->abandoned;
-    queue_->changed.wait(lock, [this] { return queue_->ended || !queue_->reporting; });
-    // A page still being parsed is not waited for.
+    // An idle worker has only to see the stop, and a report in progress is
+    // waited for; a page still being parsed is not.
+    queue_->changed.wait(lock,
+                         [this] { return queue_->ended || queue_->work == Queue::Work::Parsing; });
     if (queue_->ended) {
       worker_.join();
     } else {
