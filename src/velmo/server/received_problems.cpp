@@ -1,8 +1,6 @@
 #include "velmo/server/received_problems.h"
 
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -14,51 +12,16 @@
 #include "velmo/import/problem_activation.h"
 #include "velmo/util/console.h"
 #include "velmo/util/escaped_text.h"
+#include "velmo/util/slot_limit.h"
 
 namespace velmo::server {
 namespace {
 
 // One save at a time in the whole server; a stop ends the wait for a turn.
-class SaveTurns {
- public:
-  bool take(std::stop_token stop) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!freed_.wait(lock, stop, [this] { return !busy_; })) return false;
-    busy_ = true;
-    return true;
-  }
-  void give() {
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      busy_ = false;
-    }
-    freed_.notify_one();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable_any freed_;
-  bool busy_ = false;
-};
-
-SaveTurns& saveTurns() {
-  static SaveTurns turns;
+util::SlotLimit& saveTurns() {
+  static util::SlotLimit turns(1);
   return turns;
 }
-
-class Turn {
- public:
-  explicit Turn(std::stop_token stop) : taken_(saveTurns().take(std::move(stop))) {}
-  Turn(const Turn&) = delete;
-  Turn& operator=(const Turn&) = delete;
-  ~Turn() {
-    if (taken_) saveTurns().give();
-  }
-  bool taken() const { return taken_; }
-
- private:
-  bool taken_;
-};
 
 void checkFileName(const char* which, const std::string& fileName, const std::string& problemId) {
   if (!config::isFileNameFromRequest(fileName, problemId)) {
@@ -116,7 +79,7 @@ std::vector<std::string> saveReceivedProblems(const std::filesystem::path& root,
       util::putTextLn("The contest is empty");
       return unsaved;
     }
-    const Turn turn(stop);
+    const util::SlotLimit::Slot turn(saveTurns(), stop);
     config::Context context(root);
     context.setLockPatience({kLockPatience, stop});
     std::optional<std::string> firstSaved;
