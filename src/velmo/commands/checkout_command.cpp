@@ -49,7 +49,7 @@ void checkoutProblem(config::Context& context, const std::string& argument,
     // On disk before the lock goes, and before the line that reports it: a
     // command that takes the lock next (an archive of this problem) must see
     // the switch and the problem's language.
-    context.flushModifiedConfigFiles();
+    context.flushConfigFiles();
     util::putTextLn("Checked out problem " + problemId);
     held.release();
   });

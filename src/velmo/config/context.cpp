@@ -134,14 +134,7 @@ void Context::flushConfigFile(const ConfigFileHandle& handle) {
   entry->second.isModified = false;
 }
 
-void Context::flushConfigFiles() const {
-  for (const auto& [path, entry] : files_) {
-    if (!entry.isModified || path.empty()) continue;
-    writeConfig(path, entry.configParser);
-  }
-}
-
-void Context::flushModifiedConfigFiles() {
+void Context::flushConfigFiles() {
   for (auto& [path, entry] : files_) {
     if (!entry.isModified || path.empty()) continue;
     writeConfig(path, entry.configParser);

@@ -68,11 +68,9 @@ class Context {
   void flushConfigFile(const ConfigFileHandle& handle);
 
   /// Writes every modified file but the temporary one, in key order, each after
-  /// creating its directories; the first I/O failure stops the write-back.
-  void flushConfigFiles() const;
-  /// flushConfigFiles, marking each file written as unmodified, so that a
-  /// later write-back leaves it out.
-  void flushModifiedConfigFiles();
+  /// creating its directories, and marks it unmodified, so that a later
+  /// write-back leaves it out; the first I/O failure stops the write-back.
+  void flushConfigFiles();
 
   /// The expanded text of an option: the section lower-cased, DEFAULT fallback,
   /// velmoRoot set in DEFAULT (reading back as the root itself, "%" and all),

@@ -72,7 +72,7 @@ WorkspaceLockScope::WorkspaceLockScope(Context& context) : context_(context) {
 }
 
 void WorkspaceLockScope::writeBack() {
-  if (!nested_) context_.flushModifiedConfigFiles();
+  if (!nested_) context_.flushConfigFiles();
 }
 
 WorkspaceLockScope::~WorkspaceLockScope() {

@@ -39,7 +39,7 @@ class WorkspaceLockScope {
   /// itself), writes the context's modified files now, while the lock is
   /// held: a command that takes the lock next sees them, and a file of a
   /// problem that the next holder moves away is never written after it.
-  /// Failures throw as flushModifiedConfigFiles does.
+  /// Failures throw as flushConfigFiles does.
   void writeBack();
 
  private:
