@@ -99,9 +99,7 @@ void TrackMacro::noteBranch(clang::SourceLocation loc, bool opening) {
       getFileText(sourceManager, loc, getDirectiveEnd(sourceManager, loc));
   if (!text)
     return;
-  blocks.back().kept = std::any_of(
-      state.keptMacros->begin(), state.keptMacros->end(),
-      [&](const std::string &name) { return text->contains(name); });
+  blocks.back().kept = mentionsKeptMacro(*text, *state.keptMacros);
 }
 
 void TrackMacro::flushClosedBlock() {

@@ -82,13 +82,7 @@ struct RemoveInactivePreprocessorBlocks::State {
         getConditionText(sourceManager, condition);
     if (!text)
       text = getFileText(sourceManager, directive, directiveEnd(directive));
-    if (!text)
-      return false;
-    for (const std::string &name : macrosToKeep) {
-      if (text->contains(name))
-        return true;
-    }
-    return false;
+    return text && mentionsKeptMacro(*text, macrosToKeep);
   }
 
   /// The record of the main-file `#define` that a definition comes from.
