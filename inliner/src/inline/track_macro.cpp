@@ -97,7 +97,7 @@ bool TrackMacro::insideConditionalBlock() const {
 
 // The guard is the file's first directive, "#ifndef NAME", followed at once
 // by "#define NAME".
-std::optional<std::string>
+std::optional<TrackMacro::IncludeGuard>
 TrackMacro::includeGuardOf(clang::FileID file) const {
   bool invalid = false;
   llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
@@ -121,25 +121,16 @@ TrackMacro::includeGuardOf(clang::FileID file) const {
       tokens[3].is(clang::tok::hash) && tokens[3].isAtStartOfLine() &&
       isWord(tokens[4], "define") &&
       isWord(tokens[5], tokens[2].getRawIdentifier()))
-    return tokens[2].getRawIdentifier().str();
+    return IncludeGuard{tokens[2].getRawIdentifier().str(),
+                        tokens[0].getLocation(), tokens[1].getLocation()};
   return std::nullopt;
 }
 
-// The guard's "#" or "ifndef" are the file's first two tokens.
+// The guard's "#" or "ifndef" is where the directive was reported.
 bool TrackMacro::isIncludeGuard(clang::FileID file,
                                 clang::SourceLocation ifLoc) const {
-  if (!includeGuardOf(file))
-    return false;
-  bool invalid = false;
-  llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
-  clang::Lexer lexer(sourceManager.getLocForStartOfFile(file),
-                     preprocessor.getLangOpts(), text.begin(), text.begin(),
-                     text.end());
-  clang::Token hash;
-  clang::Token word;
-  lexer.LexFromRawLexer(hash);
-  lexer.LexFromRawLexer(word);
-  return hash.getLocation() == ifLoc || word.getLocation() == ifLoc;
+  const std::optional<IncludeGuard> guard = includeGuardOf(file);
+  return guard && (guard->hashLoc == ifLoc || guard->wordLoc == ifLoc);
 }
 
 // Whether the preprocessor reads the file only once however often it is
@@ -355,8 +346,8 @@ void TrackMacro::noteCopy(const std::string &key, IncludeRecord &record,
       if (const clang::IdentifierInfo *guard =
               info.getControllingMacro(nullptr))
         copies.includeGuard = guard->getName().str();
-      else if (std::optional<std::string> guard = includeGuardOf(file))
-        copies.includeGuard = std::move(*guard);
+      else if (std::optional<IncludeGuard> guard = includeGuardOf(file))
+        copies.includeGuard = std::move(guard->name);
     }
   }
   copies.conditional = copies.conditional || conditional || state.nested;

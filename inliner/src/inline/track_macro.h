@@ -201,7 +201,13 @@ private:
 
   bool isUserLocation(clang::SourceLocation loc) const;
   bool insideConditionalBlock() const;
-  std::optional<std::string> includeGuardOf(clang::FileID file) const;
+  /// A classic include guard: its macro, and where its "#" and "ifndef" are.
+  struct IncludeGuard {
+    std::string name;
+    clang::SourceLocation hashLoc;
+    clang::SourceLocation wordLoc;
+  };
+  std::optional<IncludeGuard> includeGuardOf(clang::FileID file) const;
   bool isIncludeGuard(clang::FileID file, clang::SourceLocation ifLoc) const;
   bool isReadOnce(const clang::FileEntry &file) const;
   bool alreadyIncluded(const std::string &key) const;
