@@ -3,7 +3,6 @@ order, and its velmo.ini line put where it says (right under `[cpp]`)."""
 
 import os
 import re
-import shutil
 import subprocess
 
 import pytest
@@ -52,7 +51,6 @@ def run_script(script, cwd, scratch):
     return completed, f"--- stdout ---\n{completed.stdout}--- stderr ---\n{completed.stderr}"
 
 
-@pytest.mark.skipif(shutil.which("g++") is None, reason="needs g++")
 def test_the_walk_through_works_as_written(scratch):
     blocks = walk_through_blocks()
     assert [language for language, _ in blocks].count("ini") == 1
@@ -68,7 +66,6 @@ def test_the_walk_through_works_as_written(scratch):
     assert (ws / ".velmo" / "config").read_text() == "[core]\nproblem: sum\n\n"
 
 
-@pytest.mark.skipif(shutil.which("g++") is None, reason="needs g++")
 def test_the_build_line_works_where_the_path_holds_a_percent(scratch):
     # The walk-through up to its velmo.ini line, in a folder whose name holds
     # "%": the root reads back as itself, alone and inside the line.
