@@ -9,8 +9,8 @@
 #include "clang/AST/RecursiveASTVisitor.h"
 #include "clang/Basic/SourceManager.h"
 
-#include "optimize/optimizer_state.h"
 #include "optimize/range_rewriter.h"
+#include "usage/optimizer_state.h"
 
 namespace velmo::internal {
 

@@ -10,7 +10,7 @@
 #include "clang/AST/TypeLoc.h"
 
 #include "optimize/declarator_ranges.h"
-#include "optimize/directive_holders.h"
+#include "usage/directive_holders.h"
 
 namespace velmo::internal {
 namespace {

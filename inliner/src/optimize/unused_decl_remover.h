@@ -14,9 +14,9 @@
 #include "clang/Basic/SourceManager.h"
 
 #include "optimize/leading_attributes.h"
-#include "optimize/optimizer_state.h"
 #include "optimize/range_rewriter.h"
 #include "support/source_location.h"
+#include "usage/optimizer_state.h"
 
 namespace velmo::internal {
 

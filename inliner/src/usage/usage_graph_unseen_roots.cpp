@@ -2,7 +2,7 @@
 // the class whose method it calls, and the library allocates through
 // `__builtin_operator_new`, which reaches the program's replacement of the
 // global allocation functions at link time only.
-#include "optimize/usage_graph_builder.h"
+#include "usage/usage_graph_builder.h"
 
 #include "clang/AST/ASTContext.h"
 #include "clang/AST/DeclCXX.h"

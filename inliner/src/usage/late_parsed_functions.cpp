@@ -1,4 +1,4 @@
-#include "optimize/late_parsed_functions.h"
+#include "usage/late_parsed_functions.h"
 
 #include "clang/AST/Decl.h"
 #include "clang/Basic/Diagnostic.h"

@@ -1,4 +1,4 @@
-#include "optimize/directive_holders.h"
+#include "usage/directive_holders.h"
 
 #include <algorithm>
 #include <optional>
@@ -7,8 +7,8 @@
 #include "clang/AST/DeclTemplate.h"
 #include "clang/Basic/SourceManager.h"
 
-#include "optimize/type_use_walker.h"
 #include "support/source_location.h"
+#include "usage/type_use_walker.h"
 
 namespace velmo::internal {
 namespace {

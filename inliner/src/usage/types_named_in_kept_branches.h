@@ -5,7 +5,7 @@
 
 #include "clang/Basic/SourceManager.h"
 
-#include "optimize/optimizer_state.h"
+#include "usage/optimizer_state.h"
 
 namespace velmo::internal {
 

@@ -1,6 +1,6 @@
 // The usage graph's visitors of code: expressions and written types, each
 // a use by the declaration being walked.
-#include "optimize/usage_graph_builder.h"
+#include "usage/usage_graph_builder.h"
 
 #include "clang/AST/DeclCXX.h"
 #include "clang/AST/DeclTemplate.h"

@@ -2,7 +2,7 @@
 // the uses graph.
 #pragma once
 
-#include "optimize/optimizer_state.h"
+#include "usage/optimizer_state.h"
 
 namespace velmo::internal {
 

@@ -1,4 +1,4 @@
-#include "optimize/usage_graph_builder.h"
+#include "usage/usage_graph_builder.h"
 
 #include <set>
 #include <string_view>
@@ -12,9 +12,9 @@
 #include "clang/AST/ExprConcepts.h"
 #include "clang/AST/RawCommentList.h"
 
-#include "optimize/decl_location_indexer.h"
-#include "optimize/type_use_walker.h"
-#include "optimize/usage_graph_helpers.h"
+#include "usage/decl_location_indexer.h"
+#include "usage/type_use_walker.h"
+#include "usage/usage_graph_helpers.h"
 
 namespace velmo::internal {
 namespace {

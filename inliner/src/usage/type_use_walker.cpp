@@ -1,4 +1,4 @@
-#include "optimize/type_use_walker.h"
+#include "usage/type_use_walker.h"
 
 #include "clang/AST/DeclTemplate.h"
 

@@ -1,4 +1,4 @@
-#include "optimize/decl_location_indexer.h"
+#include "usage/decl_location_indexer.h"
 
 namespace velmo::internal {
 

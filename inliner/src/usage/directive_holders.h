@@ -9,7 +9,7 @@
 
 #include "clang/Basic/SourceLocation.h"
 
-#include "optimize/optimizer_state.h"
+#include "usage/optimizer_state.h"
 
 namespace clang {
 class ASTContext;

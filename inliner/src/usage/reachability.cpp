@@ -1,4 +1,4 @@
-#include "optimize/reachability.h"
+#include "usage/reachability.h"
 
 #include <vector>
 

@@ -20,9 +20,9 @@
 #include "clang/AST/RecursiveASTVisitor.h"
 #include "clang/Basic/SourceManager.h"
 
-#include "optimize/optimizer_state.h"
-#include "optimize/template_parameter_names.h"
 #include "support/source_location.h"
+#include "usage/optimizer_state.h"
+#include "usage/template_parameter_names.h"
 
 namespace velmo::internal {
 

@@ -1,4 +1,4 @@
-#include "optimize/template_parameter_names.h"
+#include "usage/template_parameter_names.h"
 
 #include "clang/AST/DeclCXX.h"
 #include "clang/AST/ExprCXX.h"
@@ -6,7 +6,7 @@
 #include "llvm/ADT/SmallPtrSet.h"
 #include "llvm/ADT/SmallVector.h"
 
-#include "optimize/type_use_walker.h"
+#include "usage/type_use_walker.h"
 
 namespace velmo::internal {
 namespace {

@@ -1,14 +1,14 @@
 // The usage graph's declaration visitors: what a declaration of each kind
 // needs, and which declarations stay with the ones around them.
-#include "optimize/usage_graph_builder.h"
+#include "usage/usage_graph_builder.h"
 
 #include "clang/AST/ASTContext.h"
 #include "clang/AST/DeclCXX.h"
 #include "clang/AST/DeclFriend.h"
 #include "clang/AST/DeclTemplate.h"
 
-#include "optimize/type_use_walker.h"
-#include "optimize/usage_graph_helpers.h"
+#include "usage/type_use_walker.h"
+#include "usage/usage_graph_helpers.h"
 
 namespace velmo::internal {
 namespace {

@@ -1,4 +1,4 @@
-#include "optimize/types_named_in_kept_branches.h"
+#include "usage/types_named_in_kept_branches.h"
 
 #include <unordered_set>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "clang/AST/DeclFriend.h"
 #include "clang/AST/DeclTemplate.h"
 
-#include "optimize/type_use_walker.h"
+#include "usage/type_use_walker.h"
 
 namespace velmo::internal {
 namespace {
