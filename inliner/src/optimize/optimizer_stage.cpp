@@ -27,6 +27,7 @@
 #include "usage/decl_location_indexer.h"
 #include "usage/directive_holders.h"
 #include "usage/late_parsed_functions.h"
+#include "usage/names_in_kept_branches.h"
 #include "usage/optimizer_state.h"
 #include "usage/reachability.h"
 #include "usage/types_named_in_kept_branches.h"
@@ -77,24 +78,26 @@ private:
 // preprocessor while clang parses; everything below runs on the parsed tree.
 // Passes that remove text only mark ranges in the one rewriter, so none sees
 // the text shifted by another; the marks are applied once at the end.
-//  1. parse the postponed template bodies of the main file
+//  1. read the names that the skipped branches of kept blocks spell
+//     (names_in_kept_branches);
+//  2. parse the postponed template bodies of the main file
 //     (late_parsed_functions);
-//  2. file every written declaration by location and kind
+//  3. file every written declaration by location and kind
 //     (decl_location_indexer);
-//  3. build the usage graph and its roots (usage_graph_builder), with the
+//  4. build the usage graph and its roots (usage_graph_builder), with the
 //     declarations that stay for their directives (directive_holders),
 //     and keep whole the types that skipped kept branches name
 //     (types_named_in_kept_branches);
-//  4. find what the roots reach (reachability);
-//  5. mark the unused declarations (unused_decl_remover);
-//  6. find the adjacent blocks of one namespace (namespace_merger);
-//  7. mark the inactive preprocessor branches and the macros that lost every
+//  5. find what the roots reach (reachability);
+//  6. mark the unused declarations (unused_decl_remover);
+//  7. find the adjacent blocks of one namespace (namespace_merger);
+//  8. mark the inactive preprocessor branches and the macros that lost every
 //     use (remove_inactive_preprocessor_blocks);
-//  8. mark the namespace joins that only removed text separates
+//  9. mark the namespace joins that only removed text separates
 //     (namespace_merger);
-//  9. mark the comments of inlined headers whose code all went
+// 10. mark the comments of inlined headers whose code all went
 //     (header_comment_remover);
-// 10. apply the marks, with the lines they emptied (range_rewriter).
+// 11. apply the marks, with the lines they emptied (range_rewriter).
 void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
   // The stage fails on any error; passes over a broken tree would only
   // produce text that is thrown away.
@@ -120,7 +123,10 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
     }
     context.setTraversalScope(parsed);
   }
-  state.namesInKeptBranches = inactiveBlocks->namesUsedInKeptBranches();
+  const KeptBranchNames keptBranchNames = collectNamesInKeptBranches(
+      sourceManager, inactiveBlocks->skippedRanges(),
+      inactiveBlocks->keptBlocks(), inactiveBlocks->macroBodies());
+  state.namesInKeptBranches = keptBranchNames.used;
 
   // Postponed bodies are parsed first, so that every pass sees them.
   parseLateParsedFunctions(compiler.getSema(), state);
@@ -151,7 +157,7 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
 
   NamespaceMerger merger(sourceManager, removedDecls, *rangeRewriter);
   merger.TraverseDecl(unit);
-  inactiveBlocks->apply();
+  inactiveBlocks->apply(keptBranchNames.spelled);
   merger.markJoins(context.getLangOpts());
   removeCommentsOfRemovedHeaders(sourceManager, context.getLangOpts(),
                                  *rangeRewriter);

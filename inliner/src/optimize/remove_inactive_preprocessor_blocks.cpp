@@ -5,10 +5,8 @@
 #include <vector>
 
 #include "clang/Basic/IdentifierTable.h"
-#include "clang/Lex/Lexer.h"
 #include "clang/Lex/MacroInfo.h"
 #include "clang/Lex/Token.h"
-#include "llvm/ADT/STLExtras.h"
 
 #include "support/source_location.h"
 
@@ -167,121 +165,6 @@ struct RemoveInactivePreprocessorBlocks::State {
       openBlocks.back().keep = true;
   }
 
-  /// Names of the skipped text inside kept blocks. clang reports a skipped
-  /// branch only after the directive that ends it, so this waits until the
-  /// whole file has been read.
-  void collectNamesInKeptBranches() {
-    if (namesCollected)
-      return;
-    namesCollected = true;
-    // A skipped range begins at the `#` of the directive that opened it,
-    // before the directive word where the block's record begins, and one
-    // range covers every #elif skipped on the way to the next branch taken.
-    // A range overlaps the block it belongs to; no other block.
-    for (const clang::SourceRange &skipped : skippedRanges) {
-      const unsigned begin = sourceManager.getFileOffset(skipped.getBegin());
-      const unsigned end = sourceManager.getFileOffset(skipped.getEnd());
-      for (const clang::SourceRange &kept : keptBlocks) {
-        if (begin <= sourceManager.getFileOffset(kept.getEnd()) &&
-            sourceManager.getFileOffset(kept.getBegin()) <= end) {
-          collectNames(skipped);
-          break;
-        }
-      }
-    }
-    collectNamesInMacroBodies();
-  }
-
-  /// A macro that a kept branch expands brings the names of its body, and
-  /// those of the macros that body expands in turn: the judge expands them
-  /// where the parse did not. The parameters are the macro's own.
-  void collectNamesInMacroBodies() {
-    std::map<llvm::StringRef, std::vector<const clang::MacroInfo *>> byName;
-    for (const MacroRecord &record : records) {
-      if (record.info != nullptr)
-        byName[record.name].push_back(record.info);
-    }
-    std::vector<std::string> pending(namesInKeptBranches.begin(),
-                                     namesInKeptBranches.end());
-    // Each name enters `pending` once: when it first joins the set.
-    while (!pending.empty()) {
-      const std::string name = std::move(pending.back());
-      pending.pop_back();
-      auto found = byName.find(name);
-      if (found == byName.end())
-        continue;
-      for (const clang::MacroInfo *info : found->second) {
-        for (const clang::Token &token : info->tokens()) {
-          const clang::IdentifierInfo *identifier = token.getIdentifierInfo();
-          if (identifier == nullptr ||
-              llvm::is_contained(info->params(), identifier))
-            continue;
-          std::string used = identifier->getName().str();
-          namesUsedInKeptBranches.insert(used);
-          if (namesInKeptBranches.insert(used).second)
-            pending.push_back(std::move(used));
-        }
-      }
-    }
-  }
-
-  void collectNames(clang::SourceRange range) {
-    const auto [file, beginOffset] =
-        sourceManager.getDecomposedLoc(range.getBegin());
-    const auto [endFile, endOffset] =
-        sourceManager.getDecomposedLoc(range.getEnd());
-    bool invalid = false;
-    const llvm::StringRef text = sourceManager.getBufferData(file, &invalid);
-    if (invalid || endFile != file || beginOffset > text.size())
-      return;
-    clang::Lexer lexer(sourceManager.getLocForStartOfFile(file),
-                       clang::LangOptions(), text.begin(),
-                       text.begin() + beginOffset, text.end());
-    std::vector<clang::Token> tokens;
-    for (clang::Token token;;) {
-      lexer.LexFromRawLexer(token);
-      if (token.is(clang::tok::eof) ||
-          sourceManager.getFileOffset(token.getLocation()) > endOffset)
-        break;
-      tokens.push_back(token);
-    }
-    // A name that the branch first declares (`struct segtree {`, `using
-    // is_integral =`) is the branch's own there: the judge that compiles the
-    // branch needs no other declaration of it.
-    std::set<std::string> seen;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-      if (!tokens[i].is(clang::tok::raw_identifier))
-        continue;
-      std::string name = tokens[i].getRawIdentifier().str();
-      namesInKeptBranches.insert(name);
-      if (!seen.insert(name).second)
-        continue;
-      if (!declaresName(tokens, i))
-        namesUsedInKeptBranches.insert(std::move(name));
-    }
-  }
-
-  /// Whether the identifier at `i` is the name that a class, enumeration or
-  /// alias definition introduces.
-  static bool declaresName(const std::vector<clang::Token> &tokens,
-                           std::size_t i) {
-    auto wordAt = [&](std::size_t at) {
-      return tokens[at].is(clang::tok::raw_identifier)
-                 ? tokens[at].getRawIdentifier()
-                 : llvm::StringRef();
-    };
-    if (i == 0 || i + 1 >= tokens.size())
-      return false;
-    const llvm::StringRef before = wordAt(i - 1);
-    const clang::Token &after = tokens[i + 1];
-    if (before == "using")
-      return after.is(clang::tok::equal);
-    const bool classKey = before == "struct" || before == "class" ||
-                          before == "union" || before == "enum";
-    return classKey && (after.isOneOf(clang::tok::l_brace, clang::tok::colon) ||
-                        wordAt(i + 1) == "final");
-  }
-
   clang::SourceManager &sourceManager;
   RangeRewriter &rangeRewriter;
   const std::set<std::string> &macrosToKeep;
@@ -292,9 +175,6 @@ struct RemoveInactivePreprocessorBlocks::State {
   std::vector<clang::SourceRange> blockRemovals;
   std::vector<clang::SourceRange> keptBlocks;
   std::vector<clang::SourceRange> skippedRanges;
-  bool namesCollected = false;
-  std::set<std::string> namesInKeptBranches;
-  std::set<std::string> namesUsedInKeptBranches;
 };
 
 RemoveInactivePreprocessorBlocks::RemoveInactivePreprocessorBlocks(
@@ -305,10 +185,17 @@ RemoveInactivePreprocessorBlocks::RemoveInactivePreprocessorBlocks(
 
 RemoveInactivePreprocessorBlocks::~RemoveInactivePreprocessorBlocks() = default;
 
-const std::set<std::string> &
-RemoveInactivePreprocessorBlocks::namesUsedInKeptBranches() const {
-  state->collectNamesInKeptBranches();
-  return state->namesUsedInKeptBranches;
+const std::vector<clang::SourceRange> &
+RemoveInactivePreprocessorBlocks::skippedRanges() const {
+  return state->skippedRanges;
+}
+
+std::vector<MacroBody> RemoveInactivePreprocessorBlocks::macroBodies() const {
+  std::vector<MacroBody> bodies;
+  bodies.reserve(state->records.size());
+  for (const MacroRecord &record : state->records)
+    bodies.push_back({record.name, record.info});
+  return bodies;
 }
 
 const std::vector<clang::SourceRange> &
@@ -485,11 +372,11 @@ void RemoveInactivePreprocessorBlocks::Endif(clang::SourceLocation location,
                                     last);
 }
 
-void RemoveInactivePreprocessorBlocks::apply() {
+void RemoveInactivePreprocessorBlocks::apply(
+    const std::set<std::string> &namesInKeptBranches) {
   RangeRewriter &rewriter = state->rangeRewriter;
-  state->collectNamesInKeptBranches();
   for (const MacroRecord &record : state->records) {
-    if (record.keep || state->namesInKeptBranches.count(record.name) != 0)
+    if (record.keep || namesInKeptBranches.count(record.name) != 0)
       continue;
     bool allRemoved = true;
     for (const clang::SourceRange &expansion : record.expansions) {

@@ -13,6 +13,7 @@
 #include "clang/Lex/PPCallbacks.h"
 
 #include "optimize/range_rewriter.h"
+#include "usage/names_in_kept_branches.h"
 
 namespace velmo::internal {
 
@@ -64,20 +65,22 @@ public:
   void Endif(clang::SourceLocation location,
              clang::SourceLocation ifLocation) override;
 
-  /// Identifiers that the branches the preprocessor skipped in blocks kept
-  /// whole use: written there, other than as the name that a class,
-  /// enumeration or alias definition of the branch first introduces, or in
-  /// the body of a main-file macro that such a branch or such a body names,
-  /// other than as a parameter. Complete once the main file has been read.
-  const std::set<std::string> &namesUsedInKeptBranches() const;
+  /// The main file's ranges that the preprocessor skipped, each from the
+  /// `#` of the directive that opens it. Complete once the main file has
+  /// been read.
+  const std::vector<clang::SourceRange> &skippedRanges() const;
+
+  /// The main file's `#define`s, in order.
+  std::vector<MacroBody> macroBodies() const;
 
   /// The blocks kept whole, from their opening directive to their `#endif`.
   /// Complete once the main file has been read.
   const std::vector<clang::SourceRange> &keptBlocks() const;
 
-  /// Marks the unused macros and the inactive lines. Call once, after the
+  /// Marks the unused macros and the inactive lines; a macro that a kept
+  /// branch spells (`namesInKeptBranches`) stays. Call once, after the
   /// declaration passes have marked their removals.
-  void apply();
+  void apply(const std::set<std::string> &namesInKeptBranches);
 
 private:
   struct State;
