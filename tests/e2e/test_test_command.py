@@ -286,3 +286,46 @@ def test_full_loop_with_a_compiled_solution(ws, evaluates):
     stdout = announce("cpp", command) + (fixed + "Done\n" if evaluates else "Done\n" + fixed)
     expect(velmo("test", cwd=ws.root), 0, stdout)
     assert ws.report() == "case2 OK\ncase1 OK\ncase3 OK\n"
+
+
+# ---- a scaffolded problem, built and run as the README suggests ----
+
+ECHO_SOLUTION = """#include <iostream>
+#include <string>
+using namespace std;
+
+void solve(istream& in, ostream& out) {
+    string line;
+    getline(in, line);
+    out << line << "\\n";
+}
+"""
+
+ECHO_BUILD = ("\n[c++]\nbuild_and_run_tests: g++ -O2 -o echo_test echo.cpp echo_test.cpp"
+              " && ./echo_test\n")
+
+
+def echo_problem(root):
+    """A workspace made by init whose active problem echo copies its input line."""
+    expect_status(velmo("init", cwd=root), 0)
+    expect_status(velmo("problem", "echo", cwd=root), 0)
+    problem = root / "echo"
+    write(problem / "echo.cpp", ECHO_SOLUTION)
+    with open(root / "velmo.ini", "a") as ini:
+        ini.write(ECHO_BUILD)
+    return problem
+
+
+def test_numbers_past_the_double_precision_still_differ(scratch):
+    problem = echo_problem(scratch)
+    # Each pair rounds to one double; only the second pair is one value.
+    for name, given, expected in [("case1", "123456789012345679", "123456789012345678"),
+                                  ("case2", "9007199254740993", "9007199254740993.000")]:
+        write(problem / f"{name}.in", given + "\n")
+        write(problem / f"{name}.out", expected + "\n")
+
+    run = velmo("test", cwd=scratch)
+    expect_status(run, FAILURE)
+    assert summary(("Error", 1), ("Success", 1)) in run.stdout, run.describe()
+    assert ("case1: Line 1: Token 1: Expected 123456789012345678, found 123456789012345679\n"
+            in run.stdout), run.describe()
