@@ -199,18 +199,26 @@ def test_custom_builder_runs_in_the_problem_directory_with_inherited_streams(ws)
 ])
 def test_custom_builder_failures(ws, command, evaluates, stdout_tail, status):
     ws.configure(f"[cpp]\nbuild_and_run_tests = {command}\n{evaluates}")
-    ws.test_files({"testList.txt": "a Run\n", "report.txt": "a OK\n"})
+    ws.test_files({"testList.txt": "a Run\n", "report.txt": "a OK\n", "a.out": "1\n"})
     expect(velmo("test", cwd=ws.root), status, announce("cpp", command) + stdout_tail)
-    assert ws.report() == "a OK\n"
+    # The last run's report and output are not left to pass for this run's.
+    assert not (ws.tests / "report.txt").exists() and not (ws.tests / "a.out").exists()
+    assert (ws.tests / "previousReport.txt").read_text() == "a OK\n"
 
 
 def test_custom_builder_without_evaluation_hands_over(ws):
+    command = "cd .velmoproblem/test && echo a ran > report.txt && echo 2 > a.out"
+    ws.configure(f"[cpp]\nbuild_and_run_tests = {command}\nevaluates_tests = No\n")
+    ws.test_files({"testList.txt": "a Run\n", "a.etalon": "1"})
+    expect(velmo("test", cwd=ws.root), FAILURE,
+           announce("cpp", command) + "Done\n" + summary(("Error", 1))
+           + "a: Line 1: Token 1: Expected 1, found 2\n\n")
+
+    # A builder that leaves no report this time: nothing of the last run is read.
     ws.configure("[cpp]\nbuild_and_run_tests = true\nevaluates_tests = No\n")
-    ws.test_files({"testList.txt": "a Run\n", "report.txt": "a ran\n",
-                   "a.etalon": "1", "a.out": "2"})
     expect(velmo("test", cwd=ws.root), FAILURE,
            announce("cpp", "true") + "Done\n" + summary(("Error", 1))
-           + "a: Line 1: Token 1: Expected 1, found 2\n\n")
+           + "a: Test was not run\n\n")
 
 
 def test_broken_later_section_stops_before_any_builder(ws):
@@ -329,3 +337,32 @@ def test_numbers_past_the_double_precision_still_differ(scratch):
     assert summary(("Error", 1), ("Success", 1)) in run.stdout, run.describe()
     assert ("case1: Line 1: Token 1: Expected 123456789012345678, found 123456789012345679\n"
             in run.stdout), run.describe()
+
+
+def test_a_run_that_stops_leaves_no_report_of_the_last_one(scratch):
+    problem = echo_problem(scratch)
+    for name, given, expected in [("case1", "1", "1"), ("case2", "2", "3")]:
+        write(problem / f"{name}.in", given + "\n")
+        write(problem / f"{name}.out", expected + "\n")
+    run = velmo("test", cwd=scratch)
+    assert "case2: Line 1: Token 1: Expected 3, found 2\n" in run.stdout, run.describe()
+
+    # The solution now dies on case2: the test program writes no report.
+    write(problem / "echo.cpp", ECHO_SOLUTION.replace(
+        "    getline(in, line);\n",
+        "    getline(in, line);\n    if (line == \"2\") *(volatile int*)nullptr = 0;\n"))
+    run = velmo("test", cwd=scratch)
+    expect_status(run, FAILURE)
+    assert "Build failed\n" in run.stdout, run.describe()
+    # The report set aside still put the failed test first.
+    tests = problem / ".velmoproblem" / "test"
+    assert (tests / "testList.txt").read_text() == "case2 Run\ncase1 Run\n"
+    run = velmo("eval_tests", cwd=scratch)
+    expect_status(run, FAILURE)
+    assert "case2: Test was not run\ncase1: Test was not run\n" in run.stdout, run.describe()
+
+    write(problem / "echo.cpp", ECHO_SOLUTION)
+    write(problem / "case2.out", "2\n")
+    run = velmo("test", cwd=scratch)
+    expect_status(run, 0)
+    assert (tests / "report.txt").read_text() == "case1 OK\ncase2 OK\n"
