@@ -86,6 +86,15 @@ def test_stream_problem_tests_with_mono_and_makes_a_submission(workspace):
     write_file(problem / "case2.out", "41\n")
     expect_status(velmo("test", cwd=workspace), FAILURE)
 
+    # A sum off by one that rounds to the expected double still differs.
+    write_file(problem / "case2.out", "42\n")
+    write_file(problem / "case3.in", "120000000000000000 1\n")
+    write_file(problem / "case3.out", "120000000000000000\n")
+    run = velmo("test", cwd=workspace)
+    expect_status(run, FAILURE)
+    assert ("case3: Line 1: Token 1: Expected 120000000000000000, found 120000000000000001\n"
+            in run.stdout), run.describe()
+
     run = velmo("make", cwd=workspace)
     expect_status(run, 0)
     expect_stdout(run, "")

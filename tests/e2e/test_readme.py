@@ -62,6 +62,7 @@ def test_the_walk_through_works_as_written(scratch):
     assert "\n42\n" in completed.stdout, shown  # the submission, built and run
     ws = scratch / "ws"
     assert "class Sum" in (ws / "submission.cpp").read_text()
+    assert "long long total(" in (ws / "sum" / "submission.cpp").read_text()  # cpplib/total.cpp
     assert not (ws / "tc").exists() and list((ws / "velmo_archive").glob("*/tc"))
     assert (ws / ".velmo" / "config").read_text() == "[core]\nproblem: sum\n\n"
 

@@ -199,18 +199,26 @@ def test_custom_builder_runs_in_the_problem_directory_with_inherited_streams(ws)
 ])
 def test_custom_builder_failures(ws, command, evaluates, stdout_tail, status):
     ws.configure(f"[cpp]\nbuild_and_run_tests = {command}\n{evaluates}")
-    ws.test_files({"testList.txt": "a Run\n", "report.txt": "a OK\n"})
+    ws.test_files({"testList.txt": "a Run\n", "report.txt": "a OK\n", "a.out": "1\n"})
     expect(velmo("test", cwd=ws.root), status, announce("cpp", command) + stdout_tail)
-    assert ws.report() == "a OK\n"
+    # The last run's report and output are not left to pass for this run's.
+    assert not (ws.tests / "report.txt").exists() and not (ws.tests / "a.out").exists()
+    assert (ws.tests / "previousReport.txt").read_text() == "a OK\n"
 
 
 def test_custom_builder_without_evaluation_hands_over(ws):
+    command = "cd .velmoproblem/test && echo a ran > report.txt && echo 2 > a.out"
+    ws.configure(f"[cpp]\nbuild_and_run_tests = {command}\nevaluates_tests = No\n")
+    ws.test_files({"testList.txt": "a Run\n", "a.etalon": "1"})
+    expect(velmo("test", cwd=ws.root), FAILURE,
+           announce("cpp", command) + "Done\n" + summary(("Error", 1))
+           + "a: Line 1: Token 1: Expected 1, found 2\n\n")
+
+    # A builder that leaves no report this time: nothing of the last run is read.
     ws.configure("[cpp]\nbuild_and_run_tests = true\nevaluates_tests = No\n")
-    ws.test_files({"testList.txt": "a Run\n", "report.txt": "a ran\n",
-                   "a.etalon": "1", "a.out": "2"})
     expect(velmo("test", cwd=ws.root), FAILURE,
            announce("cpp", "true") + "Done\n" + summary(("Error", 1))
-           + "a: Line 1: Token 1: Expected 1, found 2\n\n")
+           + "a: Test was not run\n\n")
 
 
 def test_broken_later_section_stops_before_any_builder(ws):
@@ -286,3 +294,75 @@ def test_full_loop_with_a_compiled_solution(ws, evaluates):
     stdout = announce("cpp", command) + (fixed + "Done\n" if evaluates else "Done\n" + fixed)
     expect(velmo("test", cwd=ws.root), 0, stdout)
     assert ws.report() == "case2 OK\ncase1 OK\ncase3 OK\n"
+
+
+# ---- a scaffolded problem, built and run as the README suggests ----
+
+ECHO_SOLUTION = """#include <iostream>
+#include <string>
+using namespace std;
+
+void solve(istream& in, ostream& out) {
+    string line;
+    getline(in, line);
+    out << line << "\\n";
+}
+"""
+
+ECHO_BUILD = ("\n[c++]\nbuild_and_run_tests: g++ -O2 -o echo_test echo.cpp echo_test.cpp"
+              " && ./echo_test\n")
+
+
+def echo_problem(root):
+    """A workspace made by init whose active problem echo copies its input line."""
+    expect_status(velmo("init", cwd=root), 0)
+    expect_status(velmo("problem", "echo", cwd=root), 0)
+    problem = root / "echo"
+    write(problem / "echo.cpp", ECHO_SOLUTION)
+    with open(root / "velmo.ini", "a") as ini:
+        ini.write(ECHO_BUILD)
+    return problem
+
+
+def test_numbers_past_the_double_precision_still_differ(scratch):
+    problem = echo_problem(scratch)
+    # Each pair rounds to one double; only the second pair is one value.
+    for name, given, expected in [("case1", "123456789012345679", "123456789012345678"),
+                                  ("case2", "9007199254740993", "9007199254740993.000")]:
+        write(problem / f"{name}.in", given + "\n")
+        write(problem / f"{name}.out", expected + "\n")
+
+    run = velmo("test", cwd=scratch)
+    expect_status(run, FAILURE)
+    assert summary(("Error", 1), ("Success", 1)) in run.stdout, run.describe()
+    assert ("case1: Line 1: Token 1: Expected 123456789012345678, found 123456789012345679\n"
+            in run.stdout), run.describe()
+
+
+def test_a_run_that_stops_leaves_no_report_of_the_last_one(scratch):
+    problem = echo_problem(scratch)
+    for name, given, expected in [("case1", "1", "1"), ("case2", "2", "3")]:
+        write(problem / f"{name}.in", given + "\n")
+        write(problem / f"{name}.out", expected + "\n")
+    run = velmo("test", cwd=scratch)
+    assert "case2: Line 1: Token 1: Expected 3, found 2\n" in run.stdout, run.describe()
+
+    # The solution now dies on case2: the test program writes no report.
+    write(problem / "echo.cpp", ECHO_SOLUTION.replace(
+        "    getline(in, line);\n",
+        "    getline(in, line);\n    if (line == \"2\") *(volatile int*)nullptr = 0;\n"))
+    run = velmo("test", cwd=scratch)
+    expect_status(run, FAILURE)
+    assert "Build failed\n" in run.stdout, run.describe()
+    # The report set aside still put the failed test first.
+    tests = problem / ".velmoproblem" / "test"
+    assert (tests / "testList.txt").read_text() == "case2 Run\ncase1 Run\n"
+    run = velmo("eval_tests", cwd=scratch)
+    expect_status(run, FAILURE)
+    assert "case2: Test was not run\ncase1: Test was not run\n" in run.stdout, run.describe()
+
+    write(problem / "echo.cpp", ECHO_SOLUTION)
+    write(problem / "case2.out", "2\n")
+    run = velmo("test", cwd=scratch)
+    expect_status(run, 0)
+    assert (tests / "report.txt").read_text() == "case1 OK\ncase2 OK\n"

@@ -1,7 +1,8 @@
-// Output comparison over arbitrary outputs: never crashes, and the comparison
-// of two files read a piece at a time gives what the comparison of the same
-// texts in memory gives. Input: one byte choosing the tolerance, then the
-// expected output, a NUL byte and the actual output.
+// Output comparison over arbitrary outputs: never crashes, matches the same
+// pairs whichever output is the expected one, and the comparison of two files
+// read a piece at a time gives what the comparison of the same texts in memory
+// gives. Input: one byte choosing the tolerance, then the expected output, a
+// NUL byte and the actual output.
 #include <unistd.h>
 
 #include <cstdint>
@@ -45,6 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using velmo::sample_tests::ComparisonResult;
   const ComparisonResult inMemory =
       velmo::sample_tests::compareTestOutput(tolerance, expected, actual);
+  // Whether two outputs match does not depend on which one is expected.
+  const bool swappedMatch = velmo::sample_tests::compareTestOutput(tolerance, actual, expected) ==
+                            ComparisonResult::success();
+  if (swappedMatch != (inMemory == ComparisonResult::success())) std::abort();
   if (velmo::types::findInvalidUtf8(expected) || velmo::types::findInvalidUtf8(actual)) return 0;
   const ComparisonResult fromFiles = velmo::sample_tests::compareTestOutputFiles(
       tolerance, writeFile("expected", expected), writeFile("actual", actual));

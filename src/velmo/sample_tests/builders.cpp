@@ -1,5 +1,6 @@
 #include "velmo/sample_tests/builders.h"
 
+#include "velmo/sample_tests/previous_run.h"
 #include "velmo/util/console.h"
 
 namespace velmo::sample_tests {
@@ -57,6 +58,9 @@ types::BuilderResult customBuilder(config::Context& context,
   bool evaluatesTests =
       config::getPropWithDefault<bool>(context, velmoConfig, section, "evaluates_tests", true);
   util::putTextLn("Executing custom test runner: " + section + "\n" + command + "\n");
+  // A run that stops before its test program writes a report must not leave
+  // the last run's report and outputs to be read as its own.
+  setAsidePreviousRun(problemDir);
   int exitCode = runShell(command, problemDir);
   if (exitCode == 0) {
     util::putTextLn("Done");

@@ -24,7 +24,8 @@ std::optional<std::string> findBuilderSection(config::Context& context,
 types::BuilderResult noneBuilder();
 
 /// Runs the section's build_and_run_tests in the problem directory, announced
-/// by "Executing custom test runner: <section>", the command and an empty line.
+/// by "Executing custom test runner: <section>", the command and an empty line,
+/// after setting the last run's report and outputs aside (setAsidePreviousRun).
 /// Exit code 0 prints "Done" and gives TestsPassed, or NoEvalTests when the
 /// section's evaluates_tests (default true) is false. Any other code prints
 /// "Builder exit code <n>" and gives BuildFailed, except that with

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "velmo/sample_tests/decimal_difference.h"
 #include "velmo/sample_tests/decimal_number.h"
 #include "velmo/sample_tests/text_lines.h"
 #include "velmo/sample_tests/white_space_scan.h"
@@ -45,13 +46,34 @@ bool isNumber(std::string_view token) {
   return !token.empty() && scanDecimalNumber(token) == token.size();
 }
 
+// Whether the doubles alone show that the exact values are within the
+// tolerance. Each double is the nearest to its text, so it is off by at most
+// 2^-53 of itself (below the normal range, by less than the smallest normal
+// double), the subtraction and the tolerance's own reading likewise: when the
+// difference stays under the tolerance by more than all of these together,
+// no exact arithmetic can change the answer. The margin here is eight times
+// that bound, so that its own rounding does not matter.
+bool withinForAnyRounding(double difference, double e, double a, double tolerance) {
+  const double relativeSlack = 0x1p-50;
+  const double absoluteSlack = 0x1p-1020;
+  double slack = (difference + std::fabs(e) + std::fabs(a) + tolerance) * relativeSlack;
+  return difference + slack + absoluteSlack < tolerance;
+}
+
 bool numbersWithin(double tolerance, std::string_view expected, std::string_view actual) {
   double e = decimalNumberValue(expected);
   double a = decimalNumberValue(actual);
   // Both beyond the double range on the same side: their difference is not a
   // number, so only an exactly equal value can match.
   if (std::isinf(e) && e == a) return sameDecimalNumber(expected, actual) && 0.0 <= tolerance;
-  return std::fabs(e - a) <= tolerance;
+  double difference = std::fabs(e - a);
+  if (!(difference <= tolerance)) return false;
+  // A pair whose doubles are too far apart stays apart, as it always has. One
+  // they put within the tolerance is checked on the exact values unless the
+  // margin settles it, so that a difference which rounding hid (integers above
+  // 2^53 that round alike, digits past the 17th) is still found.
+  return withinForAnyRounding(difference, e, a, tolerance) ||
+         exactDifferenceWithin(tolerance, expected, actual);
 }
 
 // The message of the first differing token pair, if any.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "velmo/sample_tests/previous_run.h"
 #include "velmo/sample_tests/test_file_names.h"
 #include "velmo/sample_tests/test_list.h"
 #include "velmo/sample_tests/test_report.h"
@@ -94,7 +95,7 @@ void refreshTestDirectory(const std::filesystem::path& problemDir) {
       util::copyFile(entry, testDir / expectedOutputName(fileName), util::LinkText::Anchored);
   }
 
-  const auto failed = failedTests(readTestReport(testDir / "report.txt"));
+  const auto failed = failedTests(readTestReport(orderingReport(testDir)));
   auto isFailed = [&](const std::string& name) {
     auto found = failed.find(name);
     return found != failed.end() && found->second;

@@ -13,9 +13,10 @@ class Context;
 namespace velmo::sample_tests {
 
 /// Creates the test directory, removes everything in it but testList.txt,
-/// report.txt and velmoExe.txt, copies every *.in of the problem folder and
-/// every *.out as *.etalon, rewrites testList.txt (tests that failed in
-/// report.txt first, then by name; "Skip" for tests with a *.skip marker) and
+/// report.txt, previousReport.txt and velmoExe.txt, copies every *.in of the
+/// problem folder and every *.out as *.etalon, rewrites testList.txt (tests
+/// that failed in orderingReport first, then by name; "Skip" for tests with a
+/// *.skip marker) and
 /// writes the running executable's path to velmoExe.txt. Inputs and outputs
 /// that unusableTestFileName refuses are left out, each with a warning line on
 /// standard error. A symbolic link in the place of .velmoproblem or of the

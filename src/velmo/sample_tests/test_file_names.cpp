@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "velmo/sample_tests/previous_run.h"
 #include "velmo/sample_tests/white_space_scan.h"
 #include "velmo/util/io_error.h"
 
@@ -13,8 +14,8 @@ namespace velmo::sample_tests {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kKeptNames = {"testList.txt", "report.txt",
-                                                        "velmoExe.txt"};
+constexpr std::array<std::string_view, 4> kKeptNames = {"testList.txt", "report.txt",
+                                                        kPreviousReportName, "velmoExe.txt"};
 
 std::vector<std::string> baseNamesOfKind(const std::vector<std::filesystem::path>& entries,
                                          std::string_view extension) {

@@ -43,7 +43,8 @@ std::string expectedOutputName(std::string_view fileName);
 std::optional<std::string> unusableTestFileName(std::string_view fileName,
                                                 std::size_t fileNameLimit);
 
-/// Removes every entry but testList.txt, report.txt and velmoExe.txt. A
+/// Removes every entry but testList.txt, report.txt, previousReport.txt and
+/// velmoExe.txt. A
 /// subdirectory or an undeletable file stops the cleaning there with
 /// util::IoError; the entries before it are gone.
 void cleanTestDir(const std::vector<std::filesystem::path>& entries);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "printers.h"
@@ -114,6 +115,45 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"tiny_numbers", kTol, "1e-400", "0", ""},
         Case{"huge_exponent_value_nan_tolerance", std::nan(""), "1e400", "10e399",
              "Line 1: Token 1: Expected 1e400, found 10e399"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Numbers whose doubles coincide or sit at the tolerance's edge are decided on
+// their exact values; the tolerance is the decimal it was written as.
+INSTANTIATE_TEST_SUITE_P(
+    ExactValues, CompareTestOutputTest,
+    ::testing::Values(
+        Case{"integers_that_round_alike", kTol, "123456789012345679", "123456789012345678",
+             "Line 1: Token 1: Expected 123456789012345679, found 123456789012345678"},
+        Case{"negative_integers_that_round_alike", kTol, "-123456789012345679",
+             "-123456789012345678",
+             "Line 1: Token 1: Expected -123456789012345679, found -123456789012345678"},
+        Case{"integers_one_apart_within_one", 1, "123456789012345679", "123456789012345678", ""},
+        Case{"past_2_53_beyond_half", 0.5, "9007199254740993", "9007199254740992",
+             "Line 1: Token 1: Expected 9007199254740993, found 9007199254740992"},
+        Case{"past_2_53_same_value_other_form", 0, "9007199254740993", "9007199254740993.000", ""},
+        Case{"fractions_past_17_digits_tolerance_0", 0, "0.12345678901234567890",
+             "0.12345678901234567891",
+             "Line 1: Token 1: Expected 0.12345678901234567890, found 0.12345678901234567891"},
+        Case{"fractions_past_17_digits_within", 1e-9, "0.12345678901234567890",
+             "0.12345678901234567891", ""},
+        Case{"exactly_the_tolerance", 1e-9, "0.000000002", "0.000000001", ""},
+        Case{"just_past_the_tolerance", 1e-9, "0.0000000020000000000000000001", "0.000000001",
+             "Line 1: Token 1: Expected 0.0000000020000000000000000001, found 0.000000001"},
+        Case{"tolerance_read_as_its_decimal", 0.3, "0.3", "0", ""},
+        Case{"past_the_decimal_tolerance", 0.3, "0.30000000000000001", "0",
+             "Line 1: Token 1: Expected 0.30000000000000001, found 0"},
+        Case{"tiny_numbers_tolerance_0", 0, "1e-400", "0",
+             "Line 1: Token 1: Expected 1e-400, found 0"},
+        Case{"tiny_difference_under_tiny_tolerance", 5e-324, "5e-1000000000", "0", ""},
+        Case{"long_exponents_differ_tolerance_0", 0, "1e-10000000000000000000",
+             "2e-10000000000000000000",
+             "Line 1: Token 1: Expected 1e-10000000000000000000, found 2e-10000000000000000000"},
+        Case{"long_exponents_same_value_tolerance_0", 0, "1e-10000000000000000000",
+             "0.1e-9999999999999999999", ""},
+        Case{"infinite_tolerance", std::numeric_limits<double>::infinity(), "123456789012345679",
+             "1", ""},
+        Case{"second_of_two_numbers", kTol, "1 123456789012345679", "1.0 123456789012345678",
+             "Line 1: Token 2: Expected 123456789012345679, found 123456789012345678"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CompareLineTest, ReportsTokenPositionsWithoutLinePrefix) {
