@@ -102,6 +102,11 @@ struct InclusionState {
   /// For a run that rebuilds a header for a skipped branch: the headers the
   /// program met outside conditional blocks before that branch.
   std::set<std::string> outerIncluded;
+  /// Keys of the headers inlined outside conditional blocks by the inputs
+  /// before the one being read: each input is a translation unit of its own
+  /// in the user's build, so a header without a guard is copied again only
+  /// within one input.
+  std::set<std::string> earlierInputs;
   /// Headers first inlined only inside conditional blocks, by file key.
   std::map<std::string, ConditionalCopy> conditionalCopies;
   /// Shared with the runs for skipped branches.
