@@ -21,8 +21,8 @@
 #include <filesystem>
 #include <iterator>
 #include <sstream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/shell.h"
@@ -163,9 +163,9 @@ protected:
   bool compile(const std::string &sources, const std::string &name, const std::string &standard,
                const std::string &extraOptions, std::string &diagnostics) {
     const fs::path binary = dir() / name;
-    diagnostics = commandOutput("g++ -std=" + standard + " -DONLINE_JUDGE " + extraOptions +
-                                " -o " + shellQuote(binary.string()) + sources +
-                                " 2>&1; echo status=$?");
+    diagnostics =
+        commandOutput("g++ -std=" + standard + " -DONLINE_JUDGE " + extraOptions + " -o " +
+                      shellQuote(binary.string()) + sources + " 2>&1; echo status=$?");
     return diagnostics.find("status=0") != std::string::npos;
   }
 
