@@ -222,6 +222,10 @@ private:
   void noteBranch(clang::SourceLocation loc, bool opening);
   void flushClosedBlock();
   std::vector<SkippedInclusion> inclusionsIn(clang::SourceRange range) const;
+  void appendMacroInclusions(const clang::Token &token,
+                             clang::SourceLocation hashLoc,
+                             clang::SourceLocation skippedBegin,
+                             std::vector<SkippedInclusion> &inclusions) const;
   void copySkippedInclusions(clang::SourceRange range);
   std::optional<MarkedText>
   rebuildSkippedInclusion(const SkippedInclusion &inclusion,
