@@ -111,6 +111,18 @@ JUDGE_CASES = [
         SOLVE_HEAD + "#include \"tri.h\"\n"
         "void solve(std::istream& in, std::ostream& out) { int x; in >> x; out << tri(x) << ' ' << useTri(x) << \"\\n\"; }\n",
         "4\n", "10 11\n", id="header without a guard shared with a library source"),
+    pytest.param(
+        {"im/v17.h": "#pragma once\ninline int impl() { return 17; }\n",
+         "im/v14.h": "#pragma once\ninline int impl() { return 14; }\n"},
+        SOLVE_HEAD + "#if __cplusplus >= 201703L\n#define IMPL \"im/v17.h\"\n#include IMPL\n#else\n"
+        "#define IMPL \"im/v14.h\"\n#include IMPL\n#endif\n"
+        "void solve(std::istream& in, std::ostream& out) { int x; in >> x; out << (impl() >= 14) + x << \"\\n\"; }\n",
+        "1\n", "2\n", id="include of a macro in a branch this build skips"),
+    pytest.param(
+        {"art.h": "#pragma once\ninline const char* art() { return R\"(\n#pragma once\n\n\n\n\n|)\"; }\n"},
+        SOLVE_HEAD + "#include \"art.h\"\n"
+        "void solve(std::istream& in, std::ostream& out) { out << art() << R\"(\n\n\n\n)\" << \"\\n\"; }\n",
+        "", "\n#pragma once\n\n\n\n\n|\n\n\n\n\n", id="lines of raw strings"),
 ]
 
 
