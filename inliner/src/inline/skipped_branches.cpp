@@ -154,6 +154,8 @@ TrackMacro::inclusionsIn(clang::SourceRange range) const {
       ++open;
     if (open < text.size() && text[open] != '"' && text[open] != '<') {
       lexer.LexFromRawLexer(token);
+      if (token.isAtStartOfLine() || token.is(clang::tok::eof))
+        continue;
       clang::Token next;
       lexer.LexFromRawLexer(next);
       if (next.isAtStartOfLine() || next.is(clang::tok::eof))
@@ -183,7 +185,7 @@ void TrackMacro::appendMacroInclusions(
     const clang::Token &token, clang::SourceLocation hashLoc,
     clang::SourceLocation skippedBegin,
     std::vector<SkippedInclusion> &inclusions) const {
-  if (token.isAtStartOfLine() || !token.is(clang::tok::raw_identifier))
+  if (!token.is(clang::tok::raw_identifier))
     return;
   const clang::SourceLocation nameEnd =
       token.getLocation().getLocWithOffset(static_cast<int>(token.getLength()));
