@@ -84,6 +84,7 @@ InlinerStage::rebuildForSkippedBranch(const std::string &path,
   state.outerIncluded = outer.outerIncluded;
   state.outerIncluded.insert(outer.includedFiles->begin(),
                              outer.includedFiles->end());
+  state.earlierInputs = outer.earlierInputs;
   state.nested = true;
   prepare(state, *outer.headers);
   ClangRunSetup setup;

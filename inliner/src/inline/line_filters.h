@@ -1,6 +1,9 @@
 // The line-level clean-ups of the builder's pipeline. Both split a text into
 // lines at each "\n" (a last line without one still counts, a final "\n"
-// starts no extra line) and end every line they keep with "\n".
+// starts no extra line) and end every line they keep with "\n". A line that
+// begins inside a string or character literal (the later lines of a raw
+// string) is the literal's text: it stays as it is and counts as no blank
+// line.
 #pragma once
 
 #include <string>

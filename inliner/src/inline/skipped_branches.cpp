@@ -14,6 +14,7 @@
 #include "clang/Lex/Preprocessor.h"
 #include "llvm/Support/raw_ostream.h"
 
+#include "inline/include_macro_values.h"
 #include "support/source_location.h"
 
 namespace velmo::internal {
@@ -114,8 +115,10 @@ void TrackMacro::flushClosedBlock() {
 }
 
 // The #include "name" and #include <name> lines of the range, nested blocks
-// and all: a judge may take any of them. Names that come from macros stay
-// as written.
+// and all: a judge may take any of them. An #include MACRO gives one
+// inclusion, at the same place, for each header name the macro may hold
+// there (includeMacroValues); other names that come from macros stay as
+// written.
 std::vector<TrackMacro::SkippedInclusion>
 TrackMacro::inclusionsIn(clang::SourceRange range) const {
   const auto [file, beginOffset] =
@@ -149,7 +152,18 @@ TrackMacro::inclusionsIn(clang::SourceRange range) const {
         sourceManager.getFileOffset(token.getLocation()) + token.getLength();
     while (open < text.size() && (text[open] == ' ' || text[open] == '\t'))
       ++open;
-    if (open >= text.size() || (text[open] != '"' && text[open] != '<'))
+    if (open < text.size() && text[open] != '"' && text[open] != '<') {
+      lexer.LexFromRawLexer(token);
+      if (token.isAtStartOfLine() || token.is(clang::tok::eof))
+        continue;
+      clang::Token next;
+      lexer.LexFromRawLexer(next);
+      if (next.isAtStartOfLine() || next.is(clang::tok::eof))
+        appendMacroInclusions(token, hashLoc, range.getBegin(), inclusions);
+      token = next;
+      continue;
+    }
+    if (open >= text.size())
       continue;
     const bool angled = text[open] == '<';
     const std::size_t close =
@@ -163,6 +177,22 @@ TrackMacro::inclusionsIn(clang::SourceRange range) const {
          text.substr(open + 1, close - open - 1).str(), angled});
   }
   return inclusions;
+}
+
+// The inclusions of `#include MACRO`, token being the word after "include"
+// and the last one of the directive.
+void TrackMacro::appendMacroInclusions(
+    const clang::Token &token, clang::SourceLocation hashLoc,
+    clang::SourceLocation skippedBegin,
+    std::vector<SkippedInclusion> &inclusions) const {
+  if (!token.is(clang::tok::raw_identifier))
+    return;
+  const clang::SourceLocation nameEnd =
+      token.getLocation().getLocWithOffset(static_cast<int>(token.getLength()));
+  for (IncludeMacroValue &value : includeMacroValues(
+           preprocessor, hashLoc, token.getRawIdentifier(), skippedBegin))
+    inclusions.push_back(
+        {hashLoc, nameEnd, std::move(value.fileName), value.angled});
 }
 
 // Each copy is text that this run skips, so the line markers inside it
@@ -181,19 +211,35 @@ void TrackMacro::copySkippedInclusions(clang::SourceRange range) {
     return;
   const std::size_t firstRecord = open->firstRecord;
   bool copied = false;
-  for (const SkippedInclusion &inclusion : inclusionsIn(range)) {
-    std::optional<MarkedText> text =
-        rebuildSkippedInclusion(inclusion, *includer);
-    if (!text)
-      continue;
-    IncludeRecord record;
-    record.hashLoc = inclusion.hashLoc;
-    record.fileNameEnd = inclusion.fileNameEnd;
-    record.path = fileKey(sourceManager, *includer);
-    record.text = std::move(*text);
-    record.conditional = true;
-    insertRecord(std::move(record), firstRecord, false);
-    copied = true;
+  const std::vector<SkippedInclusion> inclusions = inclusionsIn(range);
+  // The inclusions of one directive (the names an #include MACRO may read)
+  // replace it together or not at all.
+  for (auto first = inclusions.begin(); first != inclusions.end();) {
+    const auto last = std::find_if(first, inclusions.end(),
+                                   [&](const SkippedInclusion &next) {
+                                     return next.hashLoc != first->hashLoc;
+                                   });
+    std::vector<MarkedText> texts;
+    for (auto inclusion = first; inclusion != last; ++inclusion) {
+      std::optional<MarkedText> text =
+          rebuildSkippedInclusion(*inclusion, *includer);
+      if (!text)
+        break;
+      texts.push_back(std::move(*text));
+    }
+    if (texts.size() == static_cast<std::size_t>(last - first)) {
+      for (MarkedText &text : texts) {
+        IncludeRecord record;
+        record.hashLoc = first->hashLoc;
+        record.fileNameEnd = first->fileNameEnd;
+        record.path = fileKey(sourceManager, *includer);
+        record.text = std::move(text);
+        record.conditional = true;
+        insertRecord(std::move(record), firstRecord, false);
+        copied = true;
+      }
+    }
+    first = last;
   }
   if (!copied)
     return;

@@ -258,6 +258,10 @@ void TrackMacro::enterFile(clang::SourceLocation loc) {
     opened.conditional = pending->conditional;
   }
   pending.reset();
+  if (state.mainIsInputList && opened.includer &&
+      sourceManager.getFileID(state.records[*opened.includer].hashLoc) ==
+          sourceManager.getMainFileID())
+    state.earlierInputs = *state.includedFiles;
   openFiles.push_back(opened);
 }
 
@@ -286,13 +290,16 @@ void TrackMacro::exitFile(clang::SourceLocation resumeLoc,
       // copy each time (an X-macro header), but for a header rebuilt for a
       // skipped branch that the program read once before, and for an input
       // that an earlier input included (each input is a translation unit's
-      // text, and the list of inputs is the builder's own).
+      // text, and the list of inputs is the builder's own), and for a header
+      // that an earlier input inlined: its copy there serves the whole
+      // submission.
       const bool inputReadBefore = state.mainIsInputList &&
                                    state.includedFiles->count(key) != 0 &&
                                    sourceManager.getFileID(includer.hashLoc) ==
                                        sourceManager.getMainFileID();
-      if (inputReadBefore || (state.outerIncluded.count(key) != 0 &&
-                              isReadOnce(entry->getFileEntry()))) {
+      if (inputReadBefore || state.earlierInputs.count(key) != 0 ||
+          (state.outerIncluded.count(key) != 0 &&
+           isReadOnce(entry->getFileEntry()))) {
         includer.text = {};
       } else {
         includer.text = assembleFileText(exited.firstRecord, exitedFile);

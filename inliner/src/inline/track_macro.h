@@ -102,6 +102,11 @@ struct InclusionState {
   /// For a run that rebuilds a header for a skipped branch: the headers the
   /// program met outside conditional blocks before that branch.
   std::set<std::string> outerIncluded;
+  /// Keys of the headers inlined outside conditional blocks by the inputs
+  /// before the one being read: each input is a translation unit of its own
+  /// in the user's build, so a header without a guard is copied again only
+  /// within one input.
+  std::set<std::string> earlierInputs;
   /// Headers first inlined only inside conditional blocks, by file key.
   std::map<std::string, ConditionalCopy> conditionalCopies;
   /// Shared with the runs for skipped branches.
@@ -217,6 +222,10 @@ private:
   void noteBranch(clang::SourceLocation loc, bool opening);
   void flushClosedBlock();
   std::vector<SkippedInclusion> inclusionsIn(clang::SourceRange range) const;
+  void appendMacroInclusions(const clang::Token &token,
+                             clang::SourceLocation hashLoc,
+                             clang::SourceLocation skippedBegin,
+                             std::vector<SkippedInclusion> &inclusions) const;
   void copySkippedInclusions(clang::SourceRange range);
   std::optional<MarkedText>
   rebuildSkippedInclusion(const SkippedInclusion &inclusion,

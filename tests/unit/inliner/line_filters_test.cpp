@@ -31,6 +31,18 @@ const PragmaCase pragmaCases[] = {
     {"OtherLinesKeepTheirBlanks", " int a; \r\n\n", " int a; \r\n\n"},
     {"FinalLineGetsLineFeed", "int a;", "int a;\n"},
     {"Empty", "", ""},
+    // Lines of a literal are its text.
+    {"InsideRawString", "auto s = R\"(\n#pragma once\n)\";\n#pragma once\n",
+     "auto s = R\"(\n#pragma once\n)\";\n"},
+    {"InsideRawStringWithDelimiter", "auto s = R\"x(\n)\"\n#pragma once\n)x\";\n",
+     "auto s = R\"x(\n)\"\n#pragma once\n)x\";\n"},
+    {"AfterSpliceInString", "auto s = \"a\\\n#pragma once\";\n",
+     "auto s = \"a\\\n#pragma once\";\n"},
+    {"RawStringInComment", "// R\"(\n#pragma once\n", "// R\"(\n"},
+    {"DigitSeparatorIsNoCharLiteral", "int n = 1'000;\n#pragma once\nint m = 2'000;\n",
+     "int n = 1'000;\nint m = 2'000;\n"},
+    {"UnterminatedRawStringProtectsNothing", "#if 0\nR\"(\n#endif\n#pragma once\n",
+     "#if 0\nR\"(\n#endif\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DropPragmaOnceTest, ::testing::ValuesIn(pragmaCases),
@@ -63,7 +75,24 @@ const LimitCase limitCases[] = {
     {"LastLineGetsLineFeed", 2, "int a;\n\n\nint b;", "int a;\n\n\nint b;\n"},
     {"CarriageReturnLineIsNotBlankWithText", 0, "int a;\r\n\r\nint b;\r\n", "int a;\r\nint b;\r\n"},
     {"Empty", 2, "", ""},
+    {"RawStringKeepsItsBlankLines", 1, "auto s = R\"(\n\n\n\n\n)\";\n\n\nint a;\n",
+     "auto s = R\"(\n\n\n\n\n)\";\n\nint a;\n"},
+    {"RawStringLineOfBlanks", 0, "auto s = R\"(\n \t\n)\";\n", "auto s = R\"(\n \t\n)\";\n"},
 };
+
+// The marked form keeps a literal's lines too, and its markers where they were.
+TEST(DropPragmaOnceMarkedTest, KeepsRawStringLinesAndTheirMarkers) {
+  MarkedText marked;
+  marked.text = "#pragma once\nauto s = R\"(\n#pragma once\n)\";\n";
+  marked.markers = {{13, "#line 2\n"}};
+  const MarkedText out = dropPragmaOnceLines(marked);
+  EXPECT_EQ(out.text, "auto s = R\"(\n#pragma once\n)\";\n");
+  ASSERT_EQ(out.markers.size(), 2u);
+  EXPECT_EQ(out.markers[0].offset, 0u);
+  EXPECT_EQ(out.markers[0].text, "\n");
+  EXPECT_EQ(out.markers[1].offset, 0u);
+  EXPECT_EQ(out.markers[1].text, "#line 2\n");
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, LimitEmptyLinesTest, ::testing::ValuesIn(limitCases),
                          [](const auto &info) { return std::string(info.param.name); });

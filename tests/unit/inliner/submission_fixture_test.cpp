@@ -1,10 +1,12 @@
 // Builds each solution of tests/fixtures/inliner/<case>/ (main.cpp over the
-// headers in lib/) in both header set-ups of a workspace: g++'s own headers
+// headers in lib/, with every .cpp below lib/ as a library source, as make
+// reads cpplib/) in both header set-ups of a workspace: g++'s own headers
 // for the x86_64 Linux target, and the MinGW tree. Each submission is checked
 // against expected.cpp (expected-mingw.cpp for the MinGW set-up, where that
-// one differs), compiled with g++ as a judge does and run on input.txt
-// against the original, and compiled by MinGW g++ (the _WIN32 branches)
-// wherever the original compiles there. A fixture whose code needs what one
+// one differs), compiled alone with g++ as a judge does (gnu++17, and each
+// of C++14, C++17 and C++20 where the original compiles there) and run on
+// input.txt against the original, and compiled and linked by MinGW g++ (the
+// _WIN32 branches) wherever the original builds there. A fixture whose code needs what one
 // set-up's target lacks (unsigned __int128 on 32-bit MinGW) names the
 // set-ups it runs in, one a line, in setups.txt.
 // VELMO_UPDATE_FIXTURES=1 rewrites the expected files from the submissions.
@@ -20,6 +22,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/shell.h"
@@ -55,6 +58,9 @@ std::vector<std::string> fixtureNames() {
   return names;
 }
 
+// The standards a judge may compile with, besides the default run's gnu++17.
+const char *const judgeStandards[] = {"c++14", "c++17", "c++20"};
+
 bool hasMingwCompiler() {
   static const bool found =
       commandOutput("command -v i686-w64-mingw32-g++ >/dev/null 2>&1; echo $?") == "0\n";
@@ -65,6 +71,26 @@ class SubmissionFixtureTest : public velmo::test_support::TempDirTest,
                               public ::testing::WithParamInterface<std::string> {
 protected:
   fs::path fixture() const { return fixturesRoot / GetParam(); }
+
+  /// main.cpp, then the library sources below lib/ in name order.
+  std::vector<fs::path> inputs() const {
+    std::vector<fs::path> sources;
+    if (fs::is_directory(fixture() / "lib"))
+      for (const fs::directory_entry &entry : fs::recursive_directory_iterator(fixture() / "lib"))
+        if (entry.is_regular_file() && entry.path().extension() == ".cpp")
+          sources.push_back(entry.path());
+    std::sort(sources.begin(), sources.end());
+    sources.insert(sources.begin(), fixture() / "main.cpp");
+    return sources;
+  }
+
+  /// The inputs quoted for the shell, each one a translation unit.
+  std::string quotedInputs() const {
+    std::string words;
+    for (const fs::path &source : inputs())
+      words += " " + shellQuote(source.string());
+    return words;
+  }
 
   std::vector<Configuration> fixtureConfigurations() const {
     const fs::path listed = fixture() / "setups.txt";
@@ -92,11 +118,16 @@ protected:
     for (const std::string &option : options)
       optionPointers.push_back(option.c_str());
     const char *macros[] = {"_WIN32", "_WIN64", "_MSC_VER", "__GNUC__", "__cplusplus"};
-    std::string input = (fixture() / "main.cpp").string();
-    const char *inputs[] = {input.c_str()};
+    std::vector<std::string> inputNames;
+    for (const fs::path &source : inputs())
+      inputNames.push_back(source.string());
+    std::vector<const char *> inputPointers;
+    for (const std::string &name : inputNames)
+      inputPointers.push_back(name.c_str());
     const std::string output = (dir() / submissionName(setUp)).string();
     return run_cpp_inliner(dir().c_str(), optionPointers.data(),
-                           static_cast<int>(optionPointers.size()), macros, 5, 2, inputs, 1,
+                           static_cast<int>(optionPointers.size()), macros, 5, 2,
+                           inputPointers.data(), static_cast<int>(inputPointers.size()),
                            output.c_str(), cacheDir.c_str(), (dir() / "lock").c_str());
   }
 
@@ -127,36 +158,58 @@ protected:
 
   std::string libraryOption() const { return "-I " + shellQuote((fixture() / "lib").string()); }
 
-  // Compiles source with g++ and runs it on the fixture's input.
-  std::string compileAndRun(const fs::path &source, const std::string &name,
-                            const std::string &extraOptions) {
-    fs::path binary = dir() / name;
-    std::string compile = "g++ -std=gnu++17 -DONLINE_JUDGE " + extraOptions + " -o " +
-                          shellQuote(binary.string()) + " " + shellQuote(source.string()) + " 2>&1";
-    std::string diagnostics = commandOutput(compile + "; echo status=$?");
-    EXPECT_NE(diagnostics.find("status=0"), std::string::npos) << diagnostics;
-    return commandOutput(shellQuote(binary.string()) + " < " +
+  // Compiles the sources (quoted words) with g++ at the standard, as a judge
+  // does, into dir()/name; its messages go to diagnostics.
+  bool compile(const std::string &sources, const std::string &name, const std::string &standard,
+               const std::string &extraOptions, std::string &diagnostics) {
+    const fs::path binary = dir() / name;
+    diagnostics =
+        commandOutput("g++ -std=" + standard + " -DONLINE_JUDGE " + extraOptions + " -o " +
+                      shellQuote(binary.string()) + sources + " 2>&1; echo status=$?");
+    return diagnostics.find("status=0") != std::string::npos;
+  }
+
+  // What dir()/name prints on the fixture's input.
+  std::string runBinary(const std::string &name) {
+    return commandOutput(shellQuote((dir() / name).string()) + " < " +
                          shellQuote((fixture() / "input.txt").string()));
   }
 
-  // Whether MinGW g++ compiles source; its messages go to diagnostics.
-  bool compilesForWindows(const fs::path &source, const std::string &extraOptions,
-                          std::string &diagnostics) {
-    diagnostics = commandOutput("i686-w64-mingw32-g++ -std=c++17 -fsyntax-only " + extraOptions +
-                                " " + shellQuote(source.string()) + " 2>&1; echo status=$?");
+  // Compiles the sources with g++ (gnu++17) and runs them on the fixture's input.
+  std::string compileAndRun(const std::string &sources, const std::string &name,
+                            const std::string &extraOptions) {
+    std::string diagnostics;
+    EXPECT_TRUE(compile(sources, name, "gnu++17", extraOptions, diagnostics)) << diagnostics;
+    return runBinary(name);
+  }
+
+  // Whether MinGW g++ compiles and links the sources; its messages go to
+  // diagnostics.
+  bool buildsForWindows(const std::string &sources, const std::string &name,
+                        const std::string &extraOptions, std::string &diagnostics) {
+    diagnostics = commandOutput("i686-w64-mingw32-g++ -std=c++17 " + extraOptions + " -o " +
+                                shellQuote((dir() / (name + ".exe")).string()) + sources +
+                                " 2>&1; echo status=$?");
     return diagnostics.find("status=0") != std::string::npos;
   }
 };
 
 TEST_P(SubmissionFixtureTest, MatchesExpectedAndBehavesLikeTheOriginal) {
   const std::string flags = judgeFlags();
-  const std::string original =
-      compileAndRun(fixture() / "main.cpp", "original", libraryOption() + " " + flags);
+  const std::string originalFlags = libraryOption() + " " + flags;
+  const std::string original = compileAndRun(quotedInputs(), "original", originalFlags);
   EXPECT_FALSE(original.empty());
+  // What the original prints under each standard it compiles at.
+  std::vector<std::pair<std::string, std::string>> originalByStandard;
   std::string diagnostics;
+  for (const char *standard : judgeStandards) {
+    const std::string name = std::string("original-") + standard;
+    if (compile(quotedInputs(), name, standard, originalFlags, diagnostics))
+      originalByStandard.emplace_back(standard, runBinary(name));
+  }
   const bool originalForWindows =
       hasMingwCompiler() &&
-      compilesForWindows(fixture() / "main.cpp", libraryOption() + " " + flags, diagnostics);
+      buildsForWindows(quotedInputs(), "original", originalFlags, diagnostics);
 
   for (const Configuration &setUp : fixtureConfigurations()) {
     SCOPED_TRACE(setUp.name);
@@ -164,9 +217,17 @@ TEST_P(SubmissionFixtureTest, MatchesExpectedAndBehavesLikeTheOriginal) {
     const fs::path submissionPath = dir() / submissionName(setUp);
     const std::string submission = readFile(submissionPath);
     EXPECT_EQ(submission, expectedText(setUp, submission));
-    EXPECT_EQ(compileAndRun(submissionPath, std::string("built-") + setUp.name, flags), original);
+    const std::string alone = " " + shellQuote(submissionPath.string());
+    const std::string built = std::string("built-") + setUp.name;
+    EXPECT_EQ(compileAndRun(alone, built, flags), original);
+    for (const auto &[standard, printed] : originalByStandard) {
+      SCOPED_TRACE(standard);
+      const std::string name = built + "-" + standard;
+      EXPECT_TRUE(compile(alone, name, standard, flags, diagnostics)) << diagnostics;
+      EXPECT_EQ(runBinary(name), printed);
+    }
     if (originalForWindows) {
-      EXPECT_TRUE(compilesForWindows(submissionPath, flags, diagnostics)) << diagnostics;
+      EXPECT_TRUE(buildsForWindows(alone, built, flags, diagnostics)) << diagnostics;
     }
   }
 }
