@@ -4,8 +4,9 @@
 # the header fields and all but the last byte of a body of about 8 MiB (the
 # largest one allowed), wait until every one has done so, then send the last
 # byte and read the answer. The bodies decode as problems whose identifier is
-# refused, so nothing is written. Prints the server's resident memory while
-# the bodies are held, its peak (VmHWM) and how the requests were answered.
+# refused, so nothing is written. Prints the server's resident memory when
+# idle and while the bodies are held, its peak (VmHWM, also as a share of the
+# bytes sent at once) and how the requests were answered.
 # Usage: bench/server_memory_bench.sh [path to velmo] [connections] [body MiB]
 # (default: build/release/src/velmo, 128, 8)
 set -euo pipefail
@@ -87,6 +88,7 @@ def client():
     with lock:
         statuses[status] += 1
 
+idle = memory("VmRSS")
 threads = [threading.Thread(target=client) for _ in range(connections)]
 start = time.monotonic()
 for thread in threads:
@@ -101,8 +103,10 @@ peak = memory("VmHWM")
 server.stdin.write("\n")
 server.stdin.flush()
 server.wait(timeout=60)
-print(f"{connections} connections x {len(body) / 2**20:.1f} MiB bodies")
+sent = connections * len(body) / 2**20
+print(f"{connections} connections x {len(body) / 2**20:.1f} MiB bodies ({sent:.0f} MiB at once)")
+print(f"resident when idle:  {idle:8.1f} MiB")
 print(f"resident while held: {held:8.1f} MiB")
-print(f"peak resident:       {peak:8.1f} MiB")
+print(f"peak resident:       {peak:8.1f} MiB ({peak / sent:.2f} of the bytes sent at once)")
 print(f"answers: {dict(sorted(statuses.items()))} in {elapsed:.1f} s")
 EOF
