@@ -114,12 +114,25 @@ def test_update_tests_leaves_out_names_it_could_not_read_back(workspace):
         raw_name.write(b"1")
     write(problem / "two words.in", "1")
     write(problem / "ok.in", "1")
+    write(problem / "p.cpp", "int solution;")
+    write(problem / "main.cpp", "int main() {}\n")
+    # Names that fit the folder, but not once the copy's temporary name
+    # lengthens them by 20 bytes; the longest that still fits is kept.
+    long_input, long_output, longest = "x" * 233 + ".in", "y" * 229 + ".out", "z" * 228
+    for name in (long_input, long_output, longest + ".in", longest + ".out"):
+        write(problem / name, "1")
 
     # Nothing the refresh writes keeps a later run from reading it.
-    for _ in range(2):
-        result = velmo("update_tests", cwd=workspace)
+    for command in ("update_tests", "update_tests", "make"):
+        result = velmo(command, cwd=workspace)
         assert result.status == 0, result
         assert sorted(result.stderr.splitlines()) == [
             'Warning: leaving out test file "caf\\233.in": its name is not valid UTF-8',
-            'Warning: leaving out test file "two words.in": its test name holds white space']
-        assert (problem / ".velmoproblem" / "test" / "testList.txt").read_text() == "ok Run\n"
+            'Warning: leaving out test file "two words.in": its test name holds white space',
+            f'Warning: leaving out test file "{long_input}": '
+            "the names of its test's files would be too long",
+            f'Warning: leaving out test file "{long_output}": '
+            "the name of its copy as expected output would be too long"]
+        tests = problem / ".velmoproblem" / "test"
+        assert (tests / "testList.txt").read_text() == f"ok Run\n{longest} Run\n"
+        assert (tests / f"{longest}.etalon").read_text() == "1"

@@ -117,3 +117,43 @@ def test_a_problem_of_as_many_tests_as_the_limit_is_saved_whole(init_workspace, 
     assert time.monotonic() - started < 15
     assert saved_line(problem_id) in output, output
     expect_saved_whole(init_workspace, problem_id, LIMIT)
+
+
+REQUEST_TESTS, REQUEST_PROBLEMS = 2000, 100
+
+
+def contest_of(counts):
+    return {"result": [problem(f"Part{i}", tests=[{"input": f"{n}\n", "output": f"{n} ok\n"}
+                                                  for n in range(1, count + 1)])
+                       for i, count in enumerate(counts)]}
+
+
+@pytest.mark.parametrize("counts, refusal", [
+    ([667, 667, 667], f"The request holds 2001 tests; at most {REQUEST_TESTS} are allowed in one "
+                      "request"),
+    ([0] * (REQUEST_PROBLEMS + 1), f"The request holds 101 problems; at most {REQUEST_PROBLEMS} "
+                                   "are allowed in one request"),
+    ([LIMIT, LIMIT], None),
+], ids=["a test too many", "a problem too many", "at the bound"])
+def test_one_request_brings_at_most_so_many_tests_and_problems(init_workspace, counts, refusal):
+    root = init_workspace
+    server = Server(root)
+    try:
+        status, body = server.post(contest_of(counts))
+        if refusal is None:
+            assert (status, body) == (200, "OK")
+            assert server.lines(len(counts)) == [saved_line(f"Part{i}") for i in range(len(counts))]
+        else:
+            assert (status, body) == (400, refusal)
+            assert server.lines(1) == [refusal + "\n"]
+        assert server.process.stop() == 0
+    finally:
+        server.process.kill()
+    assert server.process.stderr_lines == []
+    if refusal is None:
+        for i, count in enumerate(counts):
+            expect_saved_whole(root, f"Part{i}", count)
+    else:
+        for i in range(len(counts)):
+            assert not (root / f"Part{i}").exists()
+        expect_nothing_written(root, "Part0")

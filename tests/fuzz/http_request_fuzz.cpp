@@ -1,6 +1,7 @@
 // The HTTP request reader over any bytes, fed in pieces whose size the first
-// byte chooses, and over the requests that follow one another on a connection;
-// the origin screen over the header fields of each, as soon as they are read.
+// byte chooses, and over the requests that follow one another on a connection,
+// sharing one body budget that each must give back whole; the origin screen
+// over the header fields of each, as soon as they are read.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -12,8 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::size_t piece = data[0] % 16 + 1;
   std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-  // Small limits reach the refusals quickly.
-  const velmo::server::HttpLimits limits{512, 4096};
+  // Small limits reach the refusals quickly, a budget below the largest body
+  // among them; it is shared by the requests one after another, so each must
+  // give its room back.
+  velmo::server::BodyBudget budget(3000);
+  const velmo::server::HttpLimits limits{512, 4096, &budget};
   using Status = velmo::server::HttpRequestReader::Status;
   while (!input.empty()) {
     velmo::server::HttpRequestReader reader(limits);
@@ -31,5 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reader.status() != Status::Complete) break;
     (void)reader.keepAlive();
   }
+  if (budget.left() != budget.total()) __builtin_trap();
   return 0;
 }

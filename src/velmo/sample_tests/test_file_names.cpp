@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
 #include "velmo/sample_tests/previous_run.h"
 #include "velmo/sample_tests/white_space_scan.h"
+#include "velmo/util/atomic_file.h"
 #include "velmo/util/io_error.h"
 
 namespace velmo::sample_tests {
@@ -116,13 +118,16 @@ std::optional<std::string> unusableTestFileName(std::string_view fileName,
     if (length == 0) return "its name is not valid UTF-8";
     rest.remove_prefix(length);
   }
+  // Every file of the test directory is written under a temporary name
+  // first, which is longer than the file's own.
+  const std::size_t room = fileNameLimit - std::min(fileNameLimit, util::kTemporaryNameExtraBytes);
   if (isInput) {
     const std::string testName = splitFileName(fileName).baseName;
     if (hasWhiteSpace(testName)) return "its test name holds white space";
-    if (testName.size() + std::string_view(".etalon").size() > fileNameLimit) {
+    if (std::max(fileName.size(), testName.size() + std::string_view(".etalon").size()) > room) {
       return "the names of its test's files would be too long";
     }
-  } else if (expectedOutputName(fileName).size() > fileNameLimit) {
+  } else if (expectedOutputName(fileName).size() > room) {
     return "the name of its copy as expected output would be too long";
   }
   return std::nullopt;

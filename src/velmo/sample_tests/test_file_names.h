@@ -37,9 +37,10 @@ std::string expectedOutputName(std::string_view fileName);
 /// Why a file of the problem folder of kind "in" or "out" cannot be carried
 /// into the test directory, judged by its name alone; nothing when it can or
 /// is of neither kind. A name that is not UTF-8, or a test name holding white
-/// space, could not be written to testList.txt and read back; a test whose
-/// <name>.etalon (for an input) or whose expected-output name (for an output)
-/// would pass the file-name limit could not be copied.
+/// space, could not be written to testList.txt and read back; an input whose
+/// own name or whose test's <name>.etalon, or an output whose expected-output
+/// name, would pass the file-name limit once lengthened into a temporary name
+/// (util::kTemporaryNameExtraBytes) could not be copied.
 std::optional<std::string> unusableTestFileName(std::string_view fileName,
                                                 std::size_t fileNameLimit);
 

@@ -1,5 +1,9 @@
 #include "velmo/server/companion_handler.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "velmo/server/companion_json.h"
 #include "velmo/server/received_problems.h"
 #include "velmo/server/request_origin.h"
@@ -21,6 +25,20 @@ JsonResult<std::vector<types::ParsedProblem>> decodeBody(std::string_view body,
   const util::SlotLimit::Slot slot(slots, stop);
   if (!slot.taken()) return unexpected(JsonReadError{{}, "the decoding was stopped"});
   return readCompanionBody(body, std::move(stop));
+}
+
+// Counted before the first save, so a request over a bound writes nothing.
+std::optional<std::string> refusalOfSize(const std::vector<types::ParsedProblem>& problems) {
+  std::size_t tests = 0;
+  for (const types::ParsedProblem& received : problems) tests += received.tests.size();
+  auto refusal = [](std::size_t count, std::string_view what, std::size_t bound) {
+    return "The request holds " + std::to_string(count) + " " + std::string(what) + "; at most " +
+           std::to_string(bound) + " are allowed in one request";
+  };
+  if (problems.size() > kMaxRequestProblems)
+    return refusal(problems.size(), "problems", kMaxRequestProblems);
+  if (tests > kMaxRequestTests) return refusal(tests, "tests", kMaxRequestTests);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -49,6 +67,10 @@ HttpResponse handleCompanionRequest(const std::filesystem::path& root, const Htt
     std::string line = jsonErrorMessage(renderJsonReadError(problems.error()));
     util::putTextLn(util::escapeControlCharacters(line));
     return {400, std::move(line)};
+  }
+  if (std::optional<std::string> refusal = refusalOfSize(*problems)) {
+    util::putTextLn(*refusal);
+    return {400, std::move(*refusal)};
   }
   const std::vector<std::string> unsaved = saveReceivedProblems(root, *problems, std::move(stop));
   if (unsaved.empty()) return {200, "OK"};

@@ -1,6 +1,8 @@
 #include "velmo/server/extension_server.h"
 
+#include <cstddef>
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include "velmo/server/companion_handler.h"
@@ -13,6 +15,9 @@ namespace {
 // Many at once, as a contest's problems arrive together; idle or dripping
 // peers beyond that make room for new ones.
 constexpr LoopbackListener::Options kCompanionOptions{128, std::chrono::seconds(10)};
+// The bodies that all of them hold at once: eight of the largest. A decode
+// takes a few times its body for a moment, two at a time.
+constexpr std::size_t kCompanionBodyBytes = 64 * 1024 * 1024;
 
 std::optional<util::FileDescriptor> openOrReport(std::int64_t port, std::string_view name) {
   try {
@@ -31,13 +36,14 @@ ExtensionServer::ExtensionServer(const std::filesystem::path& root, std::int64_t
     if (auto socket = openOrReport(companionPort, "Competitive Companion listener")) {
       companion_ = std::make_unique<LoopbackListener>(
           std::move(*socket),
-          [root, stop = stop_.get_token()](Connection& connection) {
+          [root, stop = stop_.get_token(),
+           budget = std::make_shared<BodyBudget>(kCompanionBodyBytes)](Connection& connection) {
             serveHttpConnection(
                 connection,
                 [&](const HttpRequest& request) {
                   return handleCompanionRequest(root, request, stop);
                 },
-                screenCompanionRequest);
+                screenCompanionRequest, HttpLimits{.bodyBudget = budget.get()});
           },
           kCompanionOptions);
     }

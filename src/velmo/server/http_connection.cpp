@@ -28,6 +28,8 @@ std::string_view reasonPhrase(int status) {
       return "Internal Server Error";
     case 501:
       return "Not Implemented";
+    case 503:
+      return "Service Unavailable";
     case 505:
       return "HTTP Version Not Supported";
     default:
@@ -37,6 +39,19 @@ std::string_view reasonPhrase(int status) {
 
 HttpResponse errorResponse(int status) {
   return {status, std::string(reasonPhrase(status)) + "\n"};
+}
+
+// A request that the reader refused; one without room says how much all
+// bodies may hold together.
+HttpResponse refusalOf(const HttpRequestReader& reader, const HttpLimits& limits) {
+  HttpResponse response = errorResponse(reader.errorStatus());
+  if (response.status == 503 && limits.bodyBudget != nullptr) {
+    response.body =
+        "Service Unavailable: the requests being served hold the most body bytes "
+        "that this server keeps at once (" +
+        std::to_string(limits.bodyBudget->total() / (1024 * 1024)) + " MiB); try again\n";
+  }
+  return response;
 }
 
 }  // namespace
@@ -59,7 +74,7 @@ namespace {
 // the response to send is given), or the connection ends (nothing to send).
 std::optional<HttpResponse> readRequest(Connection& connection, HttpRequestReader& reader,
                                         std::string& buffer, const HttpScreen& screen,
-                                        HttpTimes times) {
+                                        const HttpLimits& limits, HttpTimes times) {
   const auto start = std::chrono::steady_clock::now();
   bool begun = false;
   bool screened = !screen;
@@ -72,8 +87,7 @@ std::optional<HttpResponse> readRequest(Connection& connection, HttpRequestReade
     std::string_view pending = buffer;
     reader.feed(pending);
     buffer.erase(0, buffer.size() - pending.size());
-    if (reader.status() == HttpRequestReader::Status::Failed)
-      return errorResponse(reader.errorStatus());
+    if (reader.status() == HttpRequestReader::Status::Failed) return refusalOf(reader, limits);
     if (!screened && reader.headersComplete()) {
       screened = true;
       if (std::optional<HttpResponse> refusal = screen(reader.request())) return refusal;
@@ -98,7 +112,8 @@ void serveHttpConnection(Connection& connection, const HttpHandler& handler,
   for (;;) {
     HttpRequestReader reader(limits);
     if (std::optional<HttpResponse> refusal =
-            readRequest(connection, reader, buffer, screen, times)) {
+            readRequest(connection, reader, buffer, screen, limits, times)) {
+      reader.releaseBody();
       if (connection.write(formatHttpResponse(*refusal, false))) connection.finish();
       return;
     }
@@ -106,6 +121,8 @@ void serveHttpConnection(Connection& connection, const HttpHandler& handler,
     connection.setBusy(true);
     const HttpResponse response = handler(reader.request());
     connection.setBusy(false);
+    // The room is free again before the answer can reach the client.
+    reader.releaseBody();
     const bool keepAlive = reader.keepAlive();
     if (!connection.write(formatHttpResponse(response, keepAlive)) || !keepAlive) return;
   }

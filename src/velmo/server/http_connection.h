@@ -36,9 +36,11 @@ std::string formatHttpResponse(const HttpResponse& response, bool keepAlive);
 
 /// Serves requests until the client closes, asks to close, sends nothing for
 /// times.firstByte (closed without a word), sends a request that cannot be
-/// read (answered 400, 413, 431, 501 or 505 and closed), a request that the
-/// screen refuses (answered with the screen's response and closed), or a
-/// request takes longer than times.request (answered 408). A client that
+/// read (answered 400, 413, 431, 501 or 505 and closed) or whose body finds
+/// no room left in limits.bodyBudget (answered 503, naming the budget, and
+/// closed; the room a request takes is given back once it is answered), a
+/// request that the screen refuses (answered with the screen's response and
+/// closed), or a request takes longer than times.request (answered 408). A client that
 /// sends "Expect: 100-continue" gets "100 Continue" before its body is read.
 /// Any method and target reach the handler; the connection is busy while the
 /// handler runs.

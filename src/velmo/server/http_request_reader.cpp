@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "velmo/types/ascii_case.h"
 
@@ -49,6 +51,18 @@ bool parseNumber(std::string_view text, unsigned base, std::size_t& value) {
 }
 
 }  // namespace
+
+// The body's storage grows to exactly the room that the budget granted it.
+bool HttpRequestReader::makeBodyRoom(std::size_t bytes) {
+  std::string& body = request_.body;
+  if (bytes <= body.capacity()) return true;
+  if (!bodyRoom_.growTo(bytes)) return false;
+  std::string grown;
+  grown.reserve(bytes);
+  grown.append(body);
+  body = std::move(grown);
+  return true;
+}
 
 HttpRequestReader::Status HttpRequestReader::fail(int status) {
   errorStatus_ = status;
@@ -193,6 +207,7 @@ HttpRequestReader::Status HttpRequestReader::endOfHeaders() {
     phase_ = Phase::ChunkSize;
   } else if (haveLength_ && remaining_ > 0) {
     if (remaining_ > limits_.maxBodyBytes) return fail(413);
+    if (!makeBodyRoom(remaining_)) return fail(503);
     phase_ = Phase::Body;
   } else {
     phase_ = Phase::Done;
@@ -206,6 +221,10 @@ HttpRequestReader::Status HttpRequestReader::acceptChunkSize(std::string_view li
   std::size_t size = 0;
   if (!parseNumber(line.substr(0, end), 16, size)) return fail(400);
   if (size > limits_.maxBodyBytes - request_.body.size()) return fail(413);
+  const std::size_t needed = request_.body.size() + size;
+  const std::size_t doubled = std::min(2 * request_.body.capacity(), limits_.maxBodyBytes);
+  if (needed > request_.body.capacity() && !makeBodyRoom(std::max(needed, doubled)))
+    return fail(503);
   if (size == 0) {
     phase_ = Phase::Trailers;
   } else {
@@ -213,6 +232,11 @@ HttpRequestReader::Status HttpRequestReader::acceptChunkSize(std::string_view li
     phase_ = Phase::ChunkData;
   }
   return status_;
+}
+
+void HttpRequestReader::releaseBody() {
+  request_.body = std::string();
+  bodyRoom_.release();
 }
 
 bool HttpRequestReader::headersComplete() const {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "velmo/server/body_budget.h"
+
 namespace velmo::server {
 
 struct HttpRequest {
@@ -25,13 +27,17 @@ struct HttpLimits {
   /// The request line and the header fields together (trailers included).
   std::size_t maxHeaderBytes = 64 * 1024;
   std::size_t maxBodyBytes = 8 * 1024 * 1024;
+  /// Shared with the requests of other connections: the room that all their
+  /// bodies take together. None: no bound across requests.
+  BodyBudget* bodyBudget = nullptr;
 };
 
 class HttpRequestReader {
  public:
   enum class Status { NeedMore, Complete, Failed };
 
-  explicit HttpRequestReader(HttpLimits limits = {}) : limits_(limits) {}
+  explicit HttpRequestReader(HttpLimits limits = {})
+      : limits_(limits), bodyRoom_(limits.bodyBudget) {}
 
   /// Consumes bytes from the front of input until the request is complete or
   /// fails; what is left belongs to the next request on the connection.
@@ -46,7 +52,15 @@ class HttpRequestReader {
   bool keepAlive() const { return keepAlive_; }
   /// The request once Complete.
   const HttpRequest& request() const { return request_; }
-  /// Once Failed: the status to answer (400, 413, 431, 501 or 505).
+  /// Frees the body and gives its room back to the body budget, for when
+  /// the request has been handled or refused.
+  void releaseBody();
+  /// Once Failed: the status to answer (400, 413, 431, 501, 503 or 505).
+  /// The room of a body is taken from the body budget before any of it is
+  /// stored: all of a Content-Length at once, the room of a chunked body as
+  /// its chunks announce they need it (doubling, up to maxBodyBytes). A body
+  /// for which the budget has no room left fails with 503; the room is
+  /// given back when the reader ends.
   int errorStatus() const { return errorStatus_; }
 
  private:
@@ -59,8 +73,10 @@ class HttpRequestReader {
   Status endOfHeaders();
   Status acceptChunkSize(std::string_view line);
   bool bodyPending() const;
+  bool makeBodyRoom(std::size_t bytes);
 
   HttpLimits limits_;
+  BodyReservation bodyRoom_;
   Phase phase_ = Phase::RequestLine;
   Status status_ = Status::NeedMore;
   HttpRequest request_;

@@ -14,8 +14,11 @@ class FileLock {
  public:
   /// Opens the file for writing, creating it (mode 0666 less the umask) and
   /// never truncating it, and locks it without waiting. Empty when another
-  /// opening holds the lock. Throws IoError when the file cannot be opened or
-  /// the lock request fails for another reason.
+  /// opening holds the lock. Anything but a regular file at the path (a
+  /// symbolic link, a named pipe, a folder, a device) is refused at once and
+  /// left as it is: IoError "<path>: lock: not a regular file (<what it is>);
+  /// refused, and left as it is". Throws IoError too when the file cannot be
+  /// opened or the lock request fails for another reason.
   static std::optional<FileLock> tryLock(const std::filesystem::path& path);
 
   FileLock(FileLock&& other) noexcept = default;

@@ -70,13 +70,18 @@ TEST(UnusableTestFileNameTest, OnlyInputsAndOutputsTheListAndTheDirectoryCanHold
       {"a.b\xC2\xA0"
        "c.in",
        std::nullopt},  // the test is called a
+      // A limit of 40 leaves 20 bytes once a temporary name has added its own.
       {std::string(13, 'n') + ".in", std::nullopt},
       {std::string(14, 'n') + ".in", "the names of its test's files would be too long"},
+      {"n." + std::string(15, 'e') + ".in", std::nullopt},  // n.etalon is short
+      {"n." + std::string(16, 'e') + ".in", "the names of its test's files would be too long"},
       {std::string(13, 'n') + ".out", std::nullopt},
       {std::string(14, 'n') + ".out", "the name of its copy as expected output would be too long"},
   };
   for (const auto& [name, reason] : cases)
-    EXPECT_EQ(unusableTestFileName(name, 20), reason) << name;
+    EXPECT_EQ(unusableTestFileName(name, 40), reason) << name;
+  // The file system's own limit alone is no room at all.
+  EXPECT_EQ(unusableTestFileName("a.in", 20), "the names of its test's files would be too long");
 }
 
 TEST(ExecutablePathTextTest, UndecodableBytesBecomeReplacementCharacters) {

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace velmo::server {
 namespace {
@@ -32,7 +37,7 @@ Outcome readAll(std::string_view bytes, std::size_t piece, HttpLimits limits = {
     bytes.remove_prefix(size - part.size());
     if (!part.empty()) break;  // the request ended inside this piece
   }
-  return {reader.status(), reader, bytes.size()};
+  return {reader.status(), std::move(reader), bytes.size()};
 }
 
 TEST(HttpRequestReaderTest, BodiesFramedByLengthOrByChunksWhateverTheReads) {
@@ -111,6 +116,76 @@ TEST(HttpRequestReaderTest, PipelinedRequestsAndContinue) {
   std::string_view body = "ok";
   EXPECT_EQ(waiting.feed(body), Status::Complete);
   EXPECT_EQ(waiting.request().body, "ok");
+}
+
+std::string lengthFramed(std::size_t length) {
+  return "POST / HTTP/1.1\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n" +
+         std::string(length, 'b');
+}
+
+std::string chunkFramed(const std::vector<std::size_t>& chunks) {
+  std::string bytes = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (std::size_t size : chunks) {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%zx", size);
+    bytes += std::string(hex) + "\r\n" + std::string(size, 'c') + "\r\n";
+  }
+  return bytes + "0\r\n\r\n";
+}
+
+// The budget holds what the bodies' storage holds, taken before a byte of
+// them is stored and given back whole; a body that finds no room fails.
+TEST(HttpRequestReaderTest, BodiesTakeTheirRoomFromTheSharedBudget) {
+  struct Case {
+    std::string bytes;
+    std::size_t budget;
+    int status;         // 0: complete
+    std::size_t taken;  // from the budget while the reader holds the body
+  };
+  const std::size_t kMax = 4096;
+  const Case cases[] = {
+      {lengthFramed(1000), 1000, 0, 1000},
+      {lengthFramed(1001), 1000, 503, 0},
+      {lengthFramed(5000), 100000, 413, 0},  // too large is told apart from no room
+      {lengthFramed(0), 0, 0, 0},
+      // Chunks: room for the first, then doubled, never past maxBodyBytes.
+      {chunkFramed({100, 100}), 1000, 0, 200},
+      {chunkFramed({100, 101}), 1000, 0, 201},
+      {chunkFramed({100, 10, 10}), 1000, 0, 200},
+      {chunkFramed({3000, 1000}), 10000, 0, kMax},
+      {chunkFramed({100, 101}), 200, 503, 100},
+      {chunkFramed({900}), 800, 503, 0},
+  };
+  for (const Case& c : cases) {
+    BodyBudget budget(c.budget);
+    {
+      Outcome outcome = readAll(c.bytes, 64, HttpLimits{100, kMax, &budget});
+      EXPECT_EQ(outcome.status, c.status == 0 ? Status::Complete : Status::Failed) << c.bytes;
+      if (c.status != 0) {
+        EXPECT_EQ(outcome.reader.errorStatus(), c.status) << c.bytes;
+      }
+      EXPECT_EQ(c.budget - budget.left(), c.taken) << c.bytes;
+      if (c.status == 0) {
+        // The storage is what was taken (a short one has a small minimum).
+        EXPECT_LE(outcome.reader.request().body.capacity(), std::max<std::size_t>(c.taken, 30));
+      }
+      outcome.reader.releaseBody();
+      EXPECT_EQ(budget.left(), c.budget) << c.bytes;
+    }
+    EXPECT_EQ(budget.left(), c.budget) << c.bytes;
+  }
+}
+
+TEST(HttpRequestReaderTest, ReadersShareOneBudgetUntilTheyEnd) {
+  BodyBudget budget(1500);
+  const HttpLimits limits{100, 4096, &budget};
+  std::optional<Outcome> first = readAll(lengthFramed(1000), 100, limits);
+  ASSERT_EQ(first->status, Status::Complete);
+  EXPECT_EQ(readAll(lengthFramed(1000), 100, limits).reader.errorStatus(), 503);
+  EXPECT_EQ(readAll(lengthFramed(500), 100, limits).status, Status::Complete);
+  first.reset();
+  EXPECT_EQ(readAll(lengthFramed(1500), 100, limits).status, Status::Complete);
+  EXPECT_EQ(budget.left(), 1500u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "velmo/util/file_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -101,8 +102,42 @@ TEST_F(FileLockTest, IsNotInheritedByAChildProgram) {
 
 TEST_F(FileLockTest, AFileThatCannotBeOpenedIsAnIoError) {
   EXPECT_THROW(FileLock::tryLock(dir() / "no-such-dir" / "lock"), IoError);
-  fs::create_directory(dir() / "a-directory");
-  EXPECT_THROW(FileLock::tryLock(dir() / "a-directory"), IoError);
+}
+
+// Refused at once, named, and left as it is; nothing is made where a link leads.
+TEST_F(FileLockTest, AnythingButARegularFileIsRefusedWithoutWaiting) {
+  const fs::path outside = dir() / "outside";
+  const struct Case {
+    std::string name;
+    std::string what;
+  } cases[] = {{"pipe", "a named pipe"},
+               {"link", "a symbolic link"},
+               {"dangling", "a symbolic link"},
+               {"folder", "a folder"}};
+  ASSERT_EQ(::mkfifo((dir() / "pipe").c_str(), 0600), 0);
+  std::ofstream(outside) << "mine";
+  fs::create_symlink(outside, dir() / "link");
+  fs::create_symlink(dir() / "nowhere", dir() / "dangling");
+  fs::create_directory(dir() / "folder");
+  for (const Case& c : cases) {
+    const fs::path path = dir() / c.name;
+    try {
+      FileLock::tryLock(path);
+      ADD_FAILURE() << c.name << " was taken as a lock";
+    } catch (const IoError& error) {
+      EXPECT_EQ(std::string(error.what()), path.string() + ": lock: not a regular file (" + c.what +
+                                               "); refused, and left as it is");
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir() / "nowhere"));
+  EXPECT_EQ(fs::file_size(outside), 4u);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir() / "pipe")));
+
+  // A pipe that another opening reads does open at once; it is refused too.
+  const int reader = ::open((dir() / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_THROW(FileLock::tryLock(dir() / "pipe"), IoError);
+  ::close(reader);
 }
 
 }  // namespace
