@@ -3,8 +3,9 @@
 // for the x86_64 Linux target, and the MinGW tree. Each submission is checked
 // against expected.cpp (expected-mingw.cpp for the MinGW set-up, where that
 // one differs), compiled with g++ as a judge does and run on input.txt
-// against the original, and compiled by MinGW g++ (the _WIN32 branches)
-// wherever the original compiles there. A fixture whose code needs what one
+// against the original at each of -std=c++14, c++17 and c++20 where the
+// original compiles (it must at c++17), and compiled and linked by MinGW g++
+// at c++17 (the _WIN32 branches) wherever the original builds there. A fixture whose code needs what one
 // set-up's target lacks (unsigned __int128 on 32-bit MinGW) names the
 // set-ups it runs in, one a line, in setups.txt.
 // VELMO_UPDATE_FIXTURES=1 rewrites the expected files from the submissions.
@@ -127,33 +128,50 @@ protected:
 
   std::string libraryOption() const { return "-I " + shellQuote((fixture() / "lib").string()); }
 
-  // Compiles source with g++ and runs it on the fixture's input.
-  std::string compileAndRun(const fs::path &source, const std::string &name,
-                            const std::string &extraOptions) {
-    fs::path binary = dir() / name;
-    std::string compile = "g++ -std=gnu++17 -DONLINE_JUDGE " + extraOptions + " -o " +
-                          shellQuote(binary.string()) + " " + shellQuote(source.string()) + " 2>&1";
-    std::string diagnostics = commandOutput(compile + "; echo status=$?");
-    EXPECT_NE(diagnostics.find("status=0"), std::string::npos) << diagnostics;
-    return commandOutput(shellQuote(binary.string()) + " < " +
+  // Whether g++ at the standard builds source into dir()/name; its messages
+  // go to diagnostics.
+  bool compiles(const fs::path &source, const std::string &name, const std::string &standard,
+                const std::string &extraOptions, std::string &diagnostics) {
+    const fs::path binary = dir() / name;
+    diagnostics = commandOutput("g++ -std=" + standard + " -DONLINE_JUDGE " + extraOptions +
+                                " -o " + shellQuote(binary.string()) + " " +
+                                shellQuote(source.string()) + " 2>&1; echo status=$?");
+    return diagnostics.find("status=0") != std::string::npos;
+  }
+
+  // Runs dir()/name on the fixture's input.
+  std::string run(const std::string &name) {
+    return commandOutput(shellQuote((dir() / name).string()) + " < " +
                          shellQuote((fixture() / "input.txt").string()));
   }
 
-  // Whether MinGW g++ compiles source; its messages go to diagnostics.
+  // Whether MinGW g++ compiles and links source; its messages go to
+  // diagnostics.
   bool compilesForWindows(const fs::path &source, const std::string &extraOptions,
                           std::string &diagnostics) {
-    diagnostics = commandOutput("i686-w64-mingw32-g++ -std=c++17 -fsyntax-only " + extraOptions +
-                                " " + shellQuote(source.string()) + " 2>&1; echo status=$?");
+    const fs::path binary = dir() / (source.stem().string() + ".exe");
+    diagnostics = commandOutput("i686-w64-mingw32-g++ -std=c++17 " + extraOptions + " -o " +
+                                shellQuote(binary.string()) + " " + shellQuote(source.string()) +
+                                " 2>&1; echo status=$?");
     return diagnostics.find("status=0") != std::string::npos;
   }
 };
 
 TEST_P(SubmissionFixtureTest, MatchesExpectedAndBehavesLikeTheOriginal) {
   const std::string flags = judgeFlags();
-  const std::string original =
-      compileAndRun(fixture() / "main.cpp", "original", libraryOption() + " " + flags);
-  EXPECT_FALSE(original.empty());
+  // What the original prints at each standard it builds at.
+  std::vector<std::pair<std::string, std::string>> originals;
   std::string diagnostics;
+  for (const std::string standard : {"c++14", "c++17", "c++20"}) {
+    const std::string name = "original-" + standard;
+    if (compiles(fixture() / "main.cpp", name, standard, libraryOption() + " " + flags,
+                 diagnostics))
+      originals.emplace_back(standard, run(name));
+    else
+      EXPECT_NE(standard, "c++17") << diagnostics;
+  }
+  for (const auto &[standard, output] : originals)
+    EXPECT_FALSE(output.empty()) << standard;
   const bool originalForWindows =
       hasMingwCompiler() &&
       compilesForWindows(fixture() / "main.cpp", libraryOption() + " " + flags, diagnostics);
@@ -164,7 +182,12 @@ TEST_P(SubmissionFixtureTest, MatchesExpectedAndBehavesLikeTheOriginal) {
     const fs::path submissionPath = dir() / submissionName(setUp);
     const std::string submission = readFile(submissionPath);
     EXPECT_EQ(submission, expectedText(setUp, submission));
-    EXPECT_EQ(compileAndRun(submissionPath, std::string("built-") + setUp.name, flags), original);
+    for (const auto &[standard, original] : originals) {
+      SCOPED_TRACE(standard);
+      const std::string name = std::string("built-") + setUp.name + "-" + standard;
+      EXPECT_TRUE(compiles(submissionPath, name, standard, flags, diagnostics)) << diagnostics;
+      EXPECT_EQ(run(name), original);
+    }
     if (originalForWindows) {
       EXPECT_TRUE(compilesForWindows(submissionPath, flags, diagnostics)) << diagnostics;
     }
