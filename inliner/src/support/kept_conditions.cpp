@@ -50,11 +50,12 @@ std::string identifierName(const clang::Token &token,
   return clang::Lexer::getSpelling(token, sourceManager, langOptions);
 }
 
-/// The preprocessor's own queries of the implementation: what they answer is
-/// the judge's compiler's to say.
+/// The preprocessor's own queries of the implementation, and the feature-test
+/// macros that the compiler or the library headers define: what they answer
+/// is the judge's compiler's to say, whether this parse defines them or not.
 bool isFeatureQuery(llvm::StringRef name) {
   return name.startswith("__has_") || name.startswith("__is_target_") ||
-         name == "__is_identifier";
+         name == "__is_identifier" || name.startswith("__cpp_");
 }
 
 /// The name that `push_macro("name")` or `pop_macro("name")` writes, when
