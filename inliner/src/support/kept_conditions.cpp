@@ -6,6 +6,7 @@
 #include "clang/Lex/Lexer.h"
 #include "clang/Lex/MacroInfo.h"
 #include "clang/Lex/Preprocessor.h"
+#include "clang/Lex/PreprocessorOptions.h"
 
 #include "support/predefined_macro_table.h"
 
@@ -84,7 +85,14 @@ pushedOrPoppedName(const std::vector<clang::Token> &tokens, std::size_t first,
 
 KeptConditions::KeptConditions(clang::Preprocessor &preprocessor,
                                const std::set<std::string> &keepMacros)
-    : preprocessor(preprocessor), keepMacros(keepMacros) {}
+    : preprocessor(preprocessor), keepMacros(keepMacros) {
+  for (const auto &[definition, undefines] :
+       preprocessor.getPreprocessorOpts().Macros) {
+    (void)undefines;
+    const std::size_t end = definition.find_first_of("=(");
+    optionMacros.insert(definition.substr(0, end));
+  }
+}
 
 bool KeptConditions::isKept(clang::SourceLocation directive) const {
   const clang::SourceManager &sourceManager = preprocessor.getSourceManager();
@@ -116,6 +124,10 @@ bool KeptConditions::isDecided(llvm::StringRef name,
   if (keepMacros.count(name.str()) != 0 ||
       changedForJudge.count(name.str()) != 0 || isFeatureQuery(name))
     return true;
+  // Read by its name, not by where its definition lives: a definition
+  // that comes with precompiled headers keeps no mark of the command line.
+  if (optionMacros.count(name.str()) != 0)
+    return false;
   const clang::MacroInfo *info =
       preprocessor.getMacroInfo(preprocessor.getIdentifierInfo(name));
   if (info == nullptr)

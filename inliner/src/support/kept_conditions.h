@@ -68,6 +68,8 @@ private:
 
   clang::Preprocessor &preprocessor;
   const std::set<std::string> &keepMacros;
+  /// The macros that the options define or undefine (-D, -U): the user's.
+  std::set<std::string> optionMacros;
   std::set<std::string> changedForJudge;
   std::set<unsigned> userHasIncludes;
   /// For each open block, the macros defined or undefined in it so far.
