@@ -49,7 +49,7 @@ void concatenate(const std::vector<std::string> &inputFiles,
 // entry builds it first: reading it back costs less than the parse it saves,
 // so this run gains too.
 InlinerPipeline::OptimizedProgram InlinerPipeline::optimize(
-    const std::string &inlinedPath, const std::vector<std::string> &keptMacros,
+    const std::string &inlinedPath, const std::vector<std::string> &keepMacros,
     const InsertedRanges &markers, const PreamblePlan &plan) const {
   std::vector<PreamblePlan> plans{plan};
   if (!plan.lateHeaders.empty())
@@ -63,7 +63,7 @@ InlinerPipeline::OptimizedProgram InlinerPipeline::optimize(
       continue;
     OptimizedProgram program;
     const PrecompiledParse parse =
-        optimizeWithPreamble(inlinedPath, clangOptions, keptMacros, markers,
+        optimizeWithPreamble(inlinedPath, clangOptions, keepMacros, markers,
                              *cached.ready, program.text);
     if (parse == PrecompiledParse::Done) {
       program.preamble = std::move(cached.ready);
@@ -73,7 +73,7 @@ InlinerPipeline::OptimizedProgram InlinerPipeline::optimize(
     if (parse == PrecompiledParse::Failed)
       break;
   }
-  return {optimizeInlinedFile(inlinedPath, clangOptions, keptMacros, markers),
+  return {optimizeInlinedFile(inlinedPath, clangOptions, keepMacros, markers),
           std::nullopt};
 }
 
@@ -98,19 +98,20 @@ void InlinerPipeline::run(const std::vector<std::string> &inputFiles,
   // clang reads the inputs through a list of includes rather than through
   // concat.cpp, so that each input's quoted includes start from its own
   // folder and every message names the input's own file and line.
-  InlinerStage inliner(clangOptions, std::set<std::string>(macrosToKeep.begin(),
-                                                           macrosToKeep.end()));
+  InlinerStage inliner(clangOptions, std::set<std::string>(keepMacros.begin(),
+                                                           keepMacros.end()));
   MarkedText inlined = inliner.runOnInputs(
       inputFiles, joinPath(absoluteTempDir(), "inputs.cpp"));
   const MarkedText program = dropPragmaOnceLines(inlined);
   auto [workText, markers] = insertMarkers(program);
   writeFile(inlinedPath, workText);
 
-  std::vector<std::string> keptMacros = macrosToKeep;
-  keptMacros.insert(keptMacros.end(), inliner.guardMacros().begin(),
-                    inliner.guardMacros().end());
-  const OptimizedProgram optimized =
-      optimize(inlinedPath, keptMacros, markers, inliner.preamblePlan());
+  std::vector<std::string> keepMacrosWithGuards = keepMacros;
+  keepMacrosWithGuards.insert(keepMacrosWithGuards.end(),
+                              inliner.guardMacros().begin(),
+                              inliner.guardMacros().end());
+  const OptimizedProgram optimized = optimize(inlinedPath, keepMacrosWithGuards,
+                                              markers, inliner.preamblePlan());
 
   // The text is checked as it would be written, beside the work file the
   // optimizer parsed, so that its includes find what that parse found.

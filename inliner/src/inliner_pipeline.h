@@ -28,8 +28,8 @@ public:
   void setClangOptions(std::vector<std::string> options) {
     clangOptions = std::move(options);
   }
-  void setMacrosToKeep(std::vector<std::string> macros) {
-    macrosToKeep = std::move(macros);
+  void setKeepMacros(std::vector<std::string> macros) {
+    keepMacros = std::move(macros);
   }
   /// A negative limit means no limit.
   void setMaxConsequentEmptyLines(int limit) {
@@ -65,7 +65,7 @@ protected:
   /// The optimizer's step; a test can hand the rest of the run another
   /// result.
   virtual OptimizedProgram optimize(const std::string &inlinedPath,
-                                    const std::vector<std::string> &keptMacros,
+                                    const std::vector<std::string> &keepMacros,
                                     const InsertedRanges &markers,
                                     const PreamblePlan &plan) const;
 
@@ -73,8 +73,8 @@ private:
   std::string absoluteTempDir() const;
 
   std::vector<std::string> clangOptions;
-  std::vector<std::string> macrosToKeep{"_WIN32", "_WIN64", "_MSC_VER",
-                                        "__GNUC__", "__cplusplus"};
+  std::vector<std::string> keepMacros{"_WIN32", "_WIN64", "_MSC_VER",
+                                      "__GNUC__", "__cplusplus"};
   int maxConsequentEmptyLines = 2;
   PreambleCacheLocation preambleCache;
   std::string tempDir;

@@ -30,7 +30,7 @@ std::vector<std::string> toStringList(const char *const *items, int count) {
 
 extern "C" int run_cpp_inliner(const char *tempDir,
                                const char *const *clangOptions, int nOptions,
-                               const char *const *macrosToKeep, int nMacros,
+                               const char *const *keepMacros, int nMacros,
                                int maxConsequentEmptyLines,
                                const char *const *inputFiles, int nInputs,
                                const char *outputFile, const char *cacheDir,
@@ -38,7 +38,7 @@ extern "C" int run_cpp_inliner(const char *tempDir,
   try {
     velmo::internal::InlinerPipeline pipeline(toString(tempDir));
     pipeline.setClangOptions(toStringList(clangOptions, nOptions));
-    pipeline.setMacrosToKeep(toStringList(macrosToKeep, nMacros));
+    pipeline.setKeepMacros(toStringList(keepMacros, nMacros));
     pipeline.setMaxConsequentEmptyLines(maxConsequentEmptyLines);
     if (cacheDir != nullptr && *cacheDir != '\0')
       pipeline.setPreambleCache(

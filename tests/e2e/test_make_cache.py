@@ -320,20 +320,21 @@ def test_make_gives_the_same_result_whatever_the_cache_holds(workspaces, headers
 
 # ---- entries follow the headers they were built from ----
 
+# The header's macro picks the function the solution calls, so the one it
+# does not call goes. (A condition on the macro would stay whole: a macro of
+# a system header is the judge's to decide.)
 PROBE_SOLUTION = """#include <velmo_probe.h>
 #include <iostream>
 using namespace std;
-#if VELMO_PROBE_FLAVOUR == 1
-int flavour() { return 10; }
-#else
-int flavour() { return 20; }
-#endif
-void solve(istream& in, ostream& out) { out << flavour() + probe_value() << '\\n'; }
+int flavourA() { return 10; }
+int flavourB() { return 20; }
+void solve(istream& in, ostream& out) { out << VELMO_PROBE_PICK() + probe_value() << '\\n'; }
 """
 
 
 def probe_header(flavour):
-    return (f"#ifndef VELMO_PROBE_H\n#define VELMO_PROBE_H\n#define VELMO_PROBE_FLAVOUR {flavour}\n"
+    picked = "flavourA" if flavour == 1 else "flavourB"
+    return (f"#ifndef VELMO_PROBE_H\n#define VELMO_PROBE_H\n#define VELMO_PROBE_PICK {picked}\n"
             "inline int probe_value() { return 1; }\n#endif\n")
 
 

@@ -11,7 +11,7 @@ extern "C" {
 /// #include lines), removes what the program does not use, and writes
 /// outputFile with runs of empty lines cut to maxConsequentEmptyLines
 /// (negative: no limit). clangOptions is the clang command line for both
-/// parses; preprocessor blocks testing a macro of macrosToKeep stay. The work
+/// parses; preprocessor blocks testing a macro of keepMacros stay. The work
 /// files concat.cpp, inlined.cpp and optimized.cpp are left in tempDir.
 ///
 /// The optimized text is parsed once more before it is written. When it
@@ -31,7 +31,7 @@ extern "C" {
 /// On failure outputFile is left as it was. Every string is copied before
 /// the build starts; the counts give the array lengths.
 int run_cpp_inliner(const char *tempDir, const char *const *clangOptions,
-                    int nOptions, const char *const *macrosToKeep, int nMacros,
+                    int nOptions, const char *const *keepMacros, int nMacros,
                     int maxConsequentEmptyLines, const char *const *inputFiles,
                     int nInputs, const char *outputFile, const char *cacheDir,
                     const char *lockFile);

@@ -58,13 +58,13 @@ std::string includeLine(const std::string &input) {
 } // namespace
 
 InlinerStage::InlinerStage(std::vector<std::string> clangOptions,
-                           std::set<std::string> keptMacros)
-    : clangOptions(std::move(clangOptions)), keptMacros(std::move(keptMacros)) {
+                           std::set<std::string> keepMacros)
+    : clangOptions(std::move(clangOptions)), keepMacros(std::move(keepMacros)) {
 }
 
 void InlinerStage::prepare(InclusionState &state, ProgramHeaders &headers) {
   state.headers = &headers;
-  state.keptMacros = &keptMacros;
+  state.keepMacros = &keepMacros;
   state.rebuildForSkippedBranch = [this](const std::string &path,
                                          const InclusionState &outer) {
     return rebuildForSkippedBranch(path, outer);

@@ -22,11 +22,11 @@ namespace velmo::internal {
 /// directives is copied byte for byte, without a byte-order mark at the
 /// start of a file; directives in blocks that are inactive for this run stay
 /// as text, but a user header included in a skipped branch of a block that
-/// tests one of keptMacros gets its own copy there.
+/// tests one of keepMacros gets its own copy there.
 class InlinerStage {
 public:
   explicit InlinerStage(std::vector<std::string> clangOptions,
-                        std::set<std::string> keptMacros = {});
+                        std::set<std::string> keepMacros = {});
 
   /// Returns the rebuilt text of the file at path. Throws std::runtime_error
   /// "Compilation error" when clang fails on it (clang has printed why) and
@@ -51,7 +51,7 @@ public:
 
 private:
   std::vector<std::string> clangOptions;
-  std::set<std::string> keptMacros;
+  std::set<std::string> keepMacros;
   std::set<std::string> includedFiles;
   /// The main file of the current run, where the runs for skipped branches
   /// read their list too.

@@ -69,6 +69,35 @@ void TrackMacro::Endif(clang::SourceLocation loc, clang::SourceLocation) {
     return;
   closedBlock = std::move(blocks.back());
   blocks.pop_back();
+  conditions.closeBlock(closedBlock->opening, loc, closedBlock->kept);
+}
+
+// What the user's files define and undefine inside blocks, and what they save
+// and restore, may be what a kept block changes for the judge.
+void TrackMacro::MacroDefined(const clang::Token &macroNameTok,
+                              const clang::MacroDirective *) {
+  if (isUserLocation(macroNameTok.getLocation()))
+    conditions.noteMacroChange(macroNameTok.getIdentifierInfo()->getName());
+}
+
+void TrackMacro::MacroUndefined(const clang::Token &macroNameTok,
+                                const clang::MacroDefinition &,
+                                const clang::MacroDirective *) {
+  if (isUserLocation(macroNameTok.getLocation()))
+    conditions.noteMacroChange(macroNameTok.getIdentifierInfo()->getName());
+}
+
+void TrackMacro::PragmaDirective(clang::SourceLocation loc,
+                                 clang::PragmaIntroducerKind) {
+  if (isUserLocation(loc))
+    conditions.notePragma(loc);
+}
+
+void TrackMacro::HasInclude(clang::SourceLocation loc, llvm::StringRef, bool,
+                            clang::OptionalFileEntryRef file,
+                            clang::SrcMgr::CharacteristicKind fileType) {
+  if (file && fileType == clang::SrcMgr::C_User)
+    conditions.noteUserHasInclude(loc);
 }
 
 // clang reports a skipped range after the directive that ends it: an #else
@@ -86,21 +115,20 @@ void TrackMacro::SourceRangeSkipped(clang::SourceRange range,
   }
 }
 
-// A block is kept as the optimizer keeps it: one of its directives names a
-// kept macro. Only the whole block tells, so its ranges wait for its end.
+// A block is kept as the optimizer keeps it: one of its conditions is one a
+// judge decides. Only the whole block tells, so its ranges wait for its end.
 void TrackMacro::noteBranch(clang::SourceLocation loc, bool opening) {
   flushClosedBlock();
   if (!isUserLocation(loc) || !loc.isFileID())
     return;
-  if (opening)
+  if (opening) {
     blocks.emplace_back();
-  if (blocks.empty() || blocks.back().kept || state.keptMacros == nullptr)
+    blocks.back().opening = loc;
+    conditions.openBlock();
+  }
+  if (blocks.empty() || blocks.back().kept)
     return;
-  const std::optional<llvm::StringRef> text =
-      getFileText(sourceManager, loc, getDirectiveEnd(sourceManager, loc));
-  if (!text)
-    return;
-  blocks.back().kept = mentionsKeptMacro(*text, *state.keptMacros);
+  blocks.back().kept = conditions.isKept(loc);
 }
 
 void TrackMacro::flushClosedBlock() {

@@ -63,9 +63,19 @@ startAfterByteOrderMark(clang::SourceManager &sourceManager,
 
 } // namespace
 
+namespace {
+
+const std::set<std::string> &keepMacrosOf(const InclusionState &state) {
+  static const std::set<std::string> none;
+  return state.keepMacros != nullptr ? *state.keepMacros : none;
+}
+
+} // namespace
+
 TrackMacro::TrackMacro(clang::Preprocessor &preprocessor, InclusionState &state)
     : preprocessor(preprocessor),
-      sourceManager(preprocessor.getSourceManager()), state(state) {}
+      sourceManager(preprocessor.getSourceManager()), state(state),
+      conditions(preprocessor, keepMacrosOf(state)) {}
 
 bool TrackMacro::isUserLocation(clang::SourceLocation loc) const {
   if (loc.isInvalid())

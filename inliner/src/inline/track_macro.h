@@ -15,6 +15,7 @@
 #include "clang/Lex/PPCallbacks.h"
 
 #include "inline/line_markers.h"
+#include "support/kept_conditions.h"
 
 namespace clang {
 class FileEntry;
@@ -112,7 +113,7 @@ struct InclusionState {
   /// Shared with the runs for skipped branches.
   ProgramHeaders *headers = nullptr;
   /// Macros whose value a judge decides: branches that test one are kept.
-  const std::set<std::string> *keptMacros = nullptr;
+  const std::set<std::string> *keepMacros = nullptr;
   /// The main file is the builder's list of inputs, one include each.
   bool mainIsInputList = false;
   /// Set for a run that rebuilds a header for a skipped branch: every copy
@@ -169,6 +170,16 @@ public:
   void Endif(clang::SourceLocation loc, clang::SourceLocation ifLoc) override;
   void SourceRangeSkipped(clang::SourceRange range,
                           clang::SourceLocation endifLoc) override;
+  void MacroDefined(const clang::Token &macroNameTok,
+                    const clang::MacroDirective *directive) override;
+  void MacroUndefined(const clang::Token &macroNameTok,
+                      const clang::MacroDefinition &definition,
+                      const clang::MacroDirective *undefinition) override;
+  void PragmaDirective(clang::SourceLocation loc,
+                       clang::PragmaIntroducerKind introducer) override;
+  void HasInclude(clang::SourceLocation loc, llvm::StringRef fileName,
+                  bool isAngled, clang::OptionalFileEntryRef file,
+                  clang::SrcMgr::CharacteristicKind fileType) override;
 
 private:
   // A file clang is reading, mirroring clang's own include stack.
@@ -191,7 +202,9 @@ private:
 
   // A conditional block of a user file, from its opening directive on.
   struct OpenBlock {
-    // One of its conditions names a kept macro.
+    // Its opening directive's name.
+    clang::SourceLocation opening;
+    // One of its conditions is one a judge decides.
     bool kept = false;
     std::vector<clang::SourceRange> skipped;
   };
@@ -247,6 +260,7 @@ private:
   clang::Preprocessor &preprocessor;
   clang::SourceManager &sourceManager;
   InclusionState &state;
+  KeptConditions conditions;
   std::vector<OpenFile> openFiles;
   std::optional<PendingInclusion> pending;
   std::vector<OpenBlock> blocks;

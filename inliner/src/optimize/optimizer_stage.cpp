@@ -183,11 +183,11 @@ std::string OptimizerConsumer::mainFileText() const {
 class OptimizerFrontendAction : public clang::ASTFrontendAction {
 public:
   OptimizerFrontendAction(std::string *resultText,
-                          const std::set<std::string> *macrosToKeep,
+                          const std::set<std::string> *keepMacros,
                           const InsertedRanges *inserted,
                           const ReadyPreamble *preamble = nullptr,
                           bool *unsound = nullptr)
-      : resultText(resultText), macrosToKeep(macrosToKeep), inserted(inserted),
+      : resultText(resultText), keepMacros(keepMacros), inserted(inserted),
         preamble(preamble), unsound(unsound) {}
 
   std::unique_ptr<clang::ASTConsumer>
@@ -198,7 +198,7 @@ public:
     auto rewriter = std::make_unique<RangeRewriter>(compiler.getSourceManager(),
                                                     compiler.getLangOpts());
     auto inactiveBlocks = std::make_unique<RemoveInactivePreprocessorBlocks>(
-        compiler.getSourceManager(), *rewriter, *macrosToKeep);
+        compiler.getPreprocessor(), *rewriter, *keepMacros);
     auto consumer = std::make_unique<OptimizerConsumer>(
         compiler, std::move(rewriter), inactiveBlocks.get(), inserted,
         resultText, preamble, &lateIncludes, unsound);
@@ -213,7 +213,7 @@ public:
 
 private:
   std::string *resultText;
-  const std::set<std::string> *macrosToKeep;
+  const std::set<std::string> *keepMacros;
   const InsertedRanges *inserted;
   const ReadyPreamble *preamble;
   bool *unsound;
@@ -226,14 +226,14 @@ public:
   OptimizerStage(std::vector<std::string> clangOptions,
                  const std::vector<std::string> &macroNames)
       : clangOptions(std::move(clangOptions)),
-        macrosToKeep(macroNames.begin(), macroNames.end()) {}
+        keepMacros(macroNames.begin(), macroNames.end()) {}
 
   std::string run(const std::string &path,
                   const InsertedRanges &inserted) const {
     std::string resultText;
     if (!runClang(clangOptions, path,
                   std::make_unique<OptimizerFrontendAction>(
-                      &resultText, &macrosToKeep, &inserted)))
+                      &resultText, &keepMacros, &inserted)))
       throw std::runtime_error("Compilation error");
     return resultText;
   }
@@ -254,11 +254,11 @@ public:
     setup.diagnostics = &messageStream;
     setup.countInStream = true;
     bool unsound = false;
-    const bool succeeded = runClang(
-        clangOptions, path,
-        std::make_unique<OptimizerFrontendAction>(
-            &resultText, &macrosToKeep, &inserted, &preamble, &unsound),
-        setup);
+    const bool succeeded =
+        runClang(clangOptions, path,
+                 std::make_unique<OptimizerFrontendAction>(
+                     &resultText, &keepMacros, &inserted, &preamble, &unsound),
+                 setup);
     if (unsound)
       return PrecompiledParse::NotAsWithout;
     if (!succeeded)
@@ -269,15 +269,15 @@ public:
 
 private:
   std::vector<std::string> clangOptions;
-  std::set<std::string> macrosToKeep;
+  std::set<std::string> keepMacros;
 };
 
 std::string optimizeInlinedFile(const std::string &inlinedPath,
                                 const std::vector<std::string> &clangOptions,
-                                const std::vector<std::string> &macrosToKeep,
+                                const std::vector<std::string> &keepMacros,
                                 const InsertedRanges &inserted,
                                 const ReadyPreamble *preamble) {
-  const OptimizerStage stage(clangOptions, macrosToKeep);
+  const OptimizerStage stage(clangOptions, keepMacros);
   std::string result;
   if (preamble != nullptr &&
       stage.runPrecompiled(inlinedPath, inserted, *preamble, result) ==
@@ -289,10 +289,10 @@ std::string optimizeInlinedFile(const std::string &inlinedPath,
 PrecompiledParse
 optimizeWithPreamble(const std::string &inlinedPath,
                      const std::vector<std::string> &clangOptions,
-                     const std::vector<std::string> &macrosToKeep,
+                     const std::vector<std::string> &keepMacros,
                      const InsertedRanges &inserted,
                      const ReadyPreamble &preamble, std::string &result) {
-  return OptimizerStage(clangOptions, macrosToKeep)
+  return OptimizerStage(clangOptions, keepMacros)
       .runPrecompiled(inlinedPath, inserted, preamble, result);
 }
 

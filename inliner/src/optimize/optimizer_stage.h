@@ -13,7 +13,7 @@ struct ReadyPreamble;
 
 /// Parses the file at inlinedPath with the given options and returns the main
 /// file's text with unused declarations, inactive preprocessor blocks and
-/// unused macros removed (macros named in macrosToKeep and the blocks that test
+/// unused macros removed (macros named in keepMacros and the blocks that test
 /// them stay). The inserted ranges (the builder's line markers, as byte
 /// offsets into the file) are removed as if they had never been there.
 /// With a preamble, its headers come precompiled: when that parse fails for
@@ -22,7 +22,7 @@ struct ReadyPreamble;
 /// failure.
 std::string optimizeInlinedFile(const std::string &inlinedPath,
                                 const std::vector<std::string> &clangOptions,
-                                const std::vector<std::string> &macrosToKeep,
+                                const std::vector<std::string> &keepMacros,
                                 const InsertedRanges &inserted = {},
                                 const ReadyPreamble *preamble = nullptr);
 
@@ -41,7 +41,7 @@ enum class PrecompiledParse {
 PrecompiledParse
 optimizeWithPreamble(const std::string &inlinedPath,
                      const std::vector<std::string> &clangOptions,
-                     const std::vector<std::string> &macrosToKeep,
+                     const std::vector<std::string> &keepMacros,
                      const InsertedRanges &inserted,
                      const ReadyPreamble &preamble, std::string &result);
 

@@ -6,8 +6,10 @@
 
 #include "clang/Basic/IdentifierTable.h"
 #include "clang/Lex/MacroInfo.h"
+#include "clang/Lex/Preprocessor.h"
 #include "clang/Lex/Token.h"
 
+#include "support/kept_conditions.h"
 #include "support/source_location.h"
 
 namespace velmo::internal {
@@ -37,10 +39,10 @@ struct MacroRecord {
 } // namespace
 
 struct RemoveInactivePreprocessorBlocks::State {
-  State(clang::SourceManager &sourceManager, RangeRewriter &rangeRewriter,
-        const std::set<std::string> &macrosToKeep)
-      : sourceManager(sourceManager), rangeRewriter(rangeRewriter),
-        macrosToKeep(macrosToKeep) {}
+  State(clang::Preprocessor &preprocessor, RangeRewriter &rangeRewriter,
+        const std::set<std::string> &keepMacros)
+      : sourceManager(preprocessor.getSourceManager()),
+        rangeRewriter(rangeRewriter), conditions(preprocessor, keepMacros) {}
 
   bool isInMainFile(clang::SourceLocation location) const {
     return location.isValid() &&
@@ -66,21 +68,6 @@ struct RemoveInactivePreprocessorBlocks::State {
     const char *data =
         sourceManager.getCharacterData(token.getLocation(), &invalid);
     return invalid ? std::string() : std::string(data, token.getLength());
-  }
-
-  /// Whether the condition of the directive at `directive` mentions a macro
-  /// the judge decides (any text of the condition that holds its name). The
-  /// condition's range is read only when both of its ends lie in one file
-  /// buffer: its first token can be a macro, whose location is in the
-  /// macro's definition. Otherwise the rest of the directive as written is
-  /// read.
-  bool conditionNamesKeepMacro(clang::SourceLocation directive,
-                               clang::SourceRange condition) const {
-    std::optional<llvm::StringRef> text =
-        getConditionText(sourceManager, condition);
-    if (!text)
-      text = getFileText(sourceManager, directive, directiveEnd(directive));
-    return text && mentionsKeptMacro(*text, macrosToKeep);
   }
 
   /// The record of the main-file `#define` that a definition comes from.
@@ -114,6 +101,7 @@ struct RemoveInactivePreprocessorBlocks::State {
   void openBlock(clang::SourceLocation location) {
     ConditionalBlock block;
     block.directiveLocations.push_back(location);
+    conditions.openBlock();
     block.testedMacros = std::move(pendingTests);
     pendingTests.clear();
     openBlocks.push_back(std::move(block));
@@ -135,7 +123,6 @@ struct RemoveInactivePreprocessorBlocks::State {
   /// preprocessor's own answer, which also knows the names that no #define
   /// line introduced, such as __FILE__.
   void noteMacroBranch(Branch branch, clang::SourceLocation location,
-                       const std::string &macroName,
                        const clang::MacroDefinition &definition, bool taken) {
     if (!isInMainFile(location)) {
       noteTest(definition, location, nullptr);
@@ -149,25 +136,24 @@ struct RemoveInactivePreprocessorBlocks::State {
       addBranch(location, taken);
     }
     ConditionalBlock &block = openBlocks.back();
-    if (macrosToKeep.count(macroName) != 0)
+    if (conditions.isKept(location))
       block.keep = true;
     noteTest(definition, location, &block);
   }
 
   /// An #elifdef/#elifndef that the preprocessor did not evaluate, because an
   /// earlier branch was taken.
-  void noteSkippedMacroBranch(clang::SourceLocation location,
-                              clang::SourceRange conditionRange) {
+  void noteSkippedMacroBranch(clang::SourceLocation location) {
     if (!isInMainFile(location))
       return;
     addBranch(location, false);
-    if (conditionNamesKeepMacro(location, conditionRange))
+    if (conditions.isKept(location))
       openBlocks.back().keep = true;
   }
 
   clang::SourceManager &sourceManager;
   RangeRewriter &rangeRewriter;
-  const std::set<std::string> &macrosToKeep;
+  KeptConditions conditions;
   std::vector<ConditionalBlock> openBlocks;
   std::vector<MacroRecord> records;
   std::map<const clang::MacroDirective *, std::size_t> liveMacros;
@@ -175,13 +161,14 @@ struct RemoveInactivePreprocessorBlocks::State {
   std::vector<clang::SourceRange> blockRemovals;
   std::vector<clang::SourceRange> keptBlocks;
   std::vector<clang::SourceRange> skippedRanges;
+  /// The last `#include` of the main file that the parse ran.
+  clang::SourceLocation lastInclusion;
 };
 
 RemoveInactivePreprocessorBlocks::RemoveInactivePreprocessorBlocks(
-    clang::SourceManager &sourceManager, RangeRewriter &rangeRewriter,
-    const std::set<std::string> &macrosToKeep)
-    : state(std::make_unique<State>(sourceManager, rangeRewriter,
-                                    macrosToKeep)) {}
+    clang::Preprocessor &preprocessor, RangeRewriter &rangeRewriter,
+    const std::set<std::string> &keepMacros)
+    : state(std::make_unique<State>(preprocessor, rangeRewriter, keepMacros)) {}
 
 RemoveInactivePreprocessorBlocks::~RemoveInactivePreprocessorBlocks() = default;
 
@@ -224,7 +211,9 @@ void RemoveInactivePreprocessorBlocks::MacroDefined(
     return;
   MacroRecord record;
   record.name = state->tokenText(macroNameToken);
-  record.keep = state->macrosToKeep.count(record.name) != 0;
+  record.keep = state->conditions.isKeepMacro(record.name) ||
+                state->conditions.isChangedForJudge(record.name);
+  state->conditions.noteMacroChange(record.name);
   const clang::MacroInfo *info = directive->getMacroInfo();
   const clang::SourceLocation end = info != nullptr
                                         ? info->getDefinitionEndLoc()
@@ -238,6 +227,8 @@ void RemoveInactivePreprocessorBlocks::MacroDefined(
 void RemoveInactivePreprocessorBlocks::MacroUndefined(
     const clang::Token &macroNameToken,
     const clang::MacroDefinition &definition, const clang::MacroDirective *) {
+  if (state->isInMainFile(macroNameToken.getLocation()))
+    state->conditions.noteMacroChange(state->tokenText(macroNameToken));
   const clang::MacroDirective *directive = definition.getLocalDirective();
   if (directive == nullptr)
     return;
@@ -254,6 +245,28 @@ void RemoveInactivePreprocessorBlocks::Defined(
   state->noteTest(definition, macroNameToken.getLocation(), nullptr);
 }
 
+void RemoveInactivePreprocessorBlocks::PragmaDirective(
+    clang::SourceLocation location, clang::PragmaIntroducerKind) {
+  if (state->isInMainFile(location))
+    state->conditions.notePragma(location);
+}
+
+void RemoveInactivePreprocessorBlocks::InclusionDirective(
+    clang::SourceLocation hashLocation, const clang::Token &, llvm::StringRef,
+    bool, clang::CharSourceRange, clang::OptionalFileEntryRef, llvm::StringRef,
+    llvm::StringRef, const clang::Module *, clang::SrcMgr::CharacteristicKind) {
+  if (hashLocation.isFileID() && state->isInMainFile(hashLocation))
+    state->lastInclusion = hashLocation;
+}
+
+void RemoveInactivePreprocessorBlocks::HasInclude(
+    clang::SourceLocation location, llvm::StringRef, bool,
+    clang::OptionalFileEntryRef file,
+    clang::SrcMgr::CharacteristicKind fileType) {
+  if (file && fileType == clang::SrcMgr::C_User)
+    state->conditions.noteUserHasInclude(location);
+}
+
 void RemoveInactivePreprocessorBlocks::SourceRangeSkipped(
     clang::SourceRange range, clang::SourceLocation) {
   if (state->isInMainFile(range.getBegin()) && range.getBegin().isFileID() &&
@@ -262,7 +275,7 @@ void RemoveInactivePreprocessorBlocks::SourceRangeSkipped(
 }
 
 void RemoveInactivePreprocessorBlocks::If(clang::SourceLocation location,
-                                          clang::SourceRange conditionRange,
+                                          clang::SourceRange,
                                           ConditionValueKind conditionValue) {
   if (!state->isInMainFile(location)) {
     state->pendingTests.clear();
@@ -272,12 +285,12 @@ void RemoveInactivePreprocessorBlocks::If(clang::SourceLocation location,
   ConditionalBlock &block = state->openBlocks.back();
   if (conditionValue == CVK_True)
     block.takenBranch = 0;
-  if (state->conditionNamesKeepMacro(location, conditionRange))
+  if (state->conditions.isKept(location))
     block.keep = true;
 }
 
 void RemoveInactivePreprocessorBlocks::Elif(clang::SourceLocation location,
-                                            clang::SourceRange conditionRange,
+                                            clang::SourceRange,
                                             ConditionValueKind conditionValue,
                                             clang::SourceLocation) {
   if (!state->isInMainFile(location)) {
@@ -285,52 +298,48 @@ void RemoveInactivePreprocessorBlocks::Elif(clang::SourceLocation location,
     return;
   }
   state->addBranch(location, conditionValue == CVK_True);
-  if (state->conditionNamesKeepMacro(location, conditionRange))
+  if (state->conditions.isKept(location))
     state->openBlocks.back().keep = true;
 }
 
 void RemoveInactivePreprocessorBlocks::Ifdef(
-    clang::SourceLocation location, const clang::Token &macroNameToken,
+    clang::SourceLocation location, const clang::Token &,
     const clang::MacroDefinition &definition) {
-  state->noteMacroBranch(State::Branch::Opening, location,
-                         state->tokenText(macroNameToken), definition,
+  state->noteMacroBranch(State::Branch::Opening, location, definition,
                          static_cast<bool>(definition));
 }
 
 void RemoveInactivePreprocessorBlocks::Ifndef(
-    clang::SourceLocation location, const clang::Token &macroNameToken,
+    clang::SourceLocation location, const clang::Token &,
     const clang::MacroDefinition &definition) {
-  state->noteMacroBranch(State::Branch::Opening, location,
-                         state->tokenText(macroNameToken), definition,
+  state->noteMacroBranch(State::Branch::Opening, location, definition,
                          !definition);
 }
 
 void RemoveInactivePreprocessorBlocks::Elifdef(
-    clang::SourceLocation location, const clang::Token &macroNameToken,
+    clang::SourceLocation location, const clang::Token &,
     const clang::MacroDefinition &definition) {
-  state->noteMacroBranch(State::Branch::Later, location,
-                         state->tokenText(macroNameToken), definition,
+  state->noteMacroBranch(State::Branch::Later, location, definition,
                          static_cast<bool>(definition));
 }
 
-void RemoveInactivePreprocessorBlocks::Elifdef(
-    clang::SourceLocation location, clang::SourceRange conditionRange,
-    clang::SourceLocation) {
-  state->noteSkippedMacroBranch(location, conditionRange);
+void RemoveInactivePreprocessorBlocks::Elifdef(clang::SourceLocation location,
+                                               clang::SourceRange,
+                                               clang::SourceLocation) {
+  state->noteSkippedMacroBranch(location);
 }
 
 void RemoveInactivePreprocessorBlocks::Elifndef(
-    clang::SourceLocation location, const clang::Token &macroNameToken,
+    clang::SourceLocation location, const clang::Token &,
     const clang::MacroDefinition &definition) {
-  state->noteMacroBranch(State::Branch::Later, location,
-                         state->tokenText(macroNameToken), definition,
+  state->noteMacroBranch(State::Branch::Later, location, definition,
                          !definition);
 }
 
-void RemoveInactivePreprocessorBlocks::Elifndef(
-    clang::SourceLocation location, clang::SourceRange conditionRange,
-    clang::SourceLocation) {
-  state->noteSkippedMacroBranch(location, conditionRange);
+void RemoveInactivePreprocessorBlocks::Elifndef(clang::SourceLocation location,
+                                                clang::SourceRange,
+                                                clang::SourceLocation) {
+  state->noteSkippedMacroBranch(location);
 }
 
 void RemoveInactivePreprocessorBlocks::Else(clang::SourceLocation location,
@@ -347,6 +356,8 @@ void RemoveInactivePreprocessorBlocks::Endif(clang::SourceLocation location,
   ConditionalBlock block = std::move(state->openBlocks.back());
   state->openBlocks.pop_back();
   block.directiveLocations.push_back(location);
+  state->conditions.closeBlock(block.directiveLocations.front(), location,
+                               block.keep);
 
   if (block.keep) {
     // The judge evaluates these conditions again and compiles the branch
@@ -376,7 +387,14 @@ void RemoveInactivePreprocessorBlocks::apply(
     const std::set<std::string> &namesInKeptBranches) {
   RangeRewriter &rewriter = state->rangeRewriter;
   for (const MacroRecord &record : state->records) {
-    if (record.keep || namesInKeptBranches.count(record.name) != 0)
+    if (record.keep || namesInKeptBranches.count(record.name) != 0 ||
+        state->conditions.isChangedForJudge(record.name))
+      continue;
+    // Another implementation's headers may read it where these do not.
+    if (isImplementationMacroName(record.name) &&
+        state->lastInclusion.isValid() &&
+        state->sourceManager.isBeforeInTranslationUnit(
+            record.definitionRange.getBegin(), state->lastInclusion))
       continue;
     bool allRemoved = true;
     for (const clang::SourceRange &expansion : record.expansions) {

@@ -1,7 +1,9 @@
 // Listens to the preprocessor while clang reads the inlined program
 // and afterwards marks the main file's conditional blocks down to the branch
 // the preprocessor took, and the macros whose every use went with removed
-// text. Blocks that test a keep macro stay whole: the judge decides them.
+// text. Blocks whose conditions a judge decides stay whole
+// (support/kept_conditions.h), and so do the macros those blocks change and
+// the implementation's macros set before a system header.
 #pragma once
 
 #include <memory>
@@ -19,9 +21,9 @@ namespace velmo::internal {
 
 class RemoveInactivePreprocessorBlocks : public clang::PPCallbacks {
 public:
-  RemoveInactivePreprocessorBlocks(clang::SourceManager &sourceManager,
+  RemoveInactivePreprocessorBlocks(clang::Preprocessor &preprocessor,
                                    RangeRewriter &rangeRewriter,
-                                   const std::set<std::string> &macrosToKeep);
+                                   const std::set<std::string> &keepMacros);
   ~RemoveInactivePreprocessorBlocks() override;
 
   void MacroExpands(const clang::Token &macroNameToken,
@@ -36,6 +38,20 @@ public:
   void Defined(const clang::Token &macroNameToken,
                const clang::MacroDefinition &definition,
                clang::SourceRange range) override;
+  void PragmaDirective(clang::SourceLocation location,
+                       clang::PragmaIntroducerKind introducer) override;
+  void InclusionDirective(clang::SourceLocation hashLocation,
+                          const clang::Token &includeToken,
+                          llvm::StringRef fileName, bool isAngled,
+                          clang::CharSourceRange fileNameRange,
+                          clang::OptionalFileEntryRef file,
+                          llvm::StringRef searchPath,
+                          llvm::StringRef relativePath,
+                          const clang::Module *imported,
+                          clang::SrcMgr::CharacteristicKind fileType) override;
+  void HasInclude(clang::SourceLocation location, llvm::StringRef fileName,
+                  bool isAngled, clang::OptionalFileEntryRef file,
+                  clang::SrcMgr::CharacteristicKind fileType) override;
   void SourceRangeSkipped(clang::SourceRange range,
                           clang::SourceLocation endifLocation) override;
   void If(clang::SourceLocation location, clang::SourceRange conditionRange,

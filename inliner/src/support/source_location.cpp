@@ -161,13 +161,6 @@ clang::SourceLocation getDirectiveEnd(const clang::SourceManager &sourceManager,
       static_cast<int>(i));
 }
 
-bool mentionsKeptMacro(llvm::StringRef text,
-                       const std::set<std::string> &keptMacros) {
-  return std::any_of(
-      keptMacros.begin(), keptMacros.end(),
-      [&](const std::string &name) { return text.contains(name); });
-}
-
 std::optional<llvm::StringRef>
 getConditionText(const clang::SourceManager &sourceManager,
                  clang::SourceRange condition) {

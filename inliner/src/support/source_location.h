@@ -100,13 +100,6 @@ std::optional<llvm::StringRef>
 getConditionText(const clang::SourceManager &sourceManager,
                  clang::SourceRange condition);
 
-/// Whether a directive's text names one of the macros that a judge decides:
-/// any text that holds one of the names (a block that tests such a macro is
-/// kept for the judge's compiler to decide). The header inliner and the
-/// inactive-block remover must agree on which blocks those are.
-bool mentionsKeptMacro(llvm::StringRef text,
-                       const std::set<std::string> &keptMacros);
-
 /// Location of the token that follows the token at location, when that next
 /// token (comments and white space skipped, raw lexing) has the wanted kind;
 /// an invalid location otherwise. A location inside a macro expansion is

@@ -33,7 +33,7 @@ std::vector<std::string> pathTexts(const std::vector<fs::path>& paths) {
 
 std::int64_t inlineLibraryCode(const fs::path& tempDir,
                                const std::vector<std::string>& clangOptions,
-                               const std::vector<std::string>& macrosToKeep,
+                               const std::vector<std::string>& keepMacros,
                                std::int64_t maxConsequentEmptyLines,
                                const std::vector<fs::path>& inputFiles, const fs::path& outputFile,
                                const fs::path& cacheDir, const fs::path& lockFile,
@@ -41,7 +41,7 @@ std::int64_t inlineLibraryCode(const fs::path& tempDir,
   // Texts are UTF-8 already, which is what a UTF-8 locale would give the builder.
   const std::vector<std::string> inputTexts = pathTexts(inputFiles);
   const CStringArray options(clangOptions);
-  const CStringArray macros(macrosToKeep);
+  const CStringArray macros(keepMacros);
   const CStringArray inputs(inputTexts);
   const int limit = static_cast<int>(static_cast<std::uint32_t>(maxConsequentEmptyLines));
   const int result =

@@ -21,7 +21,7 @@ using InlinerEntry = decltype(&run_cpp_inliner);
 /// low 32 bits read as signed. Nothing is kept after the call.
 std::int64_t inlineLibraryCode(const std::filesystem::path& tempDir,
                                const std::vector<std::string>& clangOptions,
-                               const std::vector<std::string>& macrosToKeep,
+                               const std::vector<std::string>& keepMacros,
                                std::int64_t maxConsequentEmptyLines,
                                const std::vector<std::filesystem::path>& inputFiles,
                                const std::filesystem::path& outputFile,

@@ -31,10 +31,10 @@ public:
 
 protected:
   OptimizedProgram optimize(const std::string &inlinedPath,
-                            const std::vector<std::string> &keptMacros,
+                            const std::vector<std::string> &keepMacros,
                             const InsertedRanges &markers,
                             const PreamblePlan &plan) const override {
-    OptimizedProgram program = InlinerPipeline::optimize(inlinedPath, keptMacros, markers, plan);
+    OptimizedProgram program = InlinerPipeline::optimize(inlinedPath, keepMacros, markers, plan);
     if (const std::size_t at = program.text.find(cut); !cut.empty() && at != std::string::npos) {
       program.text.erase(at, cut.size());
       ++cutsMade;

@@ -21,7 +21,7 @@ struct InlineCase {
   const char *main;
   const char *expected;
   std::vector<std::string> extraOptions = {};
-  std::set<std::string> keptMacros = {};
+  std::set<std::string> keepMacros = {};
 };
 
 class InlinerStageTest : public velmo::test_support::TempDirTest,
@@ -35,7 +35,7 @@ protected:
                                      "-isystem",   (dir() / "sys").string(),
                                      "-I",         (dir() / "lib").string()};
     options.insert(options.end(), inlineCase.extraOptions.begin(), inlineCase.extraOptions.end());
-    return InlinerStage(options, inlineCase.keptMacros).run((dir() / "main.cpp").string());
+    return InlinerStage(options, inlineCase.keepMacros).run((dir() / "main.cpp").string());
   }
 };
 

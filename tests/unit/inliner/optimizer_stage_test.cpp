@@ -14,10 +14,10 @@ namespace {
 class OptimizerStageTest : public ::testing::Test {
 protected:
   std::string optimize(const std::string &source,
-                       const std::vector<std::string> &macrosToKeep = {"ONLINE_JUDGE"}) {
+                       const std::vector<std::string> &keepMacros = {"ONLINE_JUDGE"}) {
     const auto path = work.path() / "inlined.cpp";
     test_support::writeFile(path, source);
-    return optimizeInlinedFile(path.string(), {"-std=c++17", "-fparse-all-comments"}, macrosToKeep);
+    return optimizeInlinedFile(path.string(), {"-std=c++17", "-fparse-all-comments"}, keepMacros);
   }
 
   test_support::TempDir work;
