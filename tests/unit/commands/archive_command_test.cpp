@@ -38,15 +38,17 @@ TEST_F(ArchiveTest, ListsProblemFoldersByCodePoint) {
   for (const char* id : {"c", "a", "B", "A1", "A", "A.old", "Ä"}) {
     makeProblem(id, "file,stdin,stdout");
   }
-  // Names that checkout would refuse or change: none may be the next problem.
-  for (const char* id : {"caf\xe9", ".hidden", " lead", "trail ", "A\\", "\\B", "a\nb", "-rf",
-                         "cpplib", "E\u009b2J"}) {
+  // Names that checkout takes as they are may be the next problem; those it
+  // would refuse or change may not.
+  for (const char* id : {".hidden", "a\nb", "-rf", "E\u009b2J", "caf\xe9", " lead", "trail ", "A\\",
+                         "\\B", "cpplib"}) {
     makeProblem(id, "file,stdin,stdout");
   }
   fs::create_directories(dir("noini"));
   fs::create_directories(dir("dironly") / "problem.ini");
   write(root_ / "file", "");
-  EXPECT_THAT(listProblemIds(root_), ElementsAre("A", "A.old", "A1", "B", "a", "c", "Ä"));
+  EXPECT_THAT(listProblemIds(root_), ElementsAre("-rf", ".hidden", "A", "A.old", "A1", "B",
+                                                 "E\u009b2J", "a", "a\nb", "c", "Ä"));
 }
 
 TEST_F(ArchiveTest, ArchivingTheActiveProblemChecksOutTheNextOne) {
@@ -113,7 +115,10 @@ TEST_F(ArchiveTest, RefusesWhatIsNoProblemOfTheWorkspace) {
   fs::create_directories(dir("C") / ".velmoproblem");
   const std::pair<std::string, std::string> cases[] = {
       {"C", "Problem C doesn't exist"},
-      {"caf\xe9", "Problem caf\u00e9 doesn't exist"},
+      {"caf\xe9", "Problem caf\\xe9 can't be named in .velmo/config: its name is not valid UTF-8"},
+      {"include", "include is not a problem: velmo keeps its own include in the workspace root"},
+      {"velmo_archive/2024-01-01/p",
+       "velmo_archive is not a problem: velmo keeps archived problems in velmo_archive"},
       {"//", "Problem  doesn't exist"},
       {"A/..", "Problem A/.. doesn't exist"},
       {".\\A", "Problem .\\A doesn't exist"},
