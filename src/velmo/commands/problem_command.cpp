@@ -52,6 +52,11 @@ std::optional<types::ParsedProblem> readProblem(const std::string& urlOrName,
     return std::nullopt;
   }
   if (!parsed) throwParseError(parsed.error());
+  // Refused before the lock is asked for: a refused page changes nothing.
+  if (std::optional<std::string> refusal =
+          import::parsedProblemRefusal(parsed->problem, parsed->tests)) {
+    config::throwMessage(*refusal);
+  }
   return std::move(*parsed);
 }
 

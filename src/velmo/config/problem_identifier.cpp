@@ -268,12 +268,17 @@ std::optional<std::string> existingProblemRefusal(const fs::path& root,
   return std::nullopt;
 }
 
-std::optional<std::string> activeProblemRefusal(const fs::path& root, std::string_view problemId) {
-  if (problemId.find('/') != std::string_view::npos && !hasDotComponent(problemId)) {
+std::optional<std::string> activeProblemRefusal(const fs::path& root,
+                                                std::string_view problemId) {
+  if (std::optional<std::string> refusal = existingProblemRefusal(root, problemId)) return refusal;
+  // A folder further down is reported as such only where it is a problem:
+  // any other path (an absolute one among them) names none.
+  if (problemId.find('/') != std::string_view::npos &&
+      findProblemFromCommandLine(root, problemId)) {
     return "Problem " + shown(problemId) +
            " can't be the active problem: its folder is not directly in the workspace root";
   }
-  return existingProblemRefusal(root, problemId);
+  return std::nullopt;
 }
 
 std::optional<std::string> findProblemToCheckOut(const fs::path& root, std::string_view argument) {

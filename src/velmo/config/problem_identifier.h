@@ -102,7 +102,9 @@ std::optional<std::string> existingProblemRefusal(const std::filesystem::path& r
 /// existingProblemRefusal for a problem that becomes or is the active one,
 /// which must also be one folder directly below the root: "Problem <id> can't
 /// be the active problem: its folder is not directly in the workspace root"
-/// for an identifier holding a "/".
+/// for an identifier holding a "/" that names a problem further down
+/// (findProblemFromCommandLine); any other such path is left to that
+/// function, which finds no problem there.
 std::optional<std::string> activeProblemRefusal(const std::filesystem::path& root,
                                                 std::string_view problemId);
 

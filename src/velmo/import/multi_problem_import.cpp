@@ -53,9 +53,10 @@ void parseProblems(config::Context& context, std::size_t groupSize,
   // The saves change the active problem and each problem's language: under
   // one lock they are written together once every save is done, or not at
   // all when one failed. Nothing to save needs no lock.
-  const bool anyParsed = std::any_of(fetched.begin(), fetched.end(),
-                                     [](const auto& result) { return static_cast<bool>(result); });
-  if (anyParsed) {
+  const bool anySaved = std::any_of(fetched.begin(), fetched.end(), [](const auto& result) {
+    return result && !parsedProblemRefusal(result->problem, result->tests);
+  });
+  if (anySaved) {
     config::withWorkspaceLock(context, saveAll);
   } else {
     saveAll();

@@ -63,6 +63,20 @@ TEST_F(ArchiveTest, ArchivingTheActiveProblemChecksOutTheNextOne) {
                                            "alpha.removed(B)", "beta.removed(B)"));
 }
 
+// The checkout of the next problem is part of the archive: a hook that fails
+// after it leaves the state file as it was, though the move and the line
+// about the checkout stay.
+TEST_F(ArchiveTest, AHookThatFailsAfterTheCheckoutWritesNoSwitch) {
+  for (const char* id : {"A", "B"}) makeProblem(id, "file,stdin,stdout");
+  setActive("B");
+  const std::string before = activeOnDisk();
+  features_.failingCall = "beta.removed(B)";
+  EXPECT_EQ(archive("B"), "beta.removed(B) failed");
+  EXPECT_EQ(printed_, "Checked out problem A\n");
+  EXPECT_TRUE(fs::exists(archived("B") / "problem.ini"));
+  EXPECT_EQ(activeOnDisk(), before);
+}
+
 TEST_F(ArchiveTest, OtherProblemsAndTheLastProblemLeaveTheActiveOneAlone) {
   makeProblem("A", "file,stdin,stdout");
   makeProblem("B", "file,stdin,stdout");

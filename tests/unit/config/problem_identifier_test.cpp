@@ -216,6 +216,9 @@ TEST_F(IdentifierFromEverySourceTest, ARefusalOfAnExistingFolderSaysWhy) {
   };
   for (const auto& [id, message] : cases)
     EXPECT_EQ(existingProblemRefusal(root_, id), message) << id;
+  fs::create_directories(dir("group/inner"));
+  write(dir("group/inner") / "problem.ini", "");
+  EXPECT_EQ(activeProblemRefusal(root_, "tmp/outside"), std::nullopt);
   EXPECT_EQ(activeProblemRefusal(root_, "group/inner"),
             "Problem group/inner can't be the active problem: its folder is not directly in the "
             "workspace root");
