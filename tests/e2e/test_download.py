@@ -200,6 +200,7 @@ def test_contest_is_fetched_three_at_a_time_and_saved_last_to_first(workspace):
 
 def test_contest_failures_are_reported_together_and_saved_problems_stay(workspace):
     (workspace / "cf9A").mkdir()
+    active_before = (workspace / ".velmo" / "config").read_text()
     with contest_judge("ABC", missing="B") as judge:
         run = velmo_via(judge, "contest", CONTEST, cwd=workspace)
     expect_stdout(run, "Problem successfully parsed into folder cf9C\n"
@@ -208,8 +209,8 @@ def test_contest_failures_are_reported_together_and_saved_problems_stay(workspac
                        f"{problem_url(9, 'A')}: Problem directory already exists: "
                        f"{workspace}/cf9A\n\n")
     expect_status(run, FAILURE)
-    # The saved problem is active, as its line reports, whatever came after.
-    expect_file(workspace / ".velmo" / "config", "[core]\nproblem: cf9C\n\n")
+    # The command failed: the saved problem stays, the active problem too.
+    expect_file(workspace / ".velmo" / "config", active_before)
     # Written at once, with the language of its scaffold, whatever came after.
     expect_file(workspace / "cf9C" / ".velmoproblem" / "config",
                 "[problem]\nlanguage: simplec++\n\n")

@@ -22,9 +22,13 @@ LONG = "x" * 250
 REFUSED_IDS = [
     ("E\u009b2J\u009b31mRED", "E\\u009b2J\\u009b31mRED"),
     ("a\u0085b", "a\\u0085b"),
-    ("a\u200bb", "a\u200bb"),
-    ("\ufeffa", "\ufeffa"),
-    ("a\u00adb", "a\u00adb"),
+    ("a\u200bb", "a\\u200bb"),
+    ("\ufeffa", "\\ufeffa"),
+    ("a\u00adb", "a\\u00adb"),
+    ("x\u2060y", "x\\u2060y"),
+    ("abc\u202egpj.exe", "abc\\u202egpj.exe"),
+    ("a\u2066b", "a\\u2066b"),
+    ("a\U000e0041b", "a\\U000e0041b"),
     (LONG, LONG),
     ("submission.cpp", "submission.cpp"),
     ("SUBMISSION.CPP", "SUBMISSION.CPP"),
@@ -47,7 +51,7 @@ def test_request_names_that_cannot_be_shown_or_stored_are_refused(server):
     bad.append(problem("BadFile2", output={"type": "file", "fileName": "\u200bout.txt"}))
     messages = [f"Problem ID can't name a problem folder: {shown}" for _, shown in REFUSED_IDS]
     messages.append("Input file name can't be used in a problem folder: in\\u009b2J.txt")
-    messages.append("Output file name can't be used in a problem folder: \u200bout.txt")
+    messages.append("Output file name can't be used in a problem folder: \\u200bout.txt")
     shown_ids = [shown for _, shown in REFUSED_IDS] + ["BadFile", "BadFile2"]
 
     status, body = server.post({"result": bad})
@@ -115,8 +119,13 @@ ID_MESSAGE = ("{0} is not recognized as a supported URL. To create an empty prob
      "Problem ID Templates is reserved: velmo keeps its own templates in the workspace root\n"),
     ("Velmo_Archive",
      "Problem ID Velmo_Archive is reserved: velmo keeps archived problems in velmo_archive\n"),
-    ("-rf", ID_MESSAGE.format("-rf")),
-    (LONG, ID_MESSAGE.format(LONG)),
+    ("Main", "Problem ID Main is reserved: velmo writes its own main.cpp\n"),
+    ("-rf", 'Problem ID -rf can\'t be used: it begins with "-", which commands read as an option\n'),
+    ("x" * 227, f"Problem ID {'x' * 227} can't be used: it is longer than 226 bytes, too long for "
+                "the file names made from it\n"),
+    # What the command line never took keeps its message.
+    (".x", ID_MESSAGE.format(".x")),
+    (LONG + ".", ID_MESSAGE.format(LONG + ".")),
 ])
 def test_command_line_names_that_take_the_roots_files_or_do_not_fit_are_refused(
         init_workspace, name, message):
@@ -132,12 +141,13 @@ def test_command_line_names_that_take_the_roots_files_or_do_not_fit_are_refused(
 
 def test_a_contest_link_is_shown_with_its_controls_escaped(init_workspace):
     contest = "http://codeforces.com/contest/666"
-    link = "/contest/666/problem/A&#27;[31mRED&#27;]0;title&#7;"
+    link = "/contest/666/problem/A&#27;[31mRED&#27;]0;title&#7;&#x202e;&#x2066;&#x200b;"
     page = codeforces_contest_page(666, "B").replace(b"/contest/666/problem/B", link.encode())
     with FakeJudge({contest: Reply(body=page)}) as judge:
         run = velmo_via(judge, "contest", contest, cwd=init_workspace)
 
-    shown = "http://codeforces.com/contest/666/problem/A\\x1b[31mRED\\x1b]0;title\\x07"
+    shown = ("http://codeforces.com/contest/666/problem/A\\x1b[31mRED\\x1b]0;title\\x07"
+             "\\u202e\\u2066\\u200b")
     expect_stdout(run, f"Some problems failed to parse.\n"
                        f"{shown}: Couldn't find problem parser for URL: {shown}\n\n")
     expect_status(run, FAILURE)
@@ -163,20 +173,56 @@ def problems(init_workspace):
     return init_workspace
 
 
-@pytest.mark.parametrize("folder,shown", [
-    (" lead", " lead"), ("trail ", "trail "), ("\tlead", "\tlead"), ("A\\", "A"),
-    ("a\nb", "a\nb"), (".hidden", ".hidden"), ("-x", "-x"), ("Cpplib", "Cpplib"),
-    ("E\u009b2J", "E\u009b2J"), ("a\u200bb", "a\u200bb"),
+@pytest.mark.parametrize("folder,message", [
+    (" lead", "Problem  lead can't be named in .velmo/config: the file would not give its name "
+              "back as it is (white space at either end, a line break)"),
+    ("trail ", "Problem trail  can't be named in .velmo/config: the file would not give its name "
+               "back as it is (white space at either end, a line break)"),
+    ("\tlead", "Problem \\x09lead can't be named in .velmo/config: the file would not give its "
+               "name back as it is (white space at either end, a line break)"),
+    ("cpplib", "cpplib is not a problem: velmo keeps its own cpplib in the workspace root"),
+    ("templates", "templates is not a problem: velmo keeps its own templates in the workspace root"),
+    ("A\\", "Problem A doesn't exist"),
 ])
-def test_checkout_refuses_a_folder_whose_name_the_state_file_changes(problems, folder, shown):
-    shutil.copytree(problems / "H", problems / folder, symlinks=True)
+def test_checkout_refuses_a_folder_it_cannot_name_and_says_why(problems, folder, message):
+    shutil.copytree(problems / "H", problems / folder, symlinks=True, dirs_exist_ok=True)
     before = active(problems)
 
     run = velmo("checkout", "--", folder, cwd=problems)
 
-    expect_stdout(run, f"Problem {shown} doesn't exist\n")
+    expect_stdout(run, message + "\n")
     expect_status(run, FAILURE)
     assert active(problems) == before
+    expect_stdout(velmo("archive", "--", folder, cwd=problems), message + "\n")
+    assert (problems / folder / "problem.ini").is_file()
+
+
+# Folders a workspace made before names were held to the rules for new ones:
+# the state file gives each back as it is, and none is the root's own entry
+# (the file system keeps letter case apart: Include is not include).
+EXISTING = [("-x", "-x"), (".hid", ".hid"), ("Include", "Include"), ("Templates", "Templates"),
+            ("CppLib", "CppLib"), ("VELMO.INI", "VELMO.INI"), ("a\tb", "a\\x09b"),
+            ("x\u2060y", "x\\u2060y")]
+
+
+@pytest.mark.parametrize("folder,shown", EXISTING)
+def test_an_existing_folder_the_state_file_names_stays_reachable(problems, folder, shown):
+    shutil.copytree(problems / "H", problems / folder, symlinks=True)
+
+    run = run_ok(problems, "checkout", "--", folder)
+
+    expect_stdout(run, f"Checked out problem {shown}\n")
+    expect_stdout(run_ok(problems, "getstate", "core", "problem"), folder + "\n")
+    run_ok(problems, "lang", "cs")
+    assert (problems / folder / f"{folder}.cs").is_file()
+    run_ok(problems, "update_tests")
+    expect_stdout(run_ok(problems, "probgetopt", "--", folder, "problem", "name"), "H\n")
+
+    run = run_ok(problems, "archive", "--", folder)
+
+    expect_stdout(run, "Checked out problem H\n")
+    assert (archived(problems, folder) / "problem.ini").is_file()
+    expect_no_file(problems / folder)
 
 
 @pytest.mark.parametrize("folder", ["a b", "a%b", "%(velmoRoot)s", "#a", "a=b", "café", "a\\b"])
@@ -202,8 +248,8 @@ def archived(root, name):
 
 
 def test_archive_checks_out_only_a_next_problem_that_checkout_takes_as_named(problems):
-    for folder in (" lead", "A\\", "\\B", "a\nb", ".hidden", "-x", "Cpplib"):
-        shutil.copytree(problems / "Z", problems / folder, symlinks=True)
+    for folder in (" lead", "A\\", "\\B", "\tx", "cpplib"):
+        shutil.copytree(problems / "Z", problems / folder, symlinks=True, dirs_exist_ok=True)
 
     run = velmo("archive", "Z", cwd=problems)
 

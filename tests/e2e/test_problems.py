@@ -185,7 +185,7 @@ def test_make_refuses_a_library_source_that_is_a_named_pipe(workspace):
     expect_stdout(run, f"Library source {workspace}/cpplib/x.cpp is not a regular file\n")
 
 
-def test_new_problem_with_lang_and_an_unknown_lang(workspace):
+def test_a_failed_language_step_leaves_the_active_problem_as_it_was(workspace):
     problem = new_problem(workspace, "p", "--lang", "SimpleCpp")
     expect_file(problem / ".velmoproblem" / "config", "[problem]\nlanguage: simplec++\n\n")
 
@@ -194,9 +194,18 @@ def test_new_problem_with_lang_and_an_unknown_lang(workspace):
     expect_status(run, FAILURE)
     expect_stdout(run, "Problem successfully created in folder q\n"
                        "Unknown or unsupported language: nosuch\n")
-    # q was made and activated, as its line says, before the language failed.
+    # q was made, as its line says, before the language failed; the command
+    # failed, so the active problem stays p, as `checkout --lang` leaves it.
     assert (workspace / "q" / "q.cpp").is_file()
-    assert state(workspace) == "[core]\nproblem: q\n\n"
+    expect_file(workspace / "q" / ".velmoproblem" / "config", "[problem]\nlanguage: c++\n\n")
+    assert state(workspace) == "[core]\nproblem: p\n\n"
+    expect_stdout(velmo("getstate", "core", "problem", cwd=workspace), "p\n")
+
+    run = velmo("checkout", "q", "--lang", "bogus", cwd=workspace)
+
+    expect_status(run, FAILURE)
+    expect_stdout(run, "Unknown or unsupported language: bogus\n")
+    assert state(workspace) == "[core]\nproblem: p\n\n"
 
 
 def test_test_list_follows_the_problem_files(workspace):

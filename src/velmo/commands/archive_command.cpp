@@ -49,6 +49,10 @@ void archiveProblem(config::Context& context, const std::string& argument,
                     import::FeatureTable features) {
   config::withWorkspaceLock(context, [&] {
     const std::string problemId = config::trimProblemIdFromCommandLine(argument);
+    if (std::optional<std::string> refusal =
+            config::existingProblemRefusal(context.root(), problemId)) {
+      config::throwMessage(*refusal);
+    }
     if (!config::findProblemFromCommandLine(context.root(), problemId)) {
       config::throwMessage("Problem " + util::nameToText(problemId) + " doesn't exist");
     }

@@ -8,6 +8,7 @@
 #include "velmo/config/context.h"
 #include "velmo/config/problem_identifier.h"
 #include "velmo/config/text_file_access.h"
+#include "velmo/config/workspace_lock.h"
 #include "velmo/import/page_download.h"
 #include "velmo/import/problem_activation.h"
 #include "velmo/import/scaffold_step.h"
@@ -24,35 +25,12 @@ namespace fs = std::filesystem;
   config::throwMessage("Encountered a problem while parsing:\n" + error + "\n");
 }
 
-void saveOrThrow(config::Context& context, Result<types::ParsedProblem> parsed,
-                 import::FeatureTable features) {
-  if (!parsed) throwParseError(parsed.error());
-  import::saveParsedProblem(context, parsed->problem, parsed->tests, features);
-}
-
-void createEmptyProblem(config::Context& context, const std::string& id,
-                        const std::string& typeText, import::FeatureTable features) {
-  Result<types::ProblemType> type = types::readProblemType(typeText);
-  if (!type) {
-    const std::string& reason = type.error();
-    config::throwMessage("Incorrect problem type: " + typeText +
-                         (reason.empty() ? "" : " (" + reason + ")"));
-  }
-  if (config::isReservedProblemId(id)) config::throwMessage(config::reservedProblemIdMessage(id));
-  if (!config::isNewProblemIdFromCommandLine(id)) {
-    config::throwMessage(id +
-                         " is not recognized as a supported URL. To create an empty problem, "
-                         "input a valid problem ID (a string of alphanumeric characters)");
-  }
-  import::createNewProblem(context, types::Problem{id, id, std::move(*type)}, {}, features);
-  util::putTextLn("Problem successfully created in folder " + id);
-}
-
-}  // namespace
-
-void parseProblem(config::Context& context, const std::string& urlOrName,
-                  const std::string& typeText, const std::optional<std::string>& lang,
-                  const std::optional<std::string>& fromFile, const ImportTables& tables) {
+// The page read or downloaded, and parsed: done before the workspace lock,
+// which a download would hold for as long as it takes.
+std::optional<types::ParsedProblem> readProblem(const std::string& urlOrName,
+                                                const std::optional<std::string>& fromFile,
+                                                const ImportTables& tables) {
+  Result<types::ParsedProblem> parsed = unexpected(std::string());
   if (fromFile) {
     std::optional<types::HtmlParser> parser =
         import::findHtmlParserForUrl(urlOrName, tables.htmlParsers);
@@ -67,14 +45,55 @@ void parseProblem(config::Context& context, const std::string& urlOrName,
                            std::to_string(limit >> 20) + " MiB");
     }
     const std::string page = config::readTextFileOrThrow(fs::path(*fromFile));
-    saveOrThrow(context, parser->parseFromHtml(page), tables.features);
+    parsed = parser->parseFromHtml(page);
   } else if (auto parser = import::findProblemParser(urlOrName, tables.problemParsers)) {
-    saveOrThrow(context, parser->parseProblemFromUrl(urlOrName), tables.features);
+    parsed = parser->parseProblemFromUrl(urlOrName);
   } else {
-    createEmptyProblem(context, urlOrName, typeText, tables.features);
+    return std::nullopt;
   }
+  if (!parsed) throwParseError(parsed.error());
+  // Refused before the lock is asked for: a refused page changes nothing.
+  if (std::optional<std::string> refusal =
+          import::parsedProblemRefusal(parsed->problem, parsed->tests)) {
+    config::throwMessage(*refusal);
+  }
+  return std::move(*parsed);
+}
 
-  if (lang) import::switchLanguage(context, *lang, tables.features);
+types::Problem emptyProblem(const std::string& id, const std::string& typeText) {
+  Result<types::ProblemType> type = types::readProblemType(typeText);
+  if (!type) {
+    const std::string& reason = type.error();
+    config::throwMessage("Incorrect problem type: " + typeText +
+                         (reason.empty() ? "" : " (" + reason + ")"));
+  }
+  if (std::optional<std::string> refusal = config::newProblemIdFromCommandLineRefusal(id)) {
+    config::throwMessage(*refusal);
+  }
+  return types::Problem{id, id, std::move(*type)};
+}
+
+}  // namespace
+
+void parseProblem(config::Context& context, const std::string& urlOrName,
+                  const std::string& typeText, const std::optional<std::string>& lang,
+                  const std::optional<std::string>& fromFile, const ImportTables& tables) {
+  const std::optional<types::ParsedProblem> parsed = readProblem(urlOrName, fromFile, tables);
+  const std::optional<types::Problem> empty =
+      parsed ? std::nullopt : std::optional(emptyProblem(urlOrName, typeText));
+
+  // One lock over the problem and its language: the activation is written
+  // with the language, or not at all when the language step fails, and the
+  // lines said meanwhile follow the writes.
+  config::withWorkspaceLock(context, [&] {
+    if (parsed) {
+      import::saveParsedProblem(context, parsed->problem, parsed->tests, tables.features);
+    } else {
+      import::createNewProblem(context, *empty, {}, tables.features);
+      util::putTextLn("Problem successfully created in folder " + empty->problemId);
+    }
+    if (lang) import::switchLanguage(context, *lang, tables.features);
+  });
 }
 
 }  // namespace velmo::commands

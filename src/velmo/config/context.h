@@ -104,10 +104,17 @@ class Context {
   const LockPatience& lockPatience() const { return lockPatience_; }
   void setLockPatience(LockPatience patience) { lockPatience_ = std::move(patience); }
 
+  /// How many workspace-lock scopes of this run are open now, whether or not
+  /// they lock (core.use_lock): only the outermost one writes back.
+  int openLockScopes() const { return openLockScopes_; }
+  void enterLockScope() { ++openLockScopes_; }
+  void leaveLockScope() { --openLockScopes_; }
+
  private:
   std::filesystem::path root_;
   ConfigFiles files_;
   LockPatience lockPatience_;
+  int openLockScopes_ = 0;
 };
 
 /// The text stored for a value so that it reads back unchanged: "%" (which

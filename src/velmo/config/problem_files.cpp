@@ -25,7 +25,10 @@ fs::path problemDirectory(const Context& context, std::string_view problemId) {
 /// The folder of an existing problem. An identifier that could leave the
 /// workspace is refused like a problem that is not there.
 fs::path existingProblemDirectory(const Context& context, std::string_view problemId) {
-  if (!isProblemIdFromStateFile(problemId)) noSuchProblem();
+  if (!namesFolderInRoot(problemId)) noSuchProblem();
+  if (std::optional<std::string> refusal = activeProblemRefusal(context.root(), problemId)) {
+    throwMessage(*refusal);
+  }
   fs::path directory = problemDirectory(context, problemId);
   if (!util::isDirectory(directory / ".velmoproblem")) noSuchProblem();
   return directory;
@@ -61,7 +64,10 @@ types::ProblemType getProblemType(Context& context, std::string_view problemId) 
 void withProblem(Context& context, const ProblemStep& step) {
   const std::string problemId = getActiveProblem(context);
   // A hand-edited state file must not point the step outside the workspace.
-  if (!isProblemIdFromStateFile(problemId)) throwMessage("Problem " + problemId + " doesn't exist");
+  if (!namesFolderInRoot(problemId)) throwMessage("Problem " + problemId + " doesn't exist");
+  if (std::optional<std::string> refusal = activeProblemRefusal(context.root(), problemId)) {
+    throwMessage(*refusal);
+  }
   const fs::path problemDir = context.root() / problemId;
   if (!util::isDirectory(problemDir)) throwMessage("Problem " + problemId + " doesn't exist");
   step(context, problemId, problemDir);
@@ -70,7 +76,9 @@ void withProblem(Context& context, const ProblemStep& step) {
 void createProblemFiles(Context& context, const types::Problem& problem, const fs::path& folder) {
   // The import has checked the identifier; this guards the one place that
   // creates folders from it.
-  if (!isProblemIdFromStateFile(problem.problemId)) noSuchProblem();
+  if (newProblemIdFault(problem.problemId) || isReservedProblemId(problem.problemId)) {
+    noSuchProblem();
+  }
   util::createDirectories(folder / ".velmoproblem" / "test");
 
   const ConfigFiles before = context.snapshot();

@@ -23,7 +23,9 @@ ConfigFileHandle problemStateHandle(const Context& context, std::string_view pro
 
 /// Loads problem.ini once per command when <root>/<id>/.velmoproblem is a
 /// directory (tested on every call, links followed); otherwise, and for an
-/// identifier that is not plain, "No such problem". A missing file is an IoError.
+/// identifier that is not one folder name ("", ".", "..", a "/"), "No such
+/// problem". A folder that is no problem of the user's stops the command with
+/// the reason (activeProblemRefusal). A missing file is an IoError.
 ConfigFileHandle readProblemConfig(Context& context, std::string_view problemId);
 
 /// The same for the problem state file.
@@ -37,8 +39,9 @@ using ProblemStep = std::function<void(Context& context, const std::string& prob
                                        const std::filesystem::path& problemDir)>;
 
 /// Runs the step on the active problem. Stops with the no-active-problem
-/// message, or with "Problem <id> doesn't exist" when <root>/<id> is not a
-/// directory (links followed), before the step runs.
+/// message, or with "Problem <id> doesn't exist" when <id> is not one folder
+/// name or <root>/<id> is not a directory (links followed), or with the reason
+/// that activeProblemRefusal gives, before the step runs.
 void withProblem(Context& context, const ProblemStep& step);
 
 /// Writes the files of a new problem into `folder`, the folder that becomes

@@ -1,7 +1,10 @@
 // The rules a problem identifier must meet, one per place it comes from. The
 // identifier names the problem's folder <root>/<id> and is stored in
-// configuration files, so every rule keeps it inside the workspace; those for
-// text from outside (pages, browser requests) also keep it readable back.
+// configuration files, so every rule keeps it inside the workspace. A new
+// problem's name (command line, page, browser request) is held to the strict
+// rule, which also keeps it readable back and clear of the tool's own files;
+// a folder that exists already is reachable whenever the state file can name
+// it and it is not one of the root's own entries.
 #pragma once
 
 #include <cstddef>
@@ -17,22 +20,29 @@ namespace velmo::config {
 /// fit in one file name (NAME_MAX).
 std::size_t maxProblemIdBytes();
 
-/// An identifier read from the workspace state file (the active problem), and
-/// the least that every source is held to: names one folder directly below
-/// the root and reads back from the state file as itself. Not empty, at most
-/// maxProblemIdBytes(), not beginning with "." or "-", no "/" or NUL (so never
-/// an absolute path), valid UTF-8, no control character (C0, DEL, C1), no
-/// bidirectional control (U+202A..U+202E, U+2066..U+2069), line or paragraph
-/// separator (U+2028, U+2029) or invisible character (U+00AD, U+061C,
-/// U+200B..U+200F, U+FEFF), no white space at either end, and none of the
-/// root's own entries (submission.cpp, submission.cs, velmo.ini,
-/// velmo.workspace, cpplib, include, templates, velmo_archive, .velmo,
-/// .velmo.init), letter case aside.
-bool isProblemIdFromStateFile(std::string_view problemId);
+/// Whether the workspace state file gives the text back as itself: stored as
+/// core.problem, written out and read again, it is the same text. Text that is
+/// not valid UTF-8, that has white space at either end or that holds a line
+/// break does not come back so.
+bool readsBackFromStateFile(std::string_view problemId);
 
-/// Whether the problem's files would be files the tool writes itself: "main"
-/// and "submission" (whose <id>.cpp and <id>.cs are the tool's), and, letter
-/// case aside, the root's own entries.
+/// Why the strict rule for a new problem's name refuses it, as a phrase
+/// ("it is empty", "it begins with \"-\"", ...), or nothing when it passes:
+/// not empty, at most maxProblemIdBytes(), not beginning with "." or "-", no
+/// "/" or NUL (so never an absolute path), valid UTF-8, no control character
+/// (C0, DEL, C1), no line or paragraph separator (U+2028, U+2029), nothing ICU
+/// counts as default-ignorable or as a format character (types::
+/// isIgnorableOrFormat: invisible characters, bidirectional controls), no
+/// white space at either end, and reading back from the state file. Reserved
+/// names (isReservedProblemId) are not this rule's.
+std::optional<std::string> newProblemIdFault(std::string_view problemId);
+
+/// Whether the problem's files would be files the tool writes itself, letter
+/// case aside (on a file system that ignores case, Main.cpp is main.cpp):
+/// "main" and "submission" (whose <id>.cpp and <id>.cs are the tool's), and
+/// the root's own entries (submission.cpp, submission.cs, velmo.ini,
+/// velmo.workspace, cpplib, include, templates, velmo_archive, .velmo,
+/// .velmo.init).
 bool isReservedProblemId(std::string_view problemId);
 
 /// "Problem ID <id> is reserved: velmo writes its own <id>.cpp" (or its own
@@ -41,34 +51,66 @@ bool isReservedProblemId(std::string_view problemId);
 /// keeps its own <entry> in the workspace root".
 std::string reservedProblemIdMessage(std::string_view problemId);
 
-/// An identifier that a judge's page gave: the state-file rule, not reserved,
-/// and no "\" or "%".
+/// An identifier that a judge's page gave: the strict rule, not reserved, and
+/// no "\" or "%".
 bool isProblemIdFromPage(std::string_view problemId);
 
-/// The name of a new empty problem typed after `problem`: not empty, at most
-/// maxProblemIdBytes(), not reserved, not beginning with "-", and every
-/// character an ASCII letter or digit, "_" or "-".
+/// The name of a new empty problem typed after `problem`: the strict rule,
+/// not reserved, and every character an ASCII letter or digit, "_" or "-".
 bool isNewProblemIdFromCommandLine(std::string_view text);
+
+/// The message that refuses a name typed after `problem`, or nothing when
+/// isNewProblemIdFromCommandLine takes it. A character outside the ASCII
+/// letters, digits, "_" and "-" gives "<text> is not recognized as a supported
+/// URL. To create an empty problem, input a valid problem ID (a string of
+/// alphanumeric characters)"; a reserved name reservedProblemIdMessage; any
+/// other refusal names its reason ("Problem ID <text> can't be used: it is
+/// longer than 229 bytes").
+std::optional<std::string> newProblemIdFromCommandLineRefusal(std::string_view text);
+
+/// Whether the identifier names one folder directly below the root: not
+/// empty, not "." or "..", no "/" or NUL. What fails names no problem.
+bool namesFolderInRoot(std::string_view problemId);
 
 /// An existing problem typed after `checkout` or `archive`: the argument
 /// without the "/" and "\" at its end and then at its start; inner separators
 /// stay.
 std::string trimProblemIdFromCommandLine(std::string_view argument);
 
-/// The problem folder <root>/<id> of an identifier typed on the command line,
-/// when it holds a problem.ini that is not a directory (links followed) and
-/// lies strictly inside the root. An identifier that is empty or has a "." or
-/// ".." component ("/" and "\" both separate components), begins with "." or
-/// "-", holds a character the state-file rule refuses, is not valid UTF-8 or
-/// lies in one of the root's own entries names no problem, and neither does
-/// one that a symbolic link leads out of the workspace.
+/// The problem folder <root>/<id> of an identifier typed on the command line
+/// or read from the state file, when it holds a problem.ini that is not a
+/// directory (links followed) and lies strictly inside the root. An
+/// identifier that is empty, has a "." or ".." component ("/" and "\" both
+/// separate components) or holds a NUL names no problem, and neither does one
+/// that a symbolic link leads out of the workspace.
 std::optional<std::filesystem::path> findProblemFromCommandLine(const std::filesystem::path& root,
                                                                 std::string_view problemId);
 
+/// Why an existing folder <root>/<id> (<id> possibly a path below the root)
+/// is no problem the tool may act on, as the whole message, or nothing: its
+/// first component is one of the root's own entries (that very name, or
+/// another spelling of it that the file system takes for the same entry:
+/// "<id> is not a problem: velmo keeps its own <entry> in the workspace root",
+/// or "... keeps archived problems in velmo_archive"), or the state file would
+/// not give the name back ("Problem <id> can't be named in .velmo/config: ...").
+/// An empty identifier and one with "." or ".." components are left to
+/// findProblemFromCommandLine, which finds no problem there. Names in the
+/// messages are shown as util::escapeControlCharacters shows them.
+std::optional<std::string> existingProblemRefusal(const std::filesystem::path& root,
+                                                  std::string_view problemId);
+
+/// existingProblemRefusal for a problem that becomes or is the active one,
+/// which must also be one folder directly below the root: "Problem <id> can't
+/// be the active problem: its folder is not directly in the workspace root"
+/// for an identifier holding a "/" that names a problem further down
+/// (findProblemFromCommandLine); any other such path is left to that
+/// function, which finds no problem there.
+std::optional<std::string> activeProblemRefusal(const std::filesystem::path& root,
+                                                std::string_view problemId);
+
 /// The problem that `checkout <argument>` makes active: the trimmed argument
-/// (trimProblemIdFromCommandLine) when it meets the state-file rule, so that
-/// the state file gives back what was checked out, and names a problem
-/// (findProblemFromCommandLine).
+/// (trimProblemIdFromCommandLine) when activeProblemRefusal has nothing
+/// against it and it names a problem (findProblemFromCommandLine).
 std::optional<std::string> findProblemToCheckOut(const std::filesystem::path& root,
                                                  std::string_view argument);
 
@@ -83,11 +125,11 @@ bool isProblemFolderEntry(std::string_view name, std::string_view problemId);
 
 /// An input or output file name that a judge's page gave for problem <id>: a
 /// plain name in the problem's folder: not empty, not ".", no "/", "\", ","
-/// or "..", no character the state-file rule refuses (controls, invisible
-/// characters and the rest), no white space at either end, not "stdin" or "stdout" (which
-/// problem.ini reads back as the standard streams), and none of the
-/// problem's own entries (isProblemFolderEntry), which the solution's run
-/// would overwrite.
+/// or "..", no character the strict rule refuses (controls, invisible and
+/// format characters and the rest), no white space at either end, not "stdin"
+/// or "stdout" (which problem.ini reads back as the standard streams), and
+/// none of the problem's own entries (isProblemFolderEntry), which the
+/// solution's run would overwrite.
 bool isFileNameFromPage(std::string_view fileName, std::string_view problemId);
 
 /// Whether a problem identifier that a browser extension sent can name the

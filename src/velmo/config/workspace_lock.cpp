@@ -52,30 +52,42 @@ WorkspaceLockScope::WorkspaceLockScope(Context& context) : context_(context) {
   bool useLock = getUseLock(context);
   ConfigFileHandle temporary = context.openTemporaryConfig();
   bool haveLock = getPropWithDefault<bool>(context, temporary, kFlagSection, kFlagKey, false);
-  nested_ = haveLock;
-  if (!useLock || haveLock) return;
-
-  std::filesystem::path path = workspaceLockPath(context);
-  lock_ = lockPatiently(path, context.lockPatience());
-  if (!lock_) {
-    throwMessage("Couldn't lock file " + util::pathToText(path) +
-                 ". Make sure that another instance of velmo is not running.");
+  if (useLock && !haveLock) {
+    std::filesystem::path path = workspaceLockPath(context);
+    lock_ = lockPatiently(path, context.lockPatience());
+    if (!lock_) {
+      throwMessage("Couldn't lock file " + util::pathToText(path) +
+                   ". Make sure that another instance of velmo is not running.");
+    }
+    context.setProp<bool>(temporary, kFlagSection, kFlagKey, true);
+    // Writes under the lock meet these folders; what a killed writer left
+    // there would otherwise stay for good. Writers outside the lock keep
+    // their temporary files locked, so theirs stay while they run.
+    const std::filesystem::path& root = context.root();
+    for (const std::filesystem::path& folder : {root, root / ".velmo", root / "templates"}) {
+      util::removeStaleTemporaryFiles(folder);
+    }
   }
-  context.setProp<bool>(temporary, kFlagSection, kFlagKey, true);
-  // Writes under the lock meet these folders; what a killed writer left there
-  // would otherwise stay for good. Writers outside the lock keep their
-  // temporary files locked, so theirs stay while they run.
-  const std::filesystem::path& root = context.root();
-  for (const std::filesystem::path& folder : {root, root / ".velmo", root / "templates"}) {
-    util::removeStaleTemporaryFiles(folder);
-  }
+  // Counted whether or not locking is on: with core.use_lock off an inner
+  // scope must not write what the command may still fail to finish.
+  outermost_ = context.openLockScopes() == 0;
+  if (outermost_) held_.emplace();
+  context.enterLockScope();
 }
 
 void WorkspaceLockScope::writeBack() {
-  if (!nested_) context_.flushConfigFiles();
+  if (!outermost_) return;
+  try {
+    context_.flushConfigFiles();
+  } catch (...) {
+    held_->discard();
+    throw;
+  }
+  held_->release();
 }
 
 WorkspaceLockScope::~WorkspaceLockScope() {
+  context_.leaveLockScope();
   if (!lock_) return;
   lock_->release();
   // Cleared on every way out, not only on success: a caller that catches the

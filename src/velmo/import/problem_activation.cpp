@@ -89,21 +89,27 @@ void createNewProblem(config::Context& context, const types::Problem& problem,
   });
 }
 
-void saveParsedProblem(config::Context& context, const types::Problem& problem,
-                       const std::vector<types::TestCase>& tests, FeatureTable features) {
+std::optional<std::string> parsedProblemRefusal(const types::Problem& problem,
+                                                const std::vector<types::TestCase>& tests) {
   const std::string& problemId = problem.problemId;
-  if (config::isReservedProblemId(problemId)) {
-    config::throwMessage(config::reservedProblemIdMessage(problemId));
-  }
+  if (config::isReservedProblemId(problemId)) return config::reservedProblemIdMessage(problemId);
   if (!config::isProblemIdFromPage(problemId)) {
-    config::throwMessage("Problem ID can't name a problem folder: " + util::quoteText(problemId));
+    return "Problem ID can't name a problem folder: " + util::quoteText(problemId);
   }
   if (tests.size() > kMaxProblemTests) {
-    config::throwMessage("Problem " + problemId + " has " + std::to_string(tests.size()) +
-                         " tests; at most " + std::to_string(kMaxProblemTests) + " are allowed");
+    return "Problem " + problemId + " has " + std::to_string(tests.size()) + " tests; at most " +
+           std::to_string(kMaxProblemTests) + " are allowed";
+  }
+  return std::nullopt;
+}
+
+void saveParsedProblem(config::Context& context, const types::Problem& problem,
+                       const std::vector<types::TestCase>& tests, FeatureTable features) {
+  if (std::optional<std::string> refusal = parsedProblemRefusal(problem, tests)) {
+    config::throwMessage(*refusal);
   }
   createNewProblem(context, problem, tests, features);
-  util::putTextLn("Problem successfully parsed into folder " + problemId);
+  util::putTextLn("Problem successfully parsed into folder " + problem.problemId);
 }
 
 }  // namespace velmo::import

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "velmo/import/feature_registry.h"
@@ -34,11 +36,17 @@ void createNewProblem(config::Context& context, const types::Problem& problem,
 /// files and two copies of them, written under the workspace lock.
 inline constexpr std::size_t kMaxProblemTests = 1000;
 
-/// Refuses a reserved identifier and one that fails config::isProblemIdFromPage,
-/// then more than kMaxProblemTests tests ("Problem <id> has <n> tests; at most
-/// 1000 are allowed"), before anything is written; makes the problem through
-/// createNewProblem and prints "Problem successfully parsed into folder <id>"
-/// once it is complete.
+/// Why a parsed problem cannot be saved, or nothing: a reserved identifier
+/// (config::reservedProblemIdMessage), one that fails
+/// config::isProblemIdFromPage ("Problem ID can't name a problem folder:
+/// <quoted id>"), more than kMaxProblemTests tests ("Problem <id> has <n>
+/// tests; at most 1000 are allowed"). Looks at nothing on disk.
+std::optional<std::string> parsedProblemRefusal(const types::Problem& problem,
+                                                const std::vector<types::TestCase>& tests);
+
+/// Stops with the parsedProblemRefusal, if any, before anything is written;
+/// makes the problem through createNewProblem and prints "Problem
+/// successfully parsed into folder <id>" once it is complete.
 void saveParsedProblem(config::Context& context, const types::Problem& problem,
                        const std::vector<types::TestCase>& tests,
                        FeatureTable features = featureRegistry());

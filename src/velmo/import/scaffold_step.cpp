@@ -22,7 +22,11 @@ void switchLanguage(config::Context& context, std::string_view name, FeatureTabl
     const std::string problemId = config::getActiveProblem(context);
     // A hand-edited state file must not make the scaffold write outside the
     // workspace; such a problem cannot have a state file either.
-    if (!config::isProblemIdFromStateFile(problemId)) config::noSuchProblem();
+    if (!config::namesFolderInRoot(problemId)) config::noSuchProblem();
+    if (std::optional<std::string> refusal =
+            config::activeProblemRefusal(context.root(), problemId)) {
+      config::throwMessage(*refusal);
+    }
     // The scaffold and the state file are written here: what a killed write
     // left beside them goes.
     const std::filesystem::path folder = context.root() / problemId;

@@ -50,6 +50,12 @@ bool isWhiteSpace(char32_t c) {
          (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+bool isIgnorableOrFormat(char32_t c) {
+  const auto codePoint = static_cast<UChar32>(c);
+  return u_hasBinaryProperty(codePoint, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+         u_charType(codePoint) == U_FORMAT_CHAR;
+}
+
 DecodedChar decodeUtf8At(std::string_view text, std::size_t pos) {
   std::size_t failAt = 0;
   const std::size_t length = wellFormedLength(text, pos, failAt);

@@ -12,6 +12,12 @@ namespace velmo::types {
 /// U+0009..U+000D, U+0020, U+00A0, U+1680, U+2000..U+200A, U+202F, U+205F, U+3000.
 bool isWhiteSpace(char32_t c);
 
+/// Whether ICU classifies the code point as default-ignorable
+/// (UCHAR_DEFAULT_IGNORABLE_CODE_POINT) or as a format character (U_FORMAT_CHAR,
+/// Cf): what shows as nothing, or changes how the text around it shows
+/// (joiners, variation selectors, fillers, bidirectional controls, tags).
+bool isIgnorableOrFormat(char32_t c);
+
 /// Removes white space (isWhiteSpace) at both ends of a UTF-8 text.
 std::string trimWhiteSpace(std::string_view text);
 

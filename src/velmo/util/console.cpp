@@ -39,6 +39,13 @@ void HeldOutput::release() {
   putTextLn(lines);
 }
 
+void HeldOutput::discard() {
+  if (!holding_) return;
+  holding_ = false;
+  holder = outer_;
+  lines_.clear();
+}
+
 void flushStandardOutput() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) throwIoError("<stdout>", "write", errno);
 }

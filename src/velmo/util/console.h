@@ -26,6 +26,8 @@ class HeldOutput {
 
   /// Stops holding and writes the held lines as putTextLn would.
   void release();
+  /// Stops holding and drops the held lines unwritten.
+  void discard();
 
  private:
   friend void putTextLn(std::string_view text);

@@ -87,10 +87,13 @@ std::string escapeControlCharacters(std::string_view text) {
       out += "\\x";
       out += kHex[byte >> 4];
       out += kHex[byte & 15];
-    } else if (c.codePoint >= 0x80 && c.codePoint <= 0x9f) {
-      out += "\\u00";
-      out += kHex[c.codePoint >> 4];
-      out += kHex[c.codePoint & 15];
+    } else if ((c.codePoint >= 0x80 && c.codePoint <= 0x9f) || c.codePoint == 0x2028 ||
+               c.codePoint == 0x2029 || types::isIgnorableOrFormat(c.codePoint)) {
+      // \uhhhh, or \Uhhhhhhhh beyond the first plane.
+      const int digits = c.codePoint > 0xFFFF ? 8 : 4;
+      out += digits == 8 ? "\\U" : "\\u";
+      for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out += kHex[(c.codePoint >> shift) & 15];
     } else {
       out.append(text.substr(pos, c.length));
     }

@@ -20,9 +20,12 @@ std::string quoteCodePoints(std::u32string_view text);
 std::string quoteChar(char32_t c);
 
 /// Text from outside (a page, a request) made safe to print on a terminal:
-/// every control character (U+0000..U+001F, U+007F, U+0080..U+009F) and every
-/// byte that is not valid UTF-8 is shown as "\xhh" (a C1 control as "\u00hh");
-/// everything else, non-ASCII letters included, is kept as it is.
+/// every C0 control and DEL, and every byte that is not valid UTF-8, is shown
+/// as "\xhh"; a C1 control, the line and paragraph separators and every code
+/// point that ICU counts as default-ignorable or as a format character
+/// (types::isIgnorableOrFormat: zero-width and bidirectional controls among
+/// them) as "\uhhhh" ("\Uhhhhhhhh" beyond U+FFFF); everything else,
+/// non-ASCII letters included, is kept as it is.
 std::string escapeControlCharacters(std::string_view text);
 
 }  // namespace velmo::util

@@ -38,15 +38,17 @@ TEST_F(ArchiveTest, ListsProblemFoldersByCodePoint) {
   for (const char* id : {"c", "a", "B", "A1", "A", "A.old", "Ä"}) {
     makeProblem(id, "file,stdin,stdout");
   }
-  // Names that checkout would refuse or change: none may be the next problem.
-  for (const char* id : {"caf\xe9", ".hidden", " lead", "trail ", "A\\", "\\B", "a\nb", "-rf",
-                         "cpplib", "E\u009b2J"}) {
+  // Names that checkout takes as they are may be the next problem; those it
+  // would refuse or change may not.
+  for (const char* id : {".hidden", "a\nb", "-rf", "E\u009b2J", "caf\xe9", " lead", "trail ", "A\\",
+                         "\\B", "cpplib"}) {
     makeProblem(id, "file,stdin,stdout");
   }
   fs::create_directories(dir("noini"));
   fs::create_directories(dir("dironly") / "problem.ini");
   write(root_ / "file", "");
-  EXPECT_THAT(listProblemIds(root_), ElementsAre("A", "A.old", "A1", "B", "a", "c", "Ä"));
+  EXPECT_THAT(listProblemIds(root_), ElementsAre("-rf", ".hidden", "A", "A.old", "A1", "B",
+                                                 "E\u009b2J", "a", "a\nb", "c", "Ä"));
 }
 
 TEST_F(ArchiveTest, ArchivingTheActiveProblemChecksOutTheNextOne) {
@@ -59,6 +61,20 @@ TEST_F(ArchiveTest, ArchivingTheActiveProblemChecksOutTheNextOne) {
   EXPECT_EQ(activeOnDisk(), "[core]\nproblem: A\n\n");
   EXPECT_THAT(features_.calls, ElementsAre("alpha.checkedOut(A)", "beta.checkedOut(A)",
                                            "alpha.removed(B)", "beta.removed(B)"));
+}
+
+// The checkout of the next problem is part of the archive: a hook that fails
+// after it leaves the state file as it was, though the move and the line
+// about the checkout stay.
+TEST_F(ArchiveTest, AHookThatFailsAfterTheCheckoutWritesNoSwitch) {
+  for (const char* id : {"A", "B"}) makeProblem(id, "file,stdin,stdout");
+  setActive("B");
+  const std::string before = activeOnDisk();
+  features_.failingCall = "beta.removed(B)";
+  EXPECT_EQ(archive("B"), "beta.removed(B) failed");
+  EXPECT_EQ(printed_, "Checked out problem A\n");
+  EXPECT_TRUE(fs::exists(archived("B") / "problem.ini"));
+  EXPECT_EQ(activeOnDisk(), before);
 }
 
 TEST_F(ArchiveTest, OtherProblemsAndTheLastProblemLeaveTheActiveOneAlone) {
@@ -113,7 +129,10 @@ TEST_F(ArchiveTest, RefusesWhatIsNoProblemOfTheWorkspace) {
   fs::create_directories(dir("C") / ".velmoproblem");
   const std::pair<std::string, std::string> cases[] = {
       {"C", "Problem C doesn't exist"},
-      {"caf\xe9", "Problem caf\u00e9 doesn't exist"},
+      {"caf\xe9", "Problem caf\\xe9 can't be named in .velmo/config: its name is not valid UTF-8"},
+      {"include", "include is not a problem: velmo keeps its own include in the workspace root"},
+      {"velmo_archive/2024-01-01/p",
+       "velmo_archive is not a problem: velmo keeps archived problems in velmo_archive"},
       {"//", "Problem  doesn't exist"},
       {"A/..", "Problem A/.. doesn't exist"},
       {".\\A", "Problem .\\A doesn't exist"},

@@ -65,14 +65,16 @@ TEST_F(CheckoutTest, EmptyArgumentDoesNothing) {
   EXPECT_FALSE(fs::exists(root_ / ".velmo" / "lock"));
 }
 
-TEST_F(CheckoutTest, MissingOrOutsideProblemsDoNotExist) {
+TEST_F(CheckoutTest, MissingOrOutsideProblemsDoNotExistAndOthersAreRefusedWithTheirReason) {
   fs::create_directories(dir("C") / ".velmoproblem");
   // Folders made by hand that the state file could not name.
   makeProblem("grp/a5", "file,stdin,stdout");
   makeProblem("caf\xe9", "file,stdin,stdout");
   const std::pair<std::string, std::string> cases[] = {
-      {"grp/a5", "Problem grp/a5 doesn't exist"},
-      {"caf\xe9", "Problem caf\u00e9 doesn't exist"},
+      {"grp/a5",
+       "Problem grp/a5 can't be the active problem: its folder is not directly in the workspace "
+       "root"},
+      {"caf\xe9", "Problem caf\\xe9 can't be named in .velmo/config: its name is not valid UTF-8"},
       {"C", "Problem C doesn't exist"},
       {"nosuch", "Problem nosuch doesn't exist"},
       {"/", "Problem  doesn't exist"},

@@ -95,9 +95,7 @@ TEST_F(ParseProblemTest, ExistingFolderIsReportedAndStaysUntouched) {
 
 TEST_F(ParseProblemTest, EmptyAndReservedNamesAreRefusedBeforeAnyFolderIsMade) {
   const std::pair<std::string, std::string> cases[] = {
-      {"",
-       " is not recognized as a supported URL. To create an empty problem, input a valid "
-       "problem ID (a string of alphanumeric characters)"},
+      {"", "A problem ID can't be empty: it would name the workspace root"},
       {"main", "Problem ID main is reserved: velmo writes its own main.cpp"},
       {"submission", "Problem ID submission is reserved: velmo writes its own submission.cpp"},
       {"velmo_archive",
@@ -131,10 +129,11 @@ TEST_F(ParseProblemTest, LanguageStepRunsAfterTheProblemExists) {
   EXPECT_EQ(parse("p", "file,stdin,stdout", "simplecpp"), "");
   EXPECT_EQ(read(dir("p") / ".velmoproblem" / "config"), "[problem]\nlanguage: simplec++\n\n");
 
-  // q was made and activated, as its line said, before the language failed.
+  // q was made, as its line said, before the language failed; the command
+  // failed, so the active problem stays the one before it.
   EXPECT_EQ(parse("q", "file,stdin,stdout", "nosuch"), "Unknown or unsupported language: nosuch");
   EXPECT_TRUE(fs::exists(dir("q") / "q.cpp"));
-  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: q\n\n");
+  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: p\n\n");
 }
 
 TEST_F(ParseProblemTest, JudgeUrlIsDownloadedAndSavedWhateverTheType) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "support/invisible_characters.h"
 #include "support/workspace_fixture.h"
 #include "velmo/config/context.h"
 #include "velmo/config/workspace_state.h"
@@ -22,15 +24,22 @@ struct IdCase {
 
 TEST(ProblemIdFromStateFileTest, NamesOneFolderDirectlyBelowTheRoot) {
   const IdCase cases[] = {
-      {"A", true},        {"a b", true},
-      {"a.b", true},      {"a\\b", true},
-      {"", false},        {".", false},
-      {"..", false},      {"a/b", false},
-      {"/a", false},      {std::string("a\0b", 3), false},
-      {"caf\xe9", false}, {"\xc3", false},
-      {"café", true},
+      {"A", true},   {"a b", true},  {"a.b", true}, {"a\\b", true},
+      {"-x", true},  {".hid", true}, {"", false},   {".", false},
+      {"..", false}, {"a/b", false}, {"/a", false}, {std::string("a\0b", 3), false},
   };
-  for (const IdCase& c : cases) EXPECT_EQ(isProblemIdFromStateFile(c.id), c.accepted) << c.id;
+  for (const IdCase& c : cases) EXPECT_EQ(namesFolderInRoot(c.id), c.accepted) << c.id;
+}
+
+TEST(ProblemIdFromStateFileTest, ReadsBackOnlyWhatTheFileKeepsAsItIs) {
+  const IdCase cases[] = {
+      {"A", true},       {"a b", true},           {"café", true},     {"a\tb", true},
+      {"a%b", true},     {"%(velmoRoot)s", true}, {"#a", true},       {"a: b", true},
+      {"-x", true},      {".hid", true},          {"a\u200bb", true}, {" lead", false},
+      {"trail ", false}, {"\tlead", false},       {"a\nb", true},     {"a\n b", false},
+      {"a\rb", false},   {"caf\xe9", false},      {"\xc3", false},
+  };
+  for (const IdCase& c : cases) EXPECT_EQ(readsBackFromStateFile(c.id), c.accepted) << c.id;
 }
 
 TEST(ProblemIdFromPageTest, NamesOneFolderThatSurvivesTheConfigurationFiles) {
@@ -70,8 +79,9 @@ TEST(ProblemIdFromPageTest, NamesOneFolderThatSurvivesTheConfigurationFiles) {
       {"a\u2028b", false},
       {"a\u2029b", false},
       {"a\u2029", false},
-      {"a\u2065b", true},
-      {"a\u206Ab", true},
+      // Unassigned, but kept invisible by the standard: ICU counts it.
+      {"a\u2065b", false},
+      {"a\u206Ab", false},
       {"a\u2027b", true},
   };
   for (const IdCase& c : cases) {
@@ -80,20 +90,9 @@ TEST(ProblemIdFromPageTest, NamesOneFolderThatSurvivesTheConfigurationFiles) {
   }
 }
 
-// Every source: the command line (a new problem, checkout), a page, a request
-// and the state file. Each folder exists and holds a problem.ini, so a refusal
-// is the rule's and not a missing problem's.
-class IdentifierFromEverySourceTest : public test_support::WorkspaceFixture {
- protected:
-  bool canCheckOut(const std::string& id) {
-    std::error_code error;
-    fs::create_directories(root_ / id, error);
-    if (!error && fs::is_directory(root_ / id)) write(root_ / id / "problem.ini", "");
-    return findProblemToCheckOut(root_, id).has_value();
-  }
-};
-
-TEST_F(IdentifierFromEverySourceTest, NamesThatShowOrStoreAsOthersOrTakeTheRootsFilesAreRefused) {
+// The sources of a new problem's name: the command line, a page and a
+// request.
+TEST(NewProblemIdFromEverySourceTest, NamesThatShowOrStoreAsOthersOrTakeTheRootsFilesAreRefused) {
   const std::string refused[] = {
       std::string(250, 'x'),
       std::string(maxProblemIdBytes() + 1, 'x'),
@@ -126,15 +125,104 @@ TEST_F(IdentifierFromEverySourceTest, NamesThatShowOrStoreAsOthersOrTakeTheRoots
       "trail ",
       "a\nb",
       "a\rb",
+      "a\tb",
       "a\x1b[31m",
+      "main",
+      "Main",
+      "SUBMISSION",
   };
   for (const std::string& id : refused) {
-    EXPECT_FALSE(isProblemIdFromStateFile(id)) << id;
     EXPECT_FALSE(isProblemIdFromPage(id)) << id;
     EXPECT_FALSE(isProblemIdFromRequest(id)) << id;
     EXPECT_FALSE(isNewProblemIdFromCommandLine(id)) << id;
-    EXPECT_FALSE(canCheckOut(id)) << id;
   }
+}
+
+// The folders that checkout and the per-problem commands meet: each exists
+// and holds a problem.ini, so a refusal is the rule's and not a missing
+// problem's.
+class IdentifierFromEverySourceTest : public test_support::WorkspaceFixture {
+ protected:
+  void SetUp() override {
+    WorkspaceFixture::SetUp();
+    for (const char* entry : {"include", "cpplib", "templates"}) fs::create_directories(dir(entry));
+  }
+  bool canCheckOut(const std::string& id) {
+    std::error_code error;
+    fs::create_directories(root_ / id, error);
+    if (!error && fs::is_directory(root_ / id)) write(root_ / id / "problem.ini", "");
+    return findProblemToCheckOut(root_, id).has_value();
+  }
+};
+
+TEST_F(IdentifierFromEverySourceTest, AnExistingFolderIsReachableUnlessItIsTheRootsOwnEntry) {
+  const IdCase cases[] = {
+      // Refused for a new problem, but a folder that is there stays reachable
+      // (this file system keeps letter case apart: Include is not include).
+      {"-x", true},
+      {".hid", true},
+      {"Include", true},
+      {"Templates", true},
+      {"CppLib", true},
+      {"VELMO.INI", true},
+      {"Velmo_Archive", true},
+      {"a\tb", true},
+      {"a\u200bb", true},
+      {"E\u009b2J", true},
+      {std::string(250, 'x'), true},
+      // The root's own entries, and what the state file would not give back.
+      {"include", false},
+      {"cpplib", false},
+      {"templates", false},
+      {"velmo_archive", false},
+      {".velmo", false},
+      {" lead", false},
+      {"trail ", false},
+      {"a\nb", true},
+      {"a\n b", false},
+      {"a\rb", false},
+      {"caf\xe9", false},
+  };
+  for (const IdCase& c : cases) EXPECT_EQ(canCheckOut(c.id), c.accepted) << c.id;
+}
+
+TEST_F(IdentifierFromEverySourceTest, AnotherSpellingOfARootEntryIsRefusedWhereItIsTheSameFolder) {
+  // What a file system that ignores letter case does, made with a link.
+  fs::create_directory_symlink("include", dir("INCLUDE"));
+  write(dir("include") / "problem.ini", "");
+  EXPECT_FALSE(canCheckOut("INCLUDE"));
+  EXPECT_EQ(existingProblemRefusal(root_, "INCLUDE"),
+            "INCLUDE is not a problem: velmo keeps its own include in the workspace root");
+}
+
+TEST_F(IdentifierFromEverySourceTest, ARefusalOfAnExistingFolderSaysWhy) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"include", "include is not a problem: velmo keeps its own include in the workspace root"},
+      {"velmo_archive/2024-01-01/p",
+       "velmo_archive is not a problem: velmo keeps archived problems in velmo_archive"},
+      {".velmo", ".velmo is not a problem: velmo keeps its own .velmo in the workspace root"},
+      {" lead",
+       "Problem  lead can't be named in .velmo/config: the file would not give its name back as "
+       "it is (white space at either end, a line break)"},
+      {"a\n b",
+       "Problem a\\x0a b can't be named in .velmo/config: the file would not give its name back "
+       "as it is (white space at either end, a line break)"},
+      {"caf\xe9", "Problem caf\\xe9 can't be named in .velmo/config: its name is not valid UTF-8"},
+      {"group/inner", std::nullopt},
+      {"-x", std::nullopt},
+      {"", std::nullopt},
+      {"..", std::nullopt},
+      {"p/..", std::nullopt},
+  };
+  for (const auto& [id, message] : cases)
+    EXPECT_EQ(existingProblemRefusal(root_, id), message) << id;
+  fs::create_directories(dir("group/inner"));
+  write(dir("group/inner") / "problem.ini", "");
+  EXPECT_EQ(activeProblemRefusal(root_, "tmp/outside"), std::nullopt);
+  EXPECT_EQ(activeProblemRefusal(root_, "group/inner"),
+            "Problem group/inner can't be the active problem: its folder is not directly in the "
+            "workspace root");
+  EXPECT_EQ(activeProblemRefusal(root_, "../x"), std::nullopt);
 }
 
 TEST_F(IdentifierFromEverySourceTest, OrdinaryNamesAreAccepted) {
@@ -149,7 +237,7 @@ TEST_F(IdentifierFromEverySourceTest, OrdinaryNamesAreAccepted) {
       {"a.git", false},   {"a-", true},
   };
   for (const auto& [id, fromCommandLine] : cases) {
-    EXPECT_TRUE(isProblemIdFromStateFile(id)) << id;
+    EXPECT_EQ(newProblemIdFault(id), std::nullopt) << id;
     EXPECT_TRUE(isProblemIdFromPage(id)) << id;
     EXPECT_TRUE(isProblemIdFromRequest(id)) << id;
     EXPECT_EQ(isNewProblemIdFromCommandLine(id), fromCommandLine) << id;
@@ -208,14 +296,41 @@ TEST_F(IdentifierFromEverySourceTest, AcceptedNamesReadBackFromTheStateFileAsThe
 
 TEST(NewProblemIdFromCommandLineTest, AllowsAsciiLettersDigitsUnderscoreAndHyphen) {
   const IdCase cases[] = {
-      {"abc_1-X", true},        {"", false},    {"main", false}, {"submission", false},
-      {"velmo_archive", false}, {"Main", true}, {"a.b", false},  {"a b", false},
-      {"a/b", false},           {"..", false},  {"é", false},    {"٣", false},
+      {"abc_1-X", true},        {"", false},     {"main", false}, {"submission", false},
+      {"velmo_archive", false}, {"Main", false}, {"a.b", false},  {"a b", false},
+      {"a/b", false},           {"..", false},   {"é", false},    {"٣", false},
       {"a\\b", false},
   };
   for (const IdCase& c : cases) {
     EXPECT_EQ(isNewProblemIdFromCommandLine(c.id), c.accepted) << c.id;
   }
+}
+
+// Where the characters are ones the command line always took, the refusal
+// says which rule refused the name; otherwise it keeps its long-standing text.
+TEST(NewProblemIdFromCommandLineTest, TheRefusalNamesItsReason) {
+  const std::string tooLong(maxProblemIdBytes() + 1, 'x');
+  const std::string notRecognized =
+      " is not recognized as a supported URL. To create an empty problem, input a valid problem "
+      "ID (a string of alphanumeric characters)";
+  const std::pair<std::string, std::string> cases[] = {
+      {tooLong, "Problem ID " + tooLong + " can't be used: it is longer than " +
+                    std::to_string(maxProblemIdBytes()) +
+                    " bytes, too long for the file names made from it"},
+      {"-x", "Problem ID -x can't be used: it begins with \"-\", which commands read as an option"},
+      {"", "A problem ID can't be empty: it would name the workspace root"},
+      {"Include",
+       "Problem ID Include is reserved: velmo keeps its own include in the workspace root"},
+      {"Main", "Problem ID Main is reserved: velmo writes its own main.cpp"},
+      {".x", ".x" + notRecognized},
+      {"a b", "a b" + notRecognized},
+      {"é", "é" + notRecognized},
+  };
+  for (const auto& [text, message] : cases) {
+    EXPECT_EQ(newProblemIdFromCommandLineRefusal(text), message) << text;
+  }
+  EXPECT_EQ(newProblemIdFromCommandLineRefusal(std::string(maxProblemIdBytes(), 'x')),
+            std::nullopt);
 }
 
 TEST(TrimProblemIdFromCommandLineTest, RemovesOuterSlashesAndBackslashesOnly) {
@@ -273,13 +388,13 @@ TEST_F(FindProblemFromCommandLineTest, AcceptsOnlyProblemsInsideTheWorkspace) {
       {"p/..", false},
       {"./p", false},
       {"", false},
-      {"caf\xe9", false},
-      // Hidden, read as an option, the tool's own, or not to be shown.
-      {".hidden", false},
-      {"-x", false},
-      {"Cpplib", false},
-      {"cpplib/x", false},
-      {"a\u009bb", false},
+      // Whether the name may be used is existingProblemRefusal's question.
+      {"caf\xe9", true},
+      {".hidden", true},
+      {"-x", true},
+      {"Cpplib", true},
+      {"cpplib/x", true},
+      {"a\u009bb", true},
       // A name too long for a new problem's files is still a folder to archive.
       {std::string(250, 'x'), true},
   };
@@ -304,13 +419,16 @@ TEST(ReservedProblemIdTest, SaysWhatTheToolKeepsUnderTheName) {
     EXPECT_TRUE(isReservedProblemId(id)) << id;
     EXPECT_EQ(reservedProblemIdMessage(id), message);
   }
-  for (const char* id : {"Main", "velmo_archiv", "velmo", "archive", "submission.c", "cpplib2"}) {
+  for (const char* id : {"main2", "velmo_archiv", "velmo", "archive", "submission.c", "cpplib2"}) {
     EXPECT_FALSE(isReservedProblemId(id)) << id;
   }
 }
 
-TEST(ReservedProblemIdTest, TheRootsOwnEntriesAreReservedWhateverTheirLetterCase) {
+TEST(ReservedProblemIdTest, EveryReservedNameIsReservedWhateverItsLetterCase) {
   const std::pair<std::string, std::string> cases[] = {
+      // On a file system that ignores case, Main.cpp is the stream's main.cpp.
+      {"Main", "Problem ID Main is reserved: velmo writes its own main.cpp"},
+      {"SUBMISSION", "Problem ID SUBMISSION is reserved: velmo writes its own submission.cpp"},
       {"VELMO_ARCHIVE",
        "Problem ID VELMO_ARCHIVE is reserved: velmo keeps archived problems in velmo_archive"},
       {"submission.cpp",
@@ -426,6 +544,16 @@ TEST(FileNameFromPageTest, NoneOfTheProblemsOwnFiles) {
   EXPECT_FALSE(isFileNameFromPage("Задача.cpp", "задача"));
   EXPECT_FALSE(isFileNameFromPage("gcjA. Sum_test.cs", "gcjA. Sum"));
   EXPECT_TRUE(isFileNameFromPage("F11.cpp", "F12"));
+}
+
+TEST(ProblemIdentifierTest, NamesFromOutsideHoldNothingInvisible) {
+  for (const auto& [c, text] : test_support::invisibleCharacters()) {
+    const std::string name = "a" + text + "b";
+    EXPECT_FALSE(isProblemIdFromPage(name)) << std::hex << static_cast<unsigned>(c);
+    EXPECT_FALSE(isProblemIdFromRequest(name)) << std::hex << static_cast<unsigned>(c);
+    EXPECT_FALSE(isFileNameFromPage(name + ".txt", "p")) << std::hex << static_cast<unsigned>(c);
+    EXPECT_FALSE(isFileNameFromRequest(name + ".txt", "p")) << std::hex << static_cast<unsigned>(c);
+  }
 }
 
 TEST(ProblemIdentifierTest, RequestNamesFollowThePageRules) {

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "support/lock_probe.h"
+#include "support/stdout_capture.h"
 #include "support/temp_workspace.h"
 #include "velmo/config/context.h"
+#include "velmo/util/console.h"
 #include "velmo/util/file_lock.h"
 #include "velmo/util/io_error.h"
 
@@ -181,6 +183,76 @@ TEST_F(WorkspaceLockTest, APatientRequestWaitsForTheHolderOrAStop) {
   });
   EXPECT_EQ(messageOf([&] { withWorkspaceLock(stopped, [] {}); }), refusal);
   stopper.join();
+}
+
+// The outermost scope is where a command's changes are committed: an inner
+// scope writes nothing that a later failure of the command must take back,
+// and what is said under the scope follows the writes, with the lock on or
+// off.
+TEST_F(WorkspaceLockTest, OnlyTheOutermostScopeWritesAndItsLinesFollowTheWrites) {
+  for (const char* useLock : {"yes", "no"}) {
+    SCOPED_TRACE(useLock);
+    write("velmo.ini", std::string("[core]\nuse_lock: ") + useLock + "\n");
+    write(".velmo/state", "[core]\nproblem: a\n\n");
+    Context context(root_);
+    const ConfigFileHandle state = context.readConfigFile(root_ / ".velmo" / "state");
+    std::string onDiskAfterInner;
+    const std::string said = test_support::capturedStdout([&] {
+      withWorkspaceLock(context, [&] {
+        withWorkspaceLock(context, [&] {
+          context.setProp<std::string>(state, "core", "problem", "b");
+          util::putTextLn("switched");
+        });
+        onDiskAfterInner = read(".velmo/state");
+        util::putTextLn("done: " + read(".velmo/state"));
+      });
+    });
+    EXPECT_EQ(onDiskAfterInner, "[core]\nproblem: a\n\n");
+    EXPECT_EQ(read(".velmo/state"), "[core]\nproblem: b\n\n");
+    // Both lines were said after the write, though the second read the disk before it.
+    EXPECT_EQ(said, "switched\ndone: [core]\nproblem: a\n\n\n");
+  }
+}
+
+TEST_F(WorkspaceLockTest, AFailureAfterAnInnerScopeWritesNothingAndSaysTheLinesBeforeIt) {
+  for (const char* useLock : {"yes", "no"}) {
+    SCOPED_TRACE(useLock);
+    write("velmo.ini", std::string("[core]\nuse_lock: ") + useLock + "\n");
+    write(".velmo/state", "[core]\nproblem: a\n\n");
+    Context context(root_);
+    const ConfigFileHandle state = context.readConfigFile(root_ / ".velmo" / "state");
+    const std::string said = test_support::capturedStdout([&] {
+      EXPECT_EQ(messageOf([&] {
+                  withWorkspaceLock(context, [&] {
+                    withWorkspaceLock(context, [&] {
+                      context.setProp<std::string>(state, "core", "problem", "b");
+                      util::putTextLn("created");
+                    });
+                    throwMessage("Unknown or unsupported language: java");
+                  });
+                }),
+                "Unknown or unsupported language: java");
+    });
+    EXPECT_EQ(said, "created\n");
+    EXPECT_EQ(read(".velmo/state"), "[core]\nproblem: a\n\n");
+    EXPECT_EQ(context.openLockScopes(), 0);
+  }
+}
+
+TEST_F(WorkspaceLockTest, AWriteThatFailsDropsTheLinesThatWouldReportIt) {
+  write("blocker", "a file where a folder is needed");
+  Context context(root_);
+  const std::string said = test_support::capturedStdout([&] {
+    EXPECT_THROW(withWorkspaceLock(context,
+                                   [&] {
+                                     context.createConfigFile(root_ / "blocker" / "config",
+                                                              emptyIniConfig());
+                                     util::putTextLn("Checked out problem p");
+                                   }),
+                 util::IoError);
+  });
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(otherProcessTries(lockFile_), 0);
 }
 
 TEST_F(WorkspaceLockTest, UseLockFalseSkipsTheLockFile) {

@@ -79,11 +79,11 @@ TEST_F(ParseProblemsTest, FailuresAreReportedTogetherInSavingOrder) {
                 "https://j/missing: no page https://j/missing\n"
                 "https://j/a: Problem directory already exists: " +
                 (root_ / "a").string() + "\n");
-  // The problem of the later URL was saved, and stays with its files and
-  // its activation, which its line reports.
+  // The problem of the later URL was saved and stays with its files, but
+  // the command failed: the active problem is the one before it.
   EXPECT_EQ(printed_, "Problem successfully parsed into folder a\n");
   EXPECT_EQ(read(dir("a") / ".velmoproblem" / "config"), "[problem]\nlanguage: c++\n\n");
-  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: a\n\n");
+  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: \n");
   EXPECT_THAT(fetched_, ::testing::UnorderedElementsAre("https://j/a", "https://j/missing",
                                                         "https://j/c", "https://j/dup"));
 }
@@ -108,9 +108,9 @@ TEST_F(ParseProblemsTest, FailedSaveForgetsItsConfigurationChanges) {
   features_.failingCall = "beta.created(a)";
   EXPECT_EQ(import({"https://j/a", "https://j/b"}),
             "Some problems failed to parse.\nhttps://j/a: beta.created(a) failed\n");
-  // b was saved and made active on disk; a's save failed after making a
-  // active in memory, which was undone and never written.
-  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: b\n\n");
+  // b was saved; a's save failed after making a active in memory, which was
+  // undone. The command failed, so no activation reaches the disk.
+  EXPECT_EQ(activeOnDisk(), "[core]\nproblem: \n");
   EXPECT_TRUE(fs::exists(dir("b") / "b.cpp"));
 }
 

@@ -6,8 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "support/invisible_characters.h"
+
 namespace velmo::types {
 namespace {
+
+TEST(UnicodeTest, InvisibleAndFormatCharactersAreIcusSet) {
+  for (const auto& [c, text] : test_support::invisibleCharacters()) {
+    EXPECT_TRUE(isIgnorableOrFormat(c)) << std::hex << static_cast<unsigned>(c);
+  }
+  // Format characters that are not default-ignorable, and the reverse.
+  for (char32_t c : {0x0600u, 0x06DDu, 0x110BDu, 0x00ADu, 0xFEFFu, 0x2065u, 0x1D17Au}) {
+    EXPECT_TRUE(isIgnorableOrFormat(c)) << std::hex << static_cast<unsigned>(c);
+  }
+  // Letters, spaces, punctuation, controls and separators are others' to judge.
+  for (char32_t c : {0x41u, 0xE9u, 0x1100u, 0x3131u, 0x20u, 0xA0u, 0x3000u, 0x2027u, 0x2028u, 0x09u,
+                     0x9Bu, 0x1D172u, 0xE1000u, 0x10FFFFu}) {
+    EXPECT_FALSE(isIgnorableOrFormat(c)) << std::hex << static_cast<unsigned>(c);
+  }
+}
 
 TEST(UnicodeTest, WhiteSpaceIsAFixedSet) {
   for (char32_t c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0xA0, 0x1680, 0x2000, 0x2005, 0x200A,

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "support/invisible_characters.h"
 #include "velmo/util/escaped_text.h"
 
 namespace velmo::util {
@@ -77,6 +79,16 @@ TEST(EscapedTextTest, ControlCharactersForTheTerminal) {
       {"cut \xff\xC3", R"(cut \xff\xc3)"},
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(escapeControlCharacters(text), shown) << shown;
+}
+
+TEST(EscapedTextTest, InvisibleAndFormatCharactersForTheTerminal) {
+  for (const auto& [c, text] : test_support::invisibleCharacters()) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, c > 0xFFFF ? "\\U%08x" : "\\u%04x", static_cast<unsigned>(c));
+    EXPECT_EQ(escapeControlCharacters("a" + text + "b"), "a" + std::string(hex) + "b") << hex;
+  }
+  EXPECT_EQ(escapeControlCharacters("abc\u202Egpj.exe \u2028 \u00ad \u2027"),
+            "abc\\u202egpj.exe \\u2028 \\u00ad \u2027");
 }
 
 }  // namespace
