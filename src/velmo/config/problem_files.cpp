@@ -10,6 +10,7 @@
 #include "velmo/config/workspace_state.h"
 #include "velmo/types/problem_type_text.h"
 #include "velmo/util/fs_helpers.h"
+#include "velmo/util/own_folder.h"
 #include "velmo/util/io_error.h"
 #include "velmo/util/text_file.h"
 
@@ -71,7 +72,8 @@ void createProblemFiles(Context& context, const types::Problem& problem, const f
   // The import has checked the identifier; this guards the one place that
   // creates folders from it.
   if (!isProblemIdFromStateFile(problem.problemId)) noSuchProblem();
-  util::createDirectories(folder / ".velmoproblem" / "test");
+  // Made level by level, never through a link.
+  (void)util::OwnFolder(folder, fs::path(".velmoproblem") / "test");
 
   const ConfigFiles before = context.snapshot();
   try {

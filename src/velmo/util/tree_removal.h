@@ -10,6 +10,8 @@
 
 namespace velmo::util {
 
+class OwnFolder;
+
 /// Removes the path and, for a folder, everything below it, depth first.
 /// Each folder is opened without following a link and emptied relative to
 /// the opened folder, so an entry swapped for a link meanwhile is removed as
@@ -34,6 +36,11 @@ void createOwnFolder(const std::filesystem::path& path);
 /// or a file there is refused as isOwnFolder refuses it, before anything is
 /// removed. Throws IoError at the first failure.
 void emptyOwnFolder(const std::filesystem::path& folder);
+
+/// Removes everything inside the open own folder as removeTree does, every
+/// step relative to its descriptor, and keeps the folder. Throws IoError at
+/// the first failure.
+void emptyOwnFolder(const OwnFolder& folder);
 
 /// How far removeStaleTemporaryFiles looks: the folder's own entries, or its
 /// whole tree (links never followed).
