@@ -206,11 +206,11 @@ def renamed_paths(call):
     to that folder's path."""
     import re
     arguments = call.split("(", 1)[1]
-    parts = re.findall(r'(?:(\d+)<([^>]*)>|AT_FDCWD), "([^"]*)"', arguments)
+    parts = re.findall(r'(?:\d+|AT_FDCWD)(?:<([^>]*)>)?, "([^"]*)"', arguments)
     if not call.startswith("renameat"):
         return tuple(re.findall(r'"([^"]*)"', arguments)[:2])
     return tuple(name if name.startswith("/") or not folder else f"{folder}/{name}"
-                 for _, folder, name in parts[:2])
+                 for folder, name in parts[:2])
 
 
 def call_counts(calls):

@@ -192,6 +192,7 @@ void syncDirectory(const fs::path& directory) {
 bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
   const MoveOutcome outcome = moveWithoutReplacing(from, to);
   if (outcome == MoveOutcome::OtherFileSystem) throwIoError(pathToText(to), "rename", EXDEV);
+  if (outcome == MoveOutcome::PermissionDenied) throwIoError(pathToText(to), "rename", EACCES);
   return outcome == MoveOutcome::Moved;
 }
 
@@ -200,6 +201,7 @@ MoveOutcome moveWithoutReplacing(const fs::path& from, const fs::path& to) {
     const int error = errno;
     if (error == EEXIST) return MoveOutcome::Taken;
     if (error == EXDEV) return MoveOutcome::OtherFileSystem;
+    if (error == EACCES || error == EPERM) return MoveOutcome::PermissionDenied;
     throwIoError(pathToText(to), "rename", error);
   }
   syncDirectory(folderOf(to));

@@ -112,10 +112,12 @@ void syncDirectory(const std::filesystem::path& directory);
 bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 /// What a rename that never replaces came to.
-enum class MoveOutcome { Moved, Taken, OtherFileSystem };
+enum class MoveOutcome { Moved, Taken, OtherFileSystem, PermissionDenied };
 
 /// renameWithoutReplacing that tells a target on another file system (where
-/// no rename reaches) apart from the failures it throws as IoError.
+/// no rename reaches) and a rename refused for lack of permission (a folder
+/// may not be moved without write permission on it) apart from the failures
+/// it throws as IoError.
 MoveOutcome moveWithoutReplacing(const std::filesystem::path& from,
                                  const std::filesystem::path& to);
 

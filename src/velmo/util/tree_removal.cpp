@@ -26,7 +26,10 @@ namespace fs = std::filesystem;
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+thread_local int lastRemovalError = 0;
+
 std::string failureText(const fs::path& path, int error) {
+  lastRemovalError = error;
   return pathToText(path) + ": " + std::strerror(error);
 }
 
@@ -145,6 +148,12 @@ std::optional<std::string> removeTree(const fs::path& path) {
   folder.reset();
   if (::rmdir(path.c_str()) != 0) return failureText(path, errno);
   return std::nullopt;
+}
+
+std::optional<RemovalFailure> removeTreeFailure(const fs::path& path) {
+  std::optional<std::string> text = removeTree(path);
+  if (!text) return std::nullopt;
+  return RemovalFailure{std::move(*text), lastRemovalError};
 }
 
 bool isOwnFolder(const fs::path& path) { return openOwnFolder(path).get() >= 0; }

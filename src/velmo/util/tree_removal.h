@@ -20,6 +20,16 @@ class OwnFolder;
 /// text>") and leaves what was not removed yet in place.
 std::optional<std::string> removeTree(const std::filesystem::path& path);
 
+/// A failure of removeTree: its text and the system's error number.
+struct RemovalFailure {
+  std::string text;
+  int error = 0;
+};
+
+/// removeTree, with the error number of its failure, for a caller that
+/// treats some failures apart (a refused permission).
+std::optional<RemovalFailure> removeTreeFailure(const std::filesystem::path& path);
+
 /// Whether a folder of the tool's own is at `path`: true for a folder, false
 /// when nothing is there. A symbolic link (even to a folder) or another kind
 /// of file in its place throws IoError refusing it, by name, as the tool's
