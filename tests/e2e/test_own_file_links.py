@@ -11,8 +11,9 @@ from pathlib import Path
 
 import pytest
 
-from velmo_e2e import (ACTIVE_P_STATE, MINIMAL_VELMO_INI, expect_status, make_workspace,
-                       velmo, write_file)
+from velmo_e2e import (ACTIVE_P_STATE, MINIMAL_VELMO_INI, call_counts, expect_status,
+                       make_workspace, require_strace, traced_calls, velmo, velmo_killed_at,
+                       write_file)
 
 VICTIM = b"the user's own bytes\n"
 SIMPLE_VELMO_INI = "[core]\nfeatures: \nlanguage: simplec++\n\n"
@@ -102,6 +103,29 @@ def test_the_simple_submission_is_written_once(scratch):
 
     assert (root / "p" / "submission.cpp").read_text() == solution + main
     assert (root / "submission.cpp").read_text() == solution + main
+
+
+def test_a_killed_simple_make_leaves_the_old_submission_or_the_new_one(scratch):
+    require_strace()
+    changing = "write,fsync,rename,renameat,renameat2,unlink,unlinkat"
+
+    def fresh(name):
+        root = make_workspace(scratch / name, SIMPLE_VELMO_INI, ACTIVE_P_STATE)
+        expect_status(velmo("problem", "p", cwd=root), 0)
+        write_file(root / ".velmo" / "config", ACTIVE_P_STATE)
+        write_file(root / "p" / "submission.cpp", "old\n")
+        return root
+
+    reference = fresh("reference")
+    calls, run = traced_calls(changing, "make", cwd=reference)
+    expect_status(run, 0)
+    made = (reference / "p" / "submission.cpp").read_text()
+    assert made.count("main") >= 1
+    for name, count in sorted(call_counts(calls).items()):
+        for when in range(1, count + 1):
+            work = fresh(f"{name}{when}")
+            expect_status(velmo_killed_at(name, when, "make", cwd=work), -9)
+            assert (work / "p" / "submission.cpp").read_text() in ("old\n", made), (name, when)
 
 
 def refusal_of(path):

@@ -32,12 +32,15 @@ bool hasEntry(const util::OwnFolder& folder, const char* name) {
 
 void warn(const std::string& line) { std::fputs((line + "\n").c_str(), stderr); }
 
-/// Settles one aside folder; false when it has to stay.
+/// Settles one aside folder.
 void settle(const fs::path& root, const util::OwnFolder& area, const std::string& name) {
   const util::OwnFolder aside = area.child(name, util::MissingFolder::Fail);
   const fs::path problem = aside.path() / kProblem;
   if (!hasEntry(aside, kProblem) || hasEntry(aside, kCopied)) {
-    (void)util::removeTree(aside.path());
+    // The problem first: its records stay until it is gone.
+    if (!hasEntry(aside, kProblem) || !util::removeTree(problem)) {
+      (void)util::removeTree(aside.path());
+    }
     return;
   }
   std::string problemId;
@@ -69,6 +72,11 @@ std::string ProblemAside::finish(int& error) const {
   // Once marked, the problem is in the archive whole: a kill during the
   // removal below leaves the rest for the next settling to remove.
   util::writeTextFile(util::OwnFolder(folder_.parent_path(), folder_.filename()), kCopied, "");
+  // The problem first: the records say what it is until it is gone.
+  if (auto failure = util::removeTreeFailure(problem_)) {
+    error = failure->error;
+    return failure->text;
+  }
   if (auto failure = util::removeTreeFailure(folder_)) {
     error = failure->error;
     return failure->text;
