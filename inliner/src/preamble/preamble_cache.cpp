@@ -113,10 +113,9 @@ private:
 FileDescriptor openCacheFolder(llvm::StringRef folder, bool create) {
   llvm::StringRef velmo = llvm::sys::path::parent_path(folder);
   llvm::StringRef root = llvm::sys::path::parent_path(velmo);
-  util::OwnFolderOpening hidden =
-      util::openOwnFolder(root.empty() ? "." : root.str(),
-                          llvm::sys::path::filename(velmo).str(),
-                          util::MissingFolder::Fail);
+  util::OwnFolderOpening hidden = util::openOwnFolder(
+      root.empty() ? "." : root.str(), llvm::sys::path::filename(velmo).str(),
+      util::MissingFolder::Fail);
   if (hidden.fd < 0)
     return FileDescriptor(-1);
   FileDescriptor parent(hidden.fd);
@@ -134,12 +133,11 @@ bool sameFile(const struct stat &a, const struct stat &b) {
 // lock is held through the removal, and the name must still lead to the
 // file locked.
 void removeIfAbandoned(int folder, const char *name) {
-  FileDescriptor file(::openat(folder, name,
-                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  FileDescriptor file(
+      ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat opened;
   if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 ||
-      !S_ISREG(opened.st_mode) ||
-      ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+      !S_ISREG(opened.st_mode) || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
     return;
   struct stat named;
   if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&

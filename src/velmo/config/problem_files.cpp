@@ -10,8 +10,8 @@
 #include "velmo/config/workspace_state.h"
 #include "velmo/types/problem_type_text.h"
 #include "velmo/util/fs_helpers.h"
-#include "velmo/util/own_folder.h"
 #include "velmo/util/io_error.h"
+#include "velmo/util/own_folder.h"
 #include "velmo/util/text_file.h"
 
 namespace velmo::config {

@@ -81,8 +81,8 @@ ComparisonResult evaluateTest(const std::string& name, const TestReport& oldRepo
 void writeTestReport(const std::filesystem::path& testDir, const TestReport& report) {
   // The test directory of a problem is <problem>/.velmoproblem/test: the
   // report is written into it opened level by level, never through a link.
-  const util::OwnFolder folder = util::OwnFolder::below(testDir.parent_path().parent_path(), testDir,
-                                                        util::MissingFolder::Fail);
+  const util::OwnFolder folder = util::OwnFolder::below(testDir.parent_path().parent_path(),
+                                                        testDir, util::MissingFolder::Fail);
   util::writeTextFile(folder, "report.txt", serializeTestReport(report));
 }
 

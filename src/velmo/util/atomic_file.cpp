@@ -46,8 +46,7 @@ AtomicFile::AtomicFile(const fs::path& target) : target_(resolveLinks(target)) {
   const FileDescriptor opened(openFolderForEntries(AT_FDCWD, folder.c_str(), 0));
   // Named as the temporary file would be: the folder is where it failed.
   if (opened.get() < 0) {
-    throwIoError(pathToText(folder / temporaryNameFor(target_.filename().native())), "open",
-                 errno);
+    throwIoError(pathToText(folder / temporaryNameFor(target_.filename().native())), "open", errno);
   }
   start(opened.get(), target_.filename().native());
 }

@@ -190,8 +190,7 @@ void copyFileTo(const fs::path& source, const CopyTarget& target, LinkText links
   // Replacing a hard link to the source, or a link to it, would only cut the
   // link; a copy onto itself is still a mistake worth reporting.
   struct stat targetStatus;
-  if (target.status(targetStatus) &&
-      identityOf(targetStatus) == identityOf(sourceStatus)) {
+  if (target.status(targetStatus) && identityOf(targetStatus) == identityOf(sourceStatus)) {
     throw IoError(pathToText(source) + ": copy: the target " + pathToText(target.path) +
                   " is the source itself");
   }
@@ -200,8 +199,8 @@ void copyFileTo(const fs::path& source, const CopyTarget& target, LinkText links
   // opening for writing would refuse it.
   if (!target.writable()) throwIoError(pathToText(target.path), "open", EACCES);
 
-  AtomicFile out = target.folder == nullptr ? AtomicFile(target.path)
-                                            : AtomicFile(*target.folder, target.name);
+  AtomicFile out =
+      target.folder == nullptr ? AtomicFile(target.path) : AtomicFile(*target.folder, target.name);
   copyContent(in.get(), out.fd(), source, out.temporaryPath());
   // Set-user-ID and set-group-ID are not carried over: a copy must not hand out
   // privileges.

@@ -15,8 +15,7 @@ bool isOwnLevelName(const fs::path& level) {
   return level == ".velmo" || level == ".velmoproblem" || level == ".velmo.init";
 }
 
-FileDescriptor openOrThrow(const fs::path& base, const std::string& inside,
-                           MissingFolder missing) {
+FileDescriptor openOrThrow(const fs::path& base, const std::string& inside, MissingFolder missing) {
   // The base is the user's part of the path, made as any folder is.
   std::error_code ignored;
   if (missing == MissingFolder::Create) fs::create_directories(base, ignored);
@@ -46,8 +45,8 @@ OwnFolder OwnFolder::below(const fs::path& root, const fs::path& path, MissingFo
 }
 
 std::optional<OwnFolder> OwnFolder::ifPresent(const fs::path& base, const fs::path& inside) {
-  OwnFolderOpening opening = openOwnFolder(pathToText(base), inside.generic_string(),
-                                           MissingFolder::Fail);
+  OwnFolderOpening opening =
+      openOwnFolder(pathToText(base), inside.generic_string(), MissingFolder::Fail);
   if (opening.fd >= 0) return OwnFolder(FileDescriptor(opening.fd), base / inside);
   if (opening.refused) throw IoError(ownFolderRefusal(opening.shown, opening.refusedLink));
   if (opening.failure.error == ENOENT) return std::nullopt;

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "velmo/util/file_descriptor.h"
 #include "velmo/util/temporary_file.h"

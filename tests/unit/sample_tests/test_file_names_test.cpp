@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "support/temp_dir.h"
-#include "velmo/util/own_folder.h"
 #include "velmo/util/io_error.h"
+#include "velmo/util/own_folder.h"
 
 namespace velmo::sample_tests {
 namespace {
