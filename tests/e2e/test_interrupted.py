@@ -13,7 +13,7 @@ from velmo_e2e import (EMPTY_VELMO_STATE, MINIMAL_VELMO_INI, VELMO_SOURCE_DIR, F
                        Reply, call_counts, codeforces_contest_page, codeforces_page,
                        expect_nothing_staged, expect_status, expect_stdout, file_contents,
                        judge_proxy, make_problem, make_workspace, problem_url, require_strace,
-                       traced_calls, velmo, velmo_killed_at, velmo_via)
+                       renamed_paths, traced_calls, velmo, velmo_killed_at, velmo_via)
 
 KILLED = -9
 
@@ -26,19 +26,19 @@ def strace_available():
 def test_init_stopped_at_any_rename_leaves_no_workspace_or_a_whole_one(scratch):
     reference = scratch / "reference"
     reference.mkdir()
-    renames, run = traced_calls("rename", "init", cwd=reference)
+    renames, run = traced_calls("renameat", "init", cwd=reference)
     expect_status(run, 0)
     # Every file goes through a rename; .velmo itself is moved into place by
     # the one renameat2, after every rename but the record of the binary.
     recorded = next(i for i, call in enumerate(renames, 1) if "velmoExe.txt" in call)
-    points = [("rename", 1), ("rename", 2), ("rename", recorded // 2),
-              ("rename", recorded - 1), ("renameat2", 1), ("rename", recorded)]
+    points = [("renameat", 1), ("renameat", 2), ("renameat", recorded // 2),
+              ("renameat", recorded - 1), ("renameat2", 1), ("renameat", recorded)]
 
     for calls, when in points:
         work = scratch / f"{calls}{when}"
         work.mkdir()
         expect_status(velmo_killed_at(calls, when, "init", cwd=work), KILLED)
-        complete = (calls, when) == ("rename", recorded)
+        complete = (calls, when) == ("renameat", recorded)
         assert (work / ".velmo").exists() == complete, (calls, when)
 
         again = velmo("init", cwd=work)
@@ -53,7 +53,7 @@ def test_init_stopped_at_any_rename_leaves_no_workspace_or_a_whole_one(scratch):
 
 # The system calls that change the disk: a kill at any of them must leave
 # each problem folder absent or whole.
-CHANGING_CALLS = "write,fsync,rename,renameat2,mkdir,unlink,rmdir"
+CHANGING_CALLS = "write,fsync,rename,renameat,renameat2,mkdir,mkdirat,unlink,unlinkat,rmdir"
 PAGE = VELMO_SOURCE_DIR / "tests" / "fixtures" / "pages" / "codeforces_lines.html"
 PAGE_URL = "https://codeforces.com/contest/4/problem/A"
 FIRST_STATE = b"[problem]\nlanguage: c++\n\n"
@@ -161,10 +161,10 @@ def test_contest_stopped_at_any_change_leaves_no_folder_or_a_whole_one(scratch):
 
 def test_every_file_reaches_the_disk_before_its_rename_and_its_folder_after(scratch):
     work = make_workspace(scratch / "ws", MINIMAL_VELMO_INI, EMPTY_VELMO_STATE)
-    calls, run = traced_calls("openat,fsync,close,rename,renameat2", "problem", PAGE_URL,
+    calls, run = traced_calls("openat,fsync,close,rename,renameat,renameat2", "problem", PAGE_URL,
                               "--from-file", PAGE, cwd=work, paths=True)
     expect_status(run, 0)
-    renames = [i for i, call in enumerate(calls) if call.startswith(("rename(", "renameat2("))]
+    renames = [i for i, call in enumerate(calls) if call.startswith(("rename(", "renameat"))]
     assert len(renames) > 10
     synced = [m.group(1) if (m := re.match(r"fsync\(\d+<([^>]*)>", call)) else None
               for call in calls]
@@ -172,11 +172,10 @@ def test_every_file_reaches_the_disk_before_its_rename_and_its_folder_after(scra
     moves = [at for at in renames if "RENAME_NOREPLACE" in calls[at]]
     assert len(moves) == 1
     move = moves[0]
-    staging = re.findall(r'"([^"]*)"', calls[move])[0] + "/"
+    staging = renamed_paths(calls[move])[0] + "/"
     staged = []
     for at in renames:
-        paths = re.findall(r'"([^"]*)"', calls[at])
-        source, target = paths[0], paths[-1]
+        source, target = renamed_paths(calls[at])
         flushed_after = set(synced[at + 1:])
         if target.startswith(staging):
             # The staged files are flushed together, after the last of them

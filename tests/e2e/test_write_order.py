@@ -12,7 +12,7 @@ import pytest
 
 from velmo_e2e import (EMPTY_VELMO_STATE, MINIMAL_VELMO_INI, call_counts, expect_file,
                        expect_status, expect_stderr, expect_stdout, file_contents, make_workspace,
-                       require_strace, traced_calls, velmo, velmo_failing_at, velmo_killed_at,
+                       require_strace, renamed_paths, traced_calls, velmo, velmo_failing_at, velmo_killed_at,
                        write_file)
 
 KILLED = -9
@@ -64,12 +64,13 @@ def test_the_language_is_on_disk_before_the_lock_is_released(scratch, active, ar
 
 def test_no_success_line_before_the_activation_is_written(scratch):
     root = make_workspace(scratch / "reference", MINIMAL_VELMO_INI, EMPTY_VELMO_STATE)
-    calls, run = traced_calls("rename", "problem", "newp", cwd=root)
+    calls, run = traced_calls("renameat", "problem", "newp", cwd=root, paths=True)
     expect_status(run, 0)
-    activation = nth_call(calls, "rename", lambda call: call.endswith('/.velmo/config") = 0'))
+    activation = nth_call(calls, "renameat",
+                          lambda call: renamed_paths(call)[1].endswith("/.velmo/config"))
 
     work = make_workspace(scratch / "failing", MINIMAL_VELMO_INI, EMPTY_VELMO_STATE)
-    run = velmo_failing_at("rename", "EACCES", "problem", "newp", cwd=work, when=activation)
+    run = velmo_failing_at("renameat", "EACCES", "problem", "newp", cwd=work, when=activation)
     expect_status(run, 1)
     expect_stdout(run, "")
     expect_stderr(run, f"velmo: {work}/.velmo/config: rename: Permission denied\n")
@@ -79,12 +80,13 @@ def test_no_success_line_before_the_activation_is_written(scratch):
 
 def test_temporary_files_of_killed_writes_are_removed_and_never_archived(scratch):
     reference = make_workspace(scratch / "reference", MINIMAL_VELMO_INI, EMPTY_VELMO_STATE)
-    calls, run = traced_calls("rename", "problem", "e85", cwd=reference)
+    calls, run = traced_calls("renameat", "problem", "e85", cwd=reference, paths=True)
     expect_status(run, 0)
-    main = nth_call(calls, "rename", lambda call: '/e85/main.cpp"' in call)
+    main = nth_call(calls, "renameat",
+                    lambda call: renamed_paths(call)[1].endswith("/e85/main.cpp"))
 
     root = make_workspace(scratch / "ws", MINIMAL_VELMO_INI, EMPTY_VELMO_STATE)
-    expect_status(velmo_killed_at("rename", main, "problem", "e85", cwd=root), KILLED)
+    expect_status(velmo_killed_at("renameat", main, "problem", "e85", cwd=root), KILLED)
     [left] = temporaries(root / "e85")
     assert left.startswith("main.cpp.velmo-"), left
     # A run killed elsewhere, a writer that is still at work, and files of
@@ -108,7 +110,7 @@ def test_temporary_files_of_killed_writes_are_removed_and_never_archived(scratch
 
 
 def test_archive_moves_the_folder_by_one_rename_and_a_kill_leaves_it_whole(scratch):
-    changing = "write,fsync,rename,renameat2,mkdir,unlink,unlinkat,rmdir"
+    changing = "write,fsync,rename,renameat,renameat2,mkdir,mkdirat,unlink,unlinkat,rmdir"
     reference = fresh(scratch, "reference", "pq")
     made = file_contents(reference / "p")
     calls, run = traced_calls(changing, "archive", "p", cwd=reference)
@@ -137,12 +139,13 @@ def test_a_killed_make_leaves_a_temporary_file_that_archive_removes(scratch):
         return root
 
     reference = made_workspace("reference")
-    calls, run = traced_calls("rename", "make", cwd=reference)
+    calls, run = traced_calls("renameat", "make", cwd=reference, paths=True)
     expect_status(run, 0)
-    submission = nth_call(calls, "rename", lambda call: call.endswith('/p/submission.cpp") = 0'))
+    submission = nth_call(calls, "renameat",
+                          lambda call: renamed_paths(call)[1].endswith("/p/submission.cpp"))
 
     root = made_workspace("ws")
-    expect_status(velmo_killed_at("rename", submission, "make", cwd=root), KILLED)
+    expect_status(velmo_killed_at("renameat", submission, "make", cwd=root), KILLED)
     [left] = temporaries(root / "p")
     assert left.startswith("submission.cpp.velmo-"), left
 

@@ -200,6 +200,19 @@ def traced_calls(calls, *args, cwd, env=None, paths=False):
     return [line for line in lines if not line.startswith(("<...", "+++", "---"))], run
 
 
+def renamed_paths(call):
+    """(source, target) of a rename, renameat or renameat2 call as traced_calls
+    shows it with paths: a name relative to a folder's descriptor is joined
+    to that folder's path."""
+    import re
+    arguments = call.split("(", 1)[1]
+    parts = re.findall(r'(?:\d+|AT_FDCWD)(?:<([^>]*)>)?, "([^"]*)"', arguments)
+    if not call.startswith("renameat"):
+        return tuple(re.findall(r'"([^"]*)"', arguments)[:2])
+    return tuple(name if name.startswith("/") or not folder else f"{folder}/{name}"
+                 for folder, name in parts[:2])
+
+
 def call_counts(calls):
     """How many times each system call stands in a list from traced_calls."""
     counts = {}

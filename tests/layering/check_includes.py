@@ -201,7 +201,37 @@ def violations(root):
                 below = ", ".join(sorted(allowed - {name})) or "nothing"
                 problems.append(f"{where} of {', '.join(sorted(owners))}, but {name} may use "
                                 f"only {below} (the DEPS in {CMAKE_FILE})")
-    return problems + stage_violations(root)
+    return problems + stage_violations(root) + builder_violations(root)
+
+
+# What the builder module, which links nothing of src/, may include from
+# there: the header-only temporary-file protocol, itself free of every other
+# header of ours.
+BUILDER_MAY_INCLUDE = {"velmo/inliner.h", "velmo/util/temporary_file.h"}
+HEADER_ONLY_PROTOCOL = Path("src/velmo/util/temporary_file.h")
+
+
+def builder_violations(root):
+    """One line per include of the builder of a header of src/ other than the
+    temporary-file protocol, and per header of ours the protocol includes."""
+    problems = []
+    for stages_src, _ in stage_sets(root):
+        for path in sorted(stages_src.rglob("*")):
+            if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
+                continue
+            for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+                match = INCLUDE.match(line)
+                if match and match.group(1) not in BUILDER_MAY_INCLUDE:
+                    problems.append(f"{path.relative_to(root)}:{number}: includes "
+                                    f"{match.group(1)}, but the builder links nothing of src/ "
+                                    "and may include only " + ", ".join(sorted(BUILDER_MAY_INCLUDE)))
+    protocol = Path(root) / HEADER_ONLY_PROTOCOL
+    if protocol.is_file():
+        for number, line in enumerate(protocol.read_text(errors="replace").splitlines(), 1):
+            if QUOTED_INCLUDE.match(line):
+                problems.append(f"{HEADER_ONLY_PROTOCOL}:{number}: the builder includes this "
+                                "header without linking util/, so it includes no header of ours")
+    return problems
 
 
 def main(argv=None):

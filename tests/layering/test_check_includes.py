@@ -76,6 +76,10 @@ def test_includes_down_the_layers_pass(tmp_path):
      "the stage_folders of extra/CMakeLists.txt"),
     ("extra/src/check/check.h", "#pragma once\n",
      "extra/src/check: not one of the stage_folders of extra/CMakeLists.txt"),
+    # The module links nothing of src/: only the header-only protocol.
+    ("extra/src/emit/emit.cpp", '#include "velmo/util/temporary_file.h"\n#include "velmo/low/low.h"\n',
+     "extra/src/emit/emit.cpp:2: includes velmo/low/low.h, but the builder links nothing of src/ "
+     "and may include only velmo/inliner.h, velmo/util/temporary_file.h"),
 ])
 def test_a_planted_include_against_the_layers_is_reported(tmp_path, name, text, problem):
     assert check_includes.violations(plant(tmp_path, {**CLEAN, name: text})) == [problem]

@@ -13,24 +13,22 @@
 #include <cstdlib>
 
 #include "llvm/ADT/StringExtras.h"
+#include "llvm/Support/Path.h"
 #include "llvm/Support/SHA256.h"
 #include "llvm/Support/raw_ostream.h"
 
 #include "preamble/preamble_entry.h"
+#include "velmo/util/temporary_file.h"
 
 namespace velmo::internal {
 
 namespace {
 
 // An entry is "<SHA-256 of the key in hex>.pch"; while it is written it is
-// "<that name>.tmp-XXXXXX". Nothing else in the folder is ever touched.
+// the tool's temporary file of that name, locked by its writer. Nothing else
+// in the folder is ever touched.
 constexpr std::size_t hashDigits = 64;
 constexpr llvm::StringLiteral entrySuffix(".pch");
-constexpr llvm::StringLiteral temporaryInfix(".tmp-");
-constexpr std::size_t temporaryUniqueChars = 6;
-// A temporary file lives while its entry is written, a second or so; one
-// this old was left by a run that was killed.
-constexpr std::int64_t abandonedAfterNanoseconds = 5LL * 60 * 1'000'000'000;
 
 std::string entryName(const std::string &key) {
   return llvm::toHex(llvm::SHA256::hash(llvm::arrayRefFromStringRef(key)),
@@ -51,11 +49,8 @@ bool isEntryName(llvm::StringRef name) {
 }
 
 bool isTemporaryName(llvm::StringRef name) {
-  llvm::StringRef rest = name.drop_front(std::min(name.size(), hashDigits));
-  return startsWithHash(name) && rest.consume_front(entrySuffix) &&
-         rest.consume_front(temporaryInfix) &&
-         rest.size() == temporaryUniqueChars &&
-         llvm::all_of(rest, llvm::isAlnum);
+  return util::isTemporaryFileName(name) &&
+         isEntryName(name.drop_back(util::kTemporaryNameExtraBytes));
 }
 
 std::int64_t nanoseconds(const struct timespec &time) {
@@ -110,24 +105,44 @@ private:
   bool locked = false;
 };
 
-// Whether the cache folder is a folder itself, not a link to one: nothing is
-// removed or written through a link in its place, and the cache goes unused.
-bool isOwnFolder(const std::string &folder) {
-  struct stat status;
-  return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+// The cache folder, <workspace>/.velmo/preamble-cache, opened level by level
+// from the workspace without following a link: nothing is read, removed or
+// written through a link at .velmo or at the cache folder, and the cache
+// goes unused then. The folder itself is made when asked; a missing .velmo
+// is never made.
+FileDescriptor openCacheFolder(llvm::StringRef folder, bool create) {
+  llvm::StringRef velmo = llvm::sys::path::parent_path(folder);
+  llvm::StringRef root = llvm::sys::path::parent_path(velmo);
+  util::OwnFolderOpening hidden = util::openOwnFolder(
+      root.empty() ? "." : root.str(), llvm::sys::path::filename(velmo).str(),
+      util::MissingFolder::Fail);
+  if (hidden.fd < 0)
+    return FileDescriptor(-1);
+  FileDescriptor parent(hidden.fd);
+  util::OwnFolderOpening cache = util::openOwnLevel(
+      parent.get(), llvm::sys::path::filename(folder).str(),
+      create ? util::MissingFolder::Create : util::MissingFolder::Fail);
+  return FileDescriptor(cache.fd);
 }
 
 bool sameFile(const struct stat &a, const struct stat &b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool writeAll(int fd, llvm::StringRef bytes) {
-  llvm::raw_fd_ostream out(fd, /*shouldClose=*/false, /*unbuffered=*/true);
-  out << bytes;
-  out.flush();
-  bool written = !out.has_error();
-  out.clear_error();
-  return written;
+// Removes the temporary file when its lock is free: its writer is gone. The
+// lock is held through the removal, and the name must still lead to the
+// file locked.
+void removeIfAbandoned(int folder, const char *name) {
+  FileDescriptor file(
+      ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat opened;
+  if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 ||
+      !S_ISREG(opened.st_mode) || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+    return;
+  struct stat named;
+  if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      sameFile(named, opened))
+    ::unlinkat(folder, name, 0);
 }
 
 struct ListedEntry {
@@ -139,9 +154,6 @@ struct ListedEntry {
 // abandoned temporary files on the way. Links are never followed.
 std::vector<ListedEntry> listEntries(DIR *directory) {
   std::vector<ListedEntry> entries;
-  struct timespec now;
-  if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
-    return entries;
   int folder = ::dirfd(directory);
   while (const struct dirent *item = ::readdir(directory)) {
     llvm::StringRef name(item->d_name);
@@ -152,21 +164,19 @@ std::vector<ListedEntry> listEntries(DIR *directory) {
     if (::fstatat(folder, item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(status.st_mode))
       continue;
-    std::int64_t time = nanoseconds(status.st_mtim);
     if (entry)
-      entries.push_back({name.str(), time});
-    else if (nanoseconds(now) - time > abandonedAfterNanoseconds)
-      ::unlinkat(folder, item->d_name, 0);
+      entries.push_back({name.str(), nanoseconds(status.st_mtim)});
+    else
+      removeIfAbandoned(folder, item->d_name);
   }
   return entries;
 }
 
-// Keeps the capacity most recently used entries of the folder.
-void removeLeastRecentlyUsed(const std::string &folder, std::size_t capacity) {
-  // Opened without following a link, so every removal below is made in the
-  // folder itself.
-  int fd =
-      ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+// Keeps the capacity most recently used entries of the open folder.
+void removeLeastRecentlyUsed(int folder, std::size_t capacity) {
+  // A descriptor of its own for the listing; every removal below is made in
+  // the folder itself.
+  int fd = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
   if (fd < 0)
     return;
   std::unique_ptr<DIR, int (*)(DIR *)> directory(::fdopendir(fd), &::closedir);
@@ -197,12 +207,14 @@ PreambleCache::PreambleCache(std::string folder, std::string lockFile,
 
 std::optional<LoadedPreamble>
 PreambleCache::find(const std::string &key) const {
-  if (!isOwnFolder(folder))
+  const FileDescriptor cache = openCacheFolder(folder, /*create=*/false);
+  if (cache.get() < 0)
     return std::nullopt;
-  std::string path = folder + "/" + entryName(key);
+  const std::string name = entryName(key);
+  std::string path = folder + "/" + name;
   // Not blocking: a FIFO put in place of an entry must not stall the build.
-  FileDescriptor file(
-      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  FileDescriptor file(::openat(cache.get(), name.c_str(),
+                               O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat status;
   if (file.get() < 0 || ::fstat(file.get(), &status) != 0 ||
       !S_ISREG(status.st_mode))
@@ -223,9 +235,11 @@ PreambleCache::find(const std::string &key) const {
     // if the file read is still the one in place.
     LockAttempt lock(lockFile);
     struct stat current;
-    if (lock.held() && ::lstat(path.c_str(), &current) == 0 &&
+    if (lock.held() &&
+        ::fstatat(cache.get(), name.c_str(), &current, AT_SYMLINK_NOFOLLOW) ==
+            0 &&
         sameFile(current, status))
-      ::unlink(path.c_str());
+      ::unlinkat(cache.get(), name.c_str(), 0);
     return std::nullopt;
   }
   markUsed(file.get());
@@ -247,29 +261,23 @@ void PreambleCache::store(const std::string &key, const PreambleFacts &facts,
                           llvm::StringRef pch) const {
   if (capacity == 0)
     return;
-  // Only the folder itself is made: a missing workspace is not recreated.
-  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+  const FileDescriptor cache = openCacheFolder(folder, /*create=*/true);
+  if (cache.get() < 0)
     return;
-  if (!isOwnFolder(folder))
-    return;
-  std::string path = folder + "/" + entryName(key);
-  std::string temporary =
-      path + temporaryInfix.str() + std::string(temporaryUniqueChars, 'X');
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0)
-    return;
-  bool ok = writeAll(fd, encodePreambleEntry(key, facts, pch)) && markUsed(fd);
-  ok = ::close(fd) == 0 && ok;
+  util::TemporaryFile temporary;
+  bool ok = !temporary.create(cache.get(), entryName(key)) &&
+            !temporary.write(encodePreambleEntry(key, facts, pch)) &&
+            markUsed(temporary.fd());
   // The lock is taken only to put the entry in place and to remove others:
   // the tool's other commands fail rather than wait for it, so it is not
-  // held while the file is written.
+  // held while the file is written. An entry is sealed by its checksum, so
+  // one that a power cut left short is found and dropped: it is not flushed
+  // to the disk. A temporary file that is not renamed goes with `temporary`.
   LockAttempt lock(lockFile);
-  ok = ok && lock.held() && ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temporary.c_str());
+  ok = ok && lock.held() && !temporary.renameOverTarget();
+  if (!ok)
     return;
-  }
-  removeLeastRecentlyUsed(folder, capacity);
+  removeLeastRecentlyUsed(cache.get(), capacity);
 }
 
 } // namespace velmo::internal

@@ -8,6 +8,7 @@
 #include "velmo/config/config_error.h"
 #include "velmo/config/context.h"
 #include "velmo/util/console.h"
+#include "velmo/util/own_folder.h"
 #include "velmo/util/text_file.h"
 
 namespace velmo::cli {
@@ -40,7 +41,8 @@ void recordExecutablePath(const std::filesystem::path& root) noexcept {
     // Every command records it, and a write waits for the disk: one that
     // would change nothing is left out.
     if (holdsExactly(record, executable.native())) return;
-    util::writeTextFile(record, executable.native());
+    util::writeTextFile(util::OwnFolder(root, ".velmo", util::MissingFolder::Fail),
+                        record.filename().native(), executable.native());
   } catch (const std::exception&) {
     // A missing or read-only .velmo must not change the command's outcome.
   }

@@ -10,7 +10,9 @@
 #include <system_error>
 #include <vector>
 
+#include "velmo/config/interrupted_archive.h"
 #include "velmo/util/atomic_file.h"
+#include "velmo/util/console.h"
 #include "velmo/util/fs_helpers.h"
 #include "velmo/util/io_error.h"
 #include "velmo/util/text_file.h"
@@ -37,6 +39,37 @@ void copyContents(const fs::path& source, const fs::path& destination) {
     if (S_ISDIR(status.st_mode)) directories.push_back(entry);
   }
   for (const fs::path& entry : directories) util::copyTree(entry, destination);
+}
+
+/// A deletion refused for lack of permission (EACCES) ends quietly but for
+/// one line: the archive holds the whole copy, and what could not be deleted
+/// stays in place. Other failures (an immutable file among them) are the
+/// caller's to report.
+std::string reportedDeletionFailure(std::string text, int error) {
+  if (error != EACCES) return text;
+  util::putTextLn("permission denied");
+  return {};
+}
+
+/// Across file systems: the problem is first moved aside on its own file
+/// system by one rename, then copied from there and the aside folder
+/// removed, so that a kill leaves it whole in one place (aside, where the
+/// next command that takes the lock gives it back, or in the archive). False
+/// when it cannot be moved aside: nothing has happened then.
+bool archiveThroughAside(const fs::path& root, std::string_view problemId, ArchiveMove& move) {
+  config::ProblemAside aside;
+  if (!config::moveAside(root, problemId, aside)) return false;
+  try {
+    util::createDirectories(move.destination);
+    copyContents(aside.problem(), move.destination);
+  } catch (...) {
+    aside.putBack(root / fs::path(std::string(problemId)));
+    throw;
+  }
+  int error = 0;
+  std::string failure = aside.finish(error);
+  if (!failure.empty()) move.deleteFailure = reportedDeletionFailure(std::move(failure), error);
+  return true;
 }
 
 }  // namespace
@@ -68,7 +101,9 @@ fs::path appendNumberIfExists(const fs::path& folder, std::string_view name) {
 std::string copyThenDelete(const fs::path& source, const fs::path& destination) {
   util::createDirectories(destination);
   copyContents(source, destination);
-  if (auto failure = util::removeTree(source)) return std::move(*failure);
+  if (auto failure = util::removeTreeFailure(source)) {
+    return reportedDeletionFailure(failure->text, failure->error);
+  }
   return {};
 }
 
@@ -101,6 +136,11 @@ ArchiveMove moveProblemToArchive(const fs::path& root, std::string_view problemI
       case util::MoveOutcome::Taken:
         util::throwIoError(util::pathToText(move.destination), "rename", EEXIST);
       case util::MoveOutcome::OtherFileSystem:
+        if (archiveThroughAside(root, problemId, move)) return move;
+        break;
+      case util::MoveOutcome::PermissionDenied:
+        // A folder without write permission cannot be renamed; it is copied
+        // and its deletion refused, as for any folder it may not empty.
         break;
     }
   }

@@ -30,10 +30,13 @@ struct ArchiveMove {
 
 /// Copies the folder's content to `destination` (created with its parents)
 /// and only then deletes the original; a deletion stops at its first
-/// failure, whose "<path>: <system text>" it gives (empty when the original
-/// is gone). Symbolic links are followed for the copy of the folder itself
-/// and kept as links inside it; the deletion never follows one. A failure
-/// of the copy is an IoError and leaves the original untouched.
+/// failure. A deletion refused for lack of permission prints the line
+/// "permission denied" and counts as done (what was not deleted stays next
+/// to the whole copy); another failure gives its "<path>: <system text>"
+/// (empty when the original is gone). Symbolic links are followed for the
+/// copy of the folder itself and kept as links inside it; the deletion never
+/// follows one. A failure of the copy is an IoError and leaves the original
+/// untouched.
 std::string copyThenDelete(const std::filesystem::path& source,
                            const std::filesystem::path& destination);
 
@@ -41,8 +44,12 @@ std::string copyThenDelete(const std::filesystem::path& source,
 /// every subfolder, hidden entries included) to the first free name in the
 /// date folder of `now`, creating the folders it needs. On one file system
 /// it is one rename, which never replaces what is at the destination (a file
-/// there is an IoError and the original stays). Across file systems, and
-/// for a problem folder that is a symbolic link, it is copyThenDelete.
+/// there is an IoError and the original stays). Across file systems the
+/// folder is first moved into .velmo/archiving/ by one rename (see
+/// config/interrupted_archive.h), copied from there and removed, so that a
+/// kill leaves it whole in one place; where that rename cannot be made
+/// either, and for a folder whose rename is refused for lack of permission
+/// or that is a symbolic link, it is copyThenDelete in place.
 ArchiveMove moveProblemToArchive(const std::filesystem::path& root, std::string_view problemId,
                                  std::time_t now);
 

@@ -6,6 +6,7 @@
 
 #include "velmo/types/unicode.h"
 #include "velmo/util/io_error.h"
+#include "velmo/util/own_folder.h"
 #include "velmo/util/text_file.h"
 
 namespace velmo::config {
@@ -55,7 +56,16 @@ PathParts splitPath(const std::filesystem::path& path) {
   return parts;
 }
 
-void writeConfig(const std::filesystem::path& path, const IniConfig& content) {
+void writeConfig(const std::filesystem::path& root, const std::filesystem::path& path,
+                 const IniConfig& content) {
+  // The tool's own files are written into folders opened level by level,
+  // never through a link, and replace their entry; the user's own files
+  // (velmo.ini, problem.ini) are written as the user set them up.
+  if (util::isInOwnFolder(root, path)) {
+    const util::OwnFolder folder = util::OwnFolder::below(root, path.parent_path());
+    util::writeTextFile(folder, path.filename().native(), renderIniText(content));
+    return;
+  }
   const std::filesystem::path directory = path.parent_path();
   if (!directory.empty()) {
     std::error_code error;
@@ -130,14 +140,14 @@ void Context::flushConfigFile(const ConfigFileHandle& handle) {
   const auto entry = files_.find(handle.path);
   if (entry == files_.end())
     throwMessage("File " + util::pathToText(handle.path) + " doesn't exist");
-  writeConfig(handle.path, entry->second.configParser);
+  writeConfig(root_, handle.path, entry->second.configParser);
   entry->second.isModified = false;
 }
 
 void Context::flushConfigFiles() {
   for (auto& [path, entry] : files_) {
     if (!entry.isModified || path.empty()) continue;
-    writeConfig(path, entry.configParser);
+    writeConfig(root_, path, entry.configParser);
     entry.isModified = false;
   }
 }

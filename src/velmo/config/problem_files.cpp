@@ -11,6 +11,7 @@
 #include "velmo/types/problem_type_text.h"
 #include "velmo/util/fs_helpers.h"
 #include "velmo/util/io_error.h"
+#include "velmo/util/own_folder.h"
 #include "velmo/util/text_file.h"
 
 namespace velmo::config {
@@ -79,7 +80,8 @@ void createProblemFiles(Context& context, const types::Problem& problem, const f
   if (newProblemIdFault(problem.problemId) || isReservedProblemId(problem.problemId)) {
     noSuchProblem();
   }
-  util::createDirectories(folder / ".velmoproblem" / "test");
+  // Made level by level, never through a link.
+  (void)util::OwnFolder(folder, fs::path(".velmoproblem") / "test");
 
   const ConfigFiles before = context.snapshot();
   try {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "velmo/config/config_error.h"
+#include "velmo/config/interrupted_archive.h"
 #include "velmo/config/workspace_config.h"
 #include "velmo/config/workspace_settings.h"
 #include "velmo/util/text_file.h"
@@ -67,6 +68,9 @@ WorkspaceLockScope::WorkspaceLockScope(Context& context) : context_(context) {
     for (const std::filesystem::path& folder : {root, root / ".velmo", root / "templates"}) {
       util::removeStaleTemporaryFiles(folder);
     }
+    // A problem that a killed archive moved aside is given back, or its
+    // archiving finished, before anything looks for problems.
+    settleInterruptedArchives(root);
   }
   // Counted whether or not locking is on: with core.use_lock off an inner
   // scope must not write what the command may still fail to finish.

@@ -22,6 +22,7 @@
 #include "velmo/util/escaped_text.h"
 #include "velmo/util/fs_helpers.h"
 #include "velmo/util/io_error.h"
+#include "velmo/util/own_folder.h"
 #include "velmo/util/text_file.h"
 
 namespace velmo::import {
@@ -44,18 +45,18 @@ void refuseTakenName(const fs::path& target) {
   util::throwIoError(util::pathToText(target), "mkdir", EEXIST);
 }
 
-void writeSamples(const fs::path& folder, const std::vector<types::TestCase>& samples) {
+void writeSamples(const util::OwnFolder& folder, const std::vector<types::TestCase>& samples) {
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const std::string name = "case" + std::to_string(i + 1);
-    util::writeTextFile(folder / (name + ".in"), samples[i].testCaseInput);
-    util::writeTextFile(folder / (name + ".out"), samples[i].testCaseOutput);
+    util::writeTextFile(folder, name + ".in", samples[i].testCaseInput);
+    util::writeTextFile(folder, name + ".out", samples[i].testCaseOutput);
   }
 }
 
 void makeFolderInPlace(config::Context& context, const types::Problem& problem,
                        const std::vector<types::TestCase>& samples, const fs::path& target) {
   StagingFolder staging(context.root());
-  writeSamples(staging.path(), samples);
+  writeSamples(staging.folder(), samples);
   config::createProblemFiles(context, problem, staging.path());
   sample_tests::refreshTestDirectory(staging.path());
   if (!staging.moveTo(target)) {

@@ -9,6 +9,7 @@
 
 #include "velmo/util/atomic_file.h"
 #include "velmo/util/io_error.h"
+#include "velmo/util/own_folder.h"
 #include "velmo/util/text_file.h"
 #include "velmo/util/tree_removal.h"
 
@@ -20,11 +21,12 @@ namespace fs = std::filesystem;
 // Names are unique among running processes, and the extension server's
 // requests, by the process and a counter; a name left by a dead process is
 // skipped (and removed by the next cleanup).
-fs::path makeUniqueFolder(const fs::path& area) {
+std::string makeUniqueFolder(const util::OwnFolder& area) {
   static std::atomic<unsigned> counter{0};
   for (;;) {
-    const fs::path path = area / (std::to_string(::getpid()) + "." + std::to_string(counter++));
-    if (::mkdir(path.c_str(), 0777) == 0) return path;
+    const std::string name = std::to_string(::getpid()) + "." + std::to_string(counter++);
+    const fs::path path = area.path() / name;
+    if (::mkdirat(area.fd(), name.c_str(), 0777) == 0) return name;
     const int error = errno;
     if (error != EEXIST && error != EINTR) {
       util::throwIoError(util::pathToText(path), "mkdir", error);
@@ -36,14 +38,20 @@ fs::path makeUniqueFolder(const fs::path& area) {
 
 fs::path stagingArea(const fs::path& root) { return root / ".velmo" / "staging"; }
 
-void removeStaleStagingFolders(const fs::path& root) { util::emptyOwnFolder(stagingArea(root)); }
+void removeStaleStagingFolders(const fs::path& root) {
+  if (const auto area = util::OwnFolder::ifPresent(root, fs::path(".velmo") / "staging")) {
+    util::emptyOwnFolder(*area);
+  }
+}
 
 StagingFolder::StagingFolder(const fs::path& root) {
-  const fs::path area = stagingArea(root);
-  // A link in the area's place would put the new problem, and every later
-  // cleanup, where it leads.
-  util::createOwnFolder(area);
-  path_ = makeUniqueFolder(area);
+  // A link in the area's place, or in .velmo's, would put the new problem,
+  // and every later cleanup, where it leads.
+  const util::OwnFolder area =
+      util::OwnFolder(root, ".velmo", util::MissingFolder::Fail).child("staging");
+  const std::string name = makeUniqueFolder(area);
+  path_ = area.path() / name;
+  folder_.emplace(area.child(name, util::MissingFolder::Fail));
   writes_.emplace(path_);
 }
 

@@ -16,8 +16,8 @@
 #include "velmo/sample_tests/test_report.h"
 #include "velmo/util/escaped_text.h"
 #include "velmo/util/fs_helpers.h"
+#include "velmo/util/own_folder.h"
 #include "velmo/util/text_file.h"
-#include "velmo/util/tree_removal.h"
 
 namespace velmo::sample_tests {
 
@@ -31,8 +31,8 @@ std::vector<std::filesystem::path> listDirectory(const std::filesystem::path& di
   return entries;
 }
 
-std::size_t fileNameLimit(const std::filesystem::path& directory) {
-  long limit = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+std::size_t fileNameLimit(const util::OwnFolder& directory) {
+  long limit = ::fpathconf(directory.fd(), _PC_NAME_MAX);
   return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
 }
 
@@ -75,27 +75,27 @@ std::map<std::string, bool, std::less<>> failedTests(const TestReport& report) {
 
 void refreshTestDirectory(const std::filesystem::path& problemDir) {
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe");
-  const std::filesystem::path testDir = problemDir / ".velmoproblem" / "test";
-  // The refresh empties the test directory: a link in its place, or in its
-  // parent's, would empty what it leads to.
-  util::createOwnFolder(testDir.parent_path());
-  util::createOwnFolder(testDir);
-  cleanTestDir(listDirectory(testDir));
+  // The refresh empties the test directory and writes into it: every step
+  // is made relative to the folder opened level by level below the problem
+  // folder, never through a link, so one swapped in by path meanwhile (at
+  // .velmoproblem or at test) leads nowhere.
+  const util::OwnFolder testDir(problemDir, std::filesystem::path(".velmoproblem") / "test");
+  cleanTestDir(testDir, testDir.entryNames());
 
   const std::size_t nameLimit = fileNameLimit(testDir);
   const std::vector<std::filesystem::path> problemEntries =
       usableEntries(listDirectory(problemDir), nameLimit, Warn::Yes);
   for (const std::filesystem::path& entry : problemEntries) {
     if (hasLastExtension(entry.filename().string(), "in"))
-      util::copyFileToDir(entry, testDir, util::LinkText::Anchored);
+      util::copyFile(entry, testDir, entry.filename().native(), util::LinkText::Anchored);
   }
   for (const std::filesystem::path& entry : problemEntries) {
     std::string fileName = entry.filename().string();
     if (hasLastExtension(fileName, "out"))
-      util::copyFile(entry, testDir / expectedOutputName(fileName), util::LinkText::Anchored);
+      util::copyFile(entry, testDir, expectedOutputName(fileName), util::LinkText::Anchored);
   }
 
-  const auto failed = failedTests(readTestReport(orderingReport(testDir)));
+  const auto failed = failedTests(readTestReport(orderingReport(testDir.path())));
   auto isFailed = [&](const std::string& name) {
     auto found = failed.find(name);
     return found != failed.end() && found->second;
@@ -116,8 +116,8 @@ void refreshTestDirectory(const std::filesystem::path& problemDir) {
     if (aFailed != bFailed) return aFailed;
     return a.name() < b.name();
   });
-  writeTestList(testDir / "testList.txt", tests);
-  util::writeTextFile(testDir / "velmoExe.txt", executablePathText(executable));
+  writeTestList(testDir, tests);
+  util::writeTextFile(testDir, "velmoExe.txt", executablePathText(executable));
 }
 
 void updateTests(config::Context&, const std::string&, const std::filesystem::path& problemDir) {

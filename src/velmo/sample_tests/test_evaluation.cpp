@@ -11,6 +11,7 @@
 #include "velmo/sample_tests/text_lines.h"
 #include "velmo/sample_tests/topcoder_comparison.h"
 #include "velmo/util/console.h"
+#include "velmo/util/own_folder.h"
 #include "velmo/util/text_file.h"
 
 namespace velmo::sample_tests {
@@ -78,7 +79,11 @@ ComparisonResult evaluateTest(const std::string& name, const TestReport& oldRepo
 }
 
 void writeTestReport(const std::filesystem::path& testDir, const TestReport& report) {
-  util::writeTextFile(testDir / "report.txt", serializeTestReport(report));
+  // The test directory of a problem is <problem>/.velmoproblem/test: the
+  // report is written into it opened level by level, never through a link.
+  const util::OwnFolder folder = util::OwnFolder::below(testDir.parent_path().parent_path(),
+                                                        testDir, util::MissingFolder::Fail);
+  util::writeTextFile(folder, "report.txt", serializeTestReport(report));
 }
 
 std::string resultsSummaryText(const TestReport& report) {

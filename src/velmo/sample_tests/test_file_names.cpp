@@ -11,6 +11,7 @@
 #include "velmo/sample_tests/white_space_scan.h"
 #include "velmo/util/atomic_file.h"
 #include "velmo/util/io_error.h"
+#include "velmo/util/own_folder.h"
 
 namespace velmo::sample_tests {
 
@@ -133,17 +134,17 @@ std::optional<std::string> unusableTestFileName(std::string_view fileName,
   return std::nullopt;
 }
 
-void cleanTestDir(const std::vector<std::filesystem::path>& entries) {
-  for (const std::filesystem::path& entry : entries) {
-    std::string fileName = entry.filename().string();
+void cleanTestDir(const util::OwnFolder& testDir, const std::vector<std::string>& names) {
+  for (const std::string& fileName : names) {
     bool kept = false;
     for (std::string_view keptName : kKeptNames) kept = kept || fileName == keptName;
     if (kept) continue;
     // unlink rather than std::filesystem::remove: a directory here is not
     // ours to delete, even an empty one, so the refresh stops at it.
-    if (::unlink(entry.c_str()) != 0) {
+    if (::unlinkat(testDir.fd(), fileName.c_str(), 0) != 0 && errno != ENOENT) {
       int error = errno;
-      throw util::IoError("Cannot remove " + entry.string() + ": " + std::strerror(error));
+      throw util::IoError("Cannot remove " + (testDir.path() / fileName).string() + ": " +
+                          std::strerror(error));
     }
   }
 }

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace velmo::util {
+class OwnFolder;
+}
+
 namespace velmo::sample_tests {
 
 /// A file name cut at its dots. Leading dots belong to the base name and never
@@ -44,11 +48,12 @@ std::string expectedOutputName(std::string_view fileName);
 std::optional<std::string> unusableTestFileName(std::string_view fileName,
                                                 std::size_t fileNameLimit);
 
-/// Removes every entry but testList.txt, report.txt, previousReport.txt and
-/// velmoExe.txt. A
-/// subdirectory or an undeletable file stops the cleaning there with
-/// util::IoError; the entries before it are gone.
-void cleanTestDir(const std::vector<std::filesystem::path>& entries);
+/// Removes the named entries of the test directory but testList.txt,
+/// report.txt, previousReport.txt and velmoExe.txt, each relative to the open
+/// folder (never through a link swapped in by path). A subdirectory or an
+/// undeletable file stops the cleaning there with util::IoError; the entries
+/// before it are gone.
+void cleanTestDir(const util::OwnFolder& testDir, const std::vector<std::string>& names);
 
 /// The path as UTF-8 text with every byte that does not decode replaced by
 /// U+FFFD, and nothing after it.

@@ -4,6 +4,7 @@
 
 #include "velmo/sample_tests/test_dir_file.h"
 #include "velmo/sample_tests/white_space_scan.h"
+#include "velmo/util/own_folder.h"
 #include "velmo/util/text_file.h"
 
 namespace velmo::sample_tests {
@@ -84,8 +85,8 @@ Result<TestList> readTestList(std::string_view text) {
   return list;
 }
 
-void writeTestList(const std::filesystem::path& path, const TestList& list) {
-  util::writeTextFile(path, serializeTestList(list));
+void writeTestList(const util::OwnFolder& testDir, const TestList& list) {
+  util::writeTextFile(testDir, "testList.txt", serializeTestList(list));
 }
 
 TestList readTestListFile(const std::filesystem::path& path) {

@@ -8,6 +8,10 @@
 
 #include "velmo/types/result.h"
 
+namespace velmo::util {
+class OwnFolder;
+}
+
 namespace velmo::sample_tests {
 
 enum class TestState { Run, Skip };
@@ -47,8 +51,9 @@ std::string serializeTestList(const TestList& list);
 /// error "Corrupted testList file".
 Result<TestList> readTestList(std::string_view text);
 
-/// Writes the list in place (file created or truncated). Throws util::IoError.
-void writeTestList(const std::filesystem::path& path, const TestList& list);
+/// Replaces testList.txt of the test directory with the list (the entry
+/// itself, a link there never written through). Throws util::IoError.
+void writeTestList(const util::OwnFolder& testDir, const TestList& list);
 
 /// The empty list when nothing but a directory or nothing at all is at the
 /// path. A corrupted list, an unreadable or undecodable file is an unexpected

@@ -6,6 +6,7 @@
 #include "velmo/config/context.h"
 #include "velmo/templates/builtin_templates.h"
 #include "velmo/util/fs_helpers.h"
+#include "velmo/util/own_folder.h"
 #include "velmo/util/text_file.h"
 
 namespace velmo::templates {
@@ -39,15 +40,13 @@ fs::path userDirectory(const fs::path& root) { return root / "templates"; }
 
 fs::path pristineDirectory(const fs::path& root) { return root / ".velmo" / "templates"; }
 
-void createTemplateDirectories(const fs::path& root) {
-  util::createDirectories(userDirectory(root));
-  util::createDirectories(pristineDirectory(root));
-}
-
+// The pristine copies are the tool's own: their folders are opened level by
+// level, never through a link. The user's copies are the user's files.
 void install(const fs::path& root, const BuiltinTemplate& entry) {
-  createTemplateDirectories(root);
+  util::createDirectories(userDirectory(root));
+  const util::OwnFolder pristine(root, fs::path(".velmo") / "templates");
   util::writeTextFile(userDirectory(root) / entry.name, entry.text);
-  util::writeTextFile(pristineDirectory(root) / entry.name, entry.text);
+  util::writeTextFile(pristine, entry.name, entry.text);
 }
 
 }  // namespace
@@ -96,13 +95,12 @@ void writeTemplateIfMissing(config::Context& context, std::string_view name,
 }
 
 void writeAllTemplateCopies(const fs::path& root, const fs::path& hiddenFolder) {
-  const fs::path pristine =
-      hiddenFolder.empty() ? pristineDirectory(root) : hiddenFolder / "templates";
+  const fs::path hidden = hiddenFolder.empty() ? root / ".velmo" : hiddenFolder;
   util::createDirectories(userDirectory(root));
-  util::createDirectories(pristine);
+  const util::OwnFolder pristine(hidden.parent_path(), hidden.filename() / "templates");
   for (const BuiltinTemplate& entry : builtinTemplates()) {
     util::writeTextFile(userDirectory(root) / entry.name, entry.text);
-    util::writeTextFile(pristine / entry.name, entry.text);
+    util::writeTextFile(pristine, entry.name, entry.text);
   }
 }
 

@@ -22,18 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kTemporaryMark = ".velmo-";
-constexpr std::string_view kTemporaryEnd = ".tmp";
-constexpr std::size_t kRandomDigits = 9;
-static_assert(kTemporaryMark.size() + kRandomDigits + kTemporaryEnd.size() ==
-              kTemporaryNameExtraBytes);
-
-std::string randomPart() {
-  static thread_local std::mt19937_64 generator{std::random_device{}()};
-  std::string digits = std::to_string(generator() % 1000000000);
-  return std::string(kRandomDigits - digits.size(), '0') + digits;
-}
-
 // A symbolic link is kept: the file it points to is the one replaced.
 fs::path resolveLinks(const fs::path& path) {
   std::error_code error;
@@ -47,56 +35,40 @@ fs::path folderOf(const fs::path& path) {
   return directory.empty() ? fs::path(".") : directory;
 }
 
-fs::path temporaryBeside(const fs::path& path) {
-  return folderOf(path) / (path.filename().string() + std::string(kTemporaryMark) + randomPart() +
-                           std::string(kTemporaryEnd));
-}
-
-/// A new temporary file beside the target, locked. Between its creation and
-/// the lock a cleanup may have taken it for a stale one and removed it (it
-/// removes only under the lock, so the lock comes after that): a file that
-/// no name leads to any more is given up for another.
-FileDescriptor createLockedTemporary(const fs::path& target, fs::path& temporaryPath) {
-  for (;;) {
-    temporaryPath = temporaryBeside(target);
-    FileDescriptor fd(::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.get() < 0) {
-      if (errno == EEXIST) continue;
-      throwIoError(pathToText(temporaryPath), "open", errno);
-    }
-    int locked;
-    do {
-      locked = ::flock(fd.get(), LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) throwIoError(pathToText(temporaryPath), "flock", errno);
-    struct stat status;
-    if (::fstat(fd.get(), &status) != 0) throwIoError(pathToText(temporaryPath), "stat", errno);
-    if (status.st_nlink > 0) return fd;
-  }
-}
-
-void renameOver(const fs::path& from, const fs::path& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) throwIoError(pathToText(to), "rename", errno);
+void throwFailure(const fs::path& subject, SystemFailure failure) {
+  throwIoError(pathToText(subject), failure.operation, failure.error);
 }
 
 }  // namespace
 
 AtomicFile::AtomicFile(const fs::path& target) : target_(resolveLinks(target)) {
-  fd_ = createLockedTemporary(target_, temporaryPath_);
-
-  struct stat info {};
-  if (::stat(target_.c_str(), &info) == 0 && S_ISREG(info.st_mode)) setMode(info.st_mode & 07777);
+  const fs::path folder = folderOf(target_);
+  const FileDescriptor opened(openFolderForEntries(AT_FDCWD, folder.c_str(), 0));
+  // Named as the temporary file would be: the folder is where it failed.
+  if (opened.get() < 0) {
+    throwIoError(pathToText(folder / temporaryNameFor(target_.filename().native())), "open", errno);
+  }
+  start(opened.get(), target_.filename().native());
 }
 
-AtomicFile::~AtomicFile() {
-  // Removed while still locked, so no cleanup ever finds it unlocked.
-  if (!committed_) ::unlink(temporaryPath_.c_str());
+AtomicFile::AtomicFile(const OwnFolder& folder, std::string_view name)
+    : target_(folder.path() / std::string(name)) {
+  start(folder.fd(), name);
 }
 
-void AtomicFile::write(std::string_view bytes) { writeAll(fd_.get(), bytes, temporaryPath_); }
+void AtomicFile::start(int folder, std::string_view name) {
+  const SystemFailure created = file_.create(folder, name);
+  temporaryPath_ = folderOf(target_) / file_.name();
+  if (created) throwFailure(temporaryPath_, created);
+  if (const SystemFailure kept = file_.keepModeOfTarget()) throwFailure(temporaryPath_, kept);
+}
+
+AtomicFile::~AtomicFile() = default;
+
+void AtomicFile::write(std::string_view bytes) { writeAll(file_.fd(), bytes, temporaryPath_); }
 
 void AtomicFile::setMode(unsigned mode) {
-  if (::fchmod(fd_.get(), mode) != 0) throwIoError(pathToText(temporaryPath_), "chmod", errno);
+  if (::fchmod(file_.fd(), mode) != 0) throwIoError(pathToText(temporaryPath_), "chmod", errno);
 }
 
 void AtomicFile::commit() {
@@ -104,21 +76,15 @@ void AtomicFile::commit() {
   if (deferral != nullptr) {
     // The writing starts now, so that the deferral's flush mostly finds it
     // done; a file system that cannot start it early flushes it then.
-    (void)::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-  } else if (::fsync(fd_.get()) != 0) {
-    // Without the flush the rename can reach the disk before the content: a
-    // power cut would then leave an empty file where the old one was.
-    throwIoError(pathToText(temporaryPath_), "fsync", errno);
+    (void)::sync_file_range(file_.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  } else if (const SystemFailure failure = file_.syncContent()) {
+    throwFailure(temporaryPath_, failure);
   }
-  // Renamed before it is closed: closing releases the lock, and an unlocked
-  // temporary file is one that a cleanup may remove.
-  renameOver(temporaryPath_, target_);
-  committed_ = true;
-  if (fd_.close() != 0) throwIoError(pathToText(target_), "close", errno);
+  if (const SystemFailure failure = file_.renameOverTarget()) throwFailure(target_, failure);
   if (deferral != nullptr) {
     deferral->files_.push_back(target_);
-  } else {
-    syncDirectory(folderOf(target_));
+  } else if (const SystemFailure failure = syncFolder(file_.folder())) {
+    throwFailure(folderOf(target_), failure);
   }
 }
 
@@ -173,30 +139,38 @@ void DeferredFlush::flush() {
   files_.clear();
 }
 
-bool isTemporaryFileName(std::string_view fileName) {
-  const std::size_t extra = kTemporaryNameExtraBytes;
-  if (fileName.size() <= extra || !fileName.ends_with(kTemporaryEnd)) return false;
-  const std::string_view tail = fileName.substr(fileName.size() - extra);
-  const std::string_view digits = tail.substr(kTemporaryMark.size(), kRandomDigits);
-  return tail.starts_with(kTemporaryMark) &&
-         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+namespace {
 
-void replaceWithSymlink(const fs::path& target, const fs::path& linkText) {
-  fs::path temporaryPath;
+/// A temporary link beside the entry, renamed over it, then the folder flushed.
+void renameNewLink(int folder, const fs::path& shownFolder, std::string_view name,
+                   const fs::path& linkText) {
+  std::string temporaryName;
   int result = -1;
   do {
-    temporaryPath = temporaryBeside(target);
-    result = ::symlink(linkText.c_str(), temporaryPath.c_str());
+    temporaryName = temporaryNameFor(name);
+    result = ::symlinkat(linkText.c_str(), folder, temporaryName.c_str());
   } while (result != 0 && errno == EEXIST);
-  if (result != 0) throwIoError(pathToText(temporaryPath), "symlink", errno);
-  try {
-    renameOver(temporaryPath, target);
-  } catch (...) {
-    ::unlink(temporaryPath.c_str());
-    throw;
+  if (result != 0) throwIoError(pathToText(shownFolder / temporaryName), "symlink", errno);
+  const std::string target(name);
+  if (::renameat(folder, temporaryName.c_str(), folder, target.c_str()) != 0) {
+    const int error = errno;
+    ::unlinkat(folder, temporaryName.c_str(), 0);
+    throwIoError(pathToText(shownFolder / target), "rename", error);
   }
-  syncDirectory(folderOf(target));
+  if (const SystemFailure failure = syncFolder(folder)) throwFailure(shownFolder, failure);
+}
+
+}  // namespace
+
+void replaceWithSymlink(const fs::path& target, const fs::path& linkText) {
+  const fs::path folder = folderOf(target);
+  const FileDescriptor opened(openFolderForEntries(AT_FDCWD, folder.c_str(), 0));
+  if (opened.get() < 0) throwIoError(pathToText(folder), "open", errno);
+  renameNewLink(opened.get(), folder, target.filename().native(), linkText);
+}
+
+void replaceWithSymlink(const OwnFolder& folder, std::string_view name, const fs::path& linkText) {
+  renameNewLink(folder.fd(), folder.path(), name, linkText);
 }
 
 void syncDirectory(const fs::path& directory) {
@@ -217,6 +191,7 @@ void syncDirectory(const fs::path& directory) {
 bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
   const MoveOutcome outcome = moveWithoutReplacing(from, to);
   if (outcome == MoveOutcome::OtherFileSystem) throwIoError(pathToText(to), "rename", EXDEV);
+  if (outcome == MoveOutcome::PermissionDenied) throwIoError(pathToText(to), "rename", EACCES);
   return outcome == MoveOutcome::Moved;
 }
 
@@ -225,6 +200,7 @@ MoveOutcome moveWithoutReplacing(const fs::path& from, const fs::path& to) {
     const int error = errno;
     if (error == EEXIST) return MoveOutcome::Taken;
     if (error == EXDEV) return MoveOutcome::OtherFileSystem;
+    if (error == EACCES || error == EPERM) return MoveOutcome::PermissionDenied;
     throwIoError(pathToText(to), "rename", error);
   }
   syncDirectory(folderOf(to));

@@ -1,6 +1,7 @@
-// A file that replaces its target whole or not at all: every file the tool
-// writes goes through one, so a kill, a full disk or a power cut never leaves
-// a cut or empty file; and the rename that puts a finished folder in place.
+// A file that replaces its target whole or not at all, over the protocol of
+// util/temporary_file.h: every file the tool writes goes through one, so a
+// kill, a full disk or a power cut never leaves a cut or empty file; and the
+// rename that puts a finished folder in place.
 #pragma once
 
 #include <cstddef>
@@ -9,17 +10,10 @@
 #include <vector>
 
 #include "velmo/util/file_descriptor.h"
+#include "velmo/util/own_folder.h"
+#include "velmo/util/temporary_file.h"
 
 namespace velmo::util {
-
-/// The most bytes that a temporary name adds to its target's name: a name
-/// that must fit in the file system has to leave this much room.
-inline constexpr std::size_t kTemporaryNameExtraBytes = 20;
-
-/// Whether the file name is one that AtomicFile (or replaceWithSymlink) gives
-/// its temporary file: "<name>.velmo-<nine digits>.tmp". Such a file is never
-/// one of the workspace's own: listings that take files leave it out.
-bool isTemporaryFileName(std::string_view fileName);
 
 /// A new temporary file "<name>.velmo-<nine random digits>.tmp" beside the
 /// target, renamed over it by commit(); until then the target is untouched,
@@ -27,21 +21,28 @@ bool isTemporaryFileName(std::string_view fileName);
 /// the temporary file is locked (flock), so that a cleanup can tell it from
 /// one that a killed run left (util/tree_removal). The content reaches the
 /// disk before the rename and the rename before commit() returns, so after a
-/// power cut the target holds the old content or the new one. A symbolic link
-/// at the target stays and the file it points to is the one replaced. Every
-/// failure throws IoError.
+/// power cut the target holds the old content or the new one. Every failure
+/// throws IoError.
+///
+/// A file the user keeps (given by path): a symbolic link at the target stays
+/// and the file it points to is the one replaced. A file of the tool's own
+/// (given as an entry of an OwnFolder): the entry itself is replaced, so a
+/// symbolic or a hard link there is replaced by the new file and what it led
+/// to is left as it was.
 class AtomicFile {
  public:
   /// Creates the temporary file; the target's directory must exist. The new
   /// content gets the permissions of the existing target, or those of a new
   /// file when there is none.
   explicit AtomicFile(const std::filesystem::path& target);
+  /// The same for the entry `name` of the tool's own folder.
+  AtomicFile(const OwnFolder& folder, std::string_view name);
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
   ~AtomicFile();
 
   /// The descriptor of the temporary file, for writers that stream.
-  int fd() const { return fd_.get(); }
+  int fd() const { return file_.fd(); }
   /// The temporary file's path, for messages about writes to fd().
   const std::filesystem::path& temporaryPath() const { return temporaryPath_; }
 
@@ -55,10 +56,11 @@ class AtomicFile {
   void commit();
 
  private:
+  void start(int folder, std::string_view name);
+
   std::filesystem::path target_;
   std::filesystem::path temporaryPath_;
-  FileDescriptor fd_;
-  bool committed_ = false;
+  TemporaryFile file_;
 };
 
 /// Defers, while it lives, the flushes of the files that this task commits
@@ -95,6 +97,9 @@ class DeferredFlush {
 /// a temporary link renamed over the target, and flushes its folder. Throws
 /// IoError.
 void replaceWithSymlink(const std::filesystem::path& target, const std::filesystem::path& linkText);
+/// The same for the entry `name` of the tool's own folder.
+void replaceWithSymlink(const OwnFolder& folder, std::string_view name,
+                        const std::filesystem::path& linkText);
 
 /// Flushes the folder's entries to the disk, so that a file renamed or made
 /// in it stays after a power cut. A file system that cannot flush folders is
@@ -107,10 +112,12 @@ void syncDirectory(const std::filesystem::path& directory);
 bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 /// What a rename that never replaces came to.
-enum class MoveOutcome { Moved, Taken, OtherFileSystem };
+enum class MoveOutcome { Moved, Taken, OtherFileSystem, PermissionDenied };
 
 /// renameWithoutReplacing that tells a target on another file system (where
-/// no rename reaches) apart from the failures it throws as IoError.
+/// no rename reaches) and a rename refused for lack of permission (a folder
+/// may not be moved without write permission on it) apart from the failures
+/// it throws as IoError.
 MoveOutcome moveWithoutReplacing(const std::filesystem::path& from,
                                  const std::filesystem::path& to);
 

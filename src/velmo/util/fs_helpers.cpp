@@ -15,6 +15,7 @@
 #include "velmo/util/atomic_file.h"
 #include "velmo/util/file_descriptor.h"
 #include "velmo/util/io_error.h"
+#include "velmo/util/own_folder.h"
 #include "velmo/util/text_file.h"
 
 namespace velmo::util {
@@ -64,8 +65,35 @@ using Identity = std::pair<dev_t, ino_t>;
 
 Identity identityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
 
+/// Where a copy goes: a path (a link there followed, as for every file the
+/// user keeps) or an entry of the tool's own folder (never followed).
+struct CopyTarget {
+  const OwnFolder* folder = nullptr;
+  fs::path path;
+  std::string name;
+
+  /// The status of what the target names: the file a link leads to for a
+  /// path, the entry itself in an own folder.
+  bool status(struct stat& result) const {
+    if (folder == nullptr) return ::stat(path.c_str(), &result) == 0;
+    return ::fstatat(folder->fd(), name.c_str(), &result, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+  bool entryStatus(struct stat& result) const {
+    if (folder == nullptr) return ::lstat(path.c_str(), &result) == 0;
+    return ::fstatat(folder->fd(), name.c_str(), &result, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+  bool writable() const {
+    if (folder == nullptr) {
+      return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
+    }
+    struct stat entry;
+    if (!entryStatus(entry) || !S_ISREG(entry.st_mode)) return true;
+    return ::faccessat(folder->fd(), name.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
+  }
+};
+
 /// Copies the link itself, never what it leads to.
-void copyLink(const fs::path& source, const fs::path& target, LinkText links) {
+void copyLink(const fs::path& source, const CopyTarget& target, LinkText links) {
   std::error_code error;
   fs::path text = fs::read_symlink(source, error);
   if (error) throwIoError(pathToText(source), "readlink", error.value());
@@ -77,13 +105,19 @@ void copyLink(const fs::path& source, const fs::path& target, LinkText links) {
   // Replacing the very file the link leads to with the link would lose it.
   struct stat linked;
   struct stat existing;
-  if (::stat(source.c_str(), &linked) == 0 && ::lstat(target.c_str(), &existing) == 0 &&
+  if (::stat(source.c_str(), &linked) == 0 && target.entryStatus(existing) &&
       !S_ISLNK(existing.st_mode) && identityOf(linked) == identityOf(existing)) {
-    throw IoError(pathToText(source) + ": copy: the target " + pathToText(target) +
+    throw IoError(pathToText(source) + ": copy: the target " + pathToText(target.path) +
                   " is the file the link leads to");
   }
-  replaceWithSymlink(target, text);
+  if (target.folder == nullptr) {
+    replaceWithSymlink(target.path, text);
+  } else {
+    replaceWithSymlink(*target.folder, target.name, text);
+  }
 }
+
+void copyFileTo(const fs::path& source, const CopyTarget& target, LinkText links);
 
 void makeDirectory(const fs::path& path) {
   for (;;) {
@@ -132,6 +166,50 @@ void copyTreeInto(const fs::path& source, const fs::path& parent, TreeCopy& copy
 
 }  // namespace
 
+namespace {
+
+void copyFileTo(const fs::path& source, const CopyTarget& target, LinkText links) {
+  struct stat sourceStatus;
+  if (::lstat(source.c_str(), &sourceStatus) != 0) throwLastError(source, "stat");
+  if (S_ISLNK(sourceStatus.st_mode)) {
+    copyLink(source, target, links);
+    return;
+  }
+  // The source is opened first so that a missing source leaves the target
+  // alone; without blocking, so that a named pipe is refused below, not waited on.
+  FileDescriptor in(
+      openRetrying(source, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0));
+  if (in.get() < 0) throwLastError(source, "open");
+  if (::fstat(in.get(), &sourceStatus) != 0) throwLastError(source, "stat");
+  // A directory opens for reading on Linux; refuse it, and anything else that
+  // is no regular file, before the target is touched.
+  if (S_ISDIR(sourceStatus.st_mode)) throwIoError(pathToText(source), "copy", EISDIR);
+  if (!S_ISREG(sourceStatus.st_mode)) {
+    throw IoError(pathToText(source) + ": copy: not a regular file");
+  }
+  // Replacing a hard link to the source, or a link to it, would only cut the
+  // link; a copy onto itself is still a mistake worth reporting.
+  struct stat targetStatus;
+  if (target.status(targetStatus) && identityOf(targetStatus) == identityOf(sourceStatus)) {
+    throw IoError(pathToText(source) + ": copy: the target " + pathToText(target.path) +
+                  " is the source itself");
+  }
+  // The copy replaces the target through a rename, which a read-only file
+  // does not stop; a target its owner made read-only stays refused, as an
+  // opening for writing would refuse it.
+  if (!target.writable()) throwIoError(pathToText(target.path), "open", EACCES);
+
+  AtomicFile out =
+      target.folder == nullptr ? AtomicFile(target.path) : AtomicFile(*target.folder, target.name);
+  copyContent(in.get(), out.fd(), source, out.temporaryPath());
+  // Set-user-ID and set-group-ID are not carried over: a copy must not hand out
+  // privileges.
+  out.setMode(sourceStatus.st_mode & 07777 & ~(S_ISUID | S_ISGID));
+  out.commit();
+}
+
+}  // namespace
+
 bool isFile(const fs::path& path) {
   struct stat status;
   return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
@@ -173,45 +251,13 @@ std::vector<bool> mapIsDirectory(const std::vector<fs::path>& paths) {
 }
 
 void copyFile(const fs::path& source, const fs::path& target, LinkText links) {
-  struct stat sourceStatus;
-  if (::lstat(source.c_str(), &sourceStatus) != 0) throwLastError(source, "stat");
-  if (S_ISLNK(sourceStatus.st_mode)) {
-    copyLink(source, target, links);
-    return;
-  }
-  // The source is opened first so that a missing source leaves the target
-  // alone; without blocking, so that a named pipe is refused below, not waited on.
-  FileDescriptor in(
-      openRetrying(source, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0));
-  if (in.get() < 0) throwLastError(source, "open");
-  if (::fstat(in.get(), &sourceStatus) != 0) throwLastError(source, "stat");
-  // A directory opens for reading on Linux; refuse it, and anything else that
-  // is no regular file, before the target is touched.
-  if (S_ISDIR(sourceStatus.st_mode)) throwIoError(pathToText(source), "copy", EISDIR);
-  if (!S_ISREG(sourceStatus.st_mode)) {
-    throw IoError(pathToText(source) + ": copy: not a regular file");
-  }
-  // Replacing a hard link to the source, or a link to it, would only cut the
-  // link; a copy onto itself is still a mistake worth reporting.
-  struct stat targetStatus;
-  if (::stat(target.c_str(), &targetStatus) == 0 &&
-      identityOf(targetStatus) == identityOf(sourceStatus)) {
-    throw IoError(pathToText(source) + ": copy: the target " + pathToText(target) +
-                  " is the source itself");
-  }
-  // The copy replaces the target through a rename, which a read-only file
-  // does not stop; a target its owner made read-only stays refused, as an
-  // opening for writing would refuse it.
-  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
-    throwIoError(pathToText(target), "open", EACCES);
-  }
+  copyFileTo(source, CopyTarget{nullptr, target, {}}, links);
+}
 
-  AtomicFile out(target);
-  copyContent(in.get(), out.fd(), source, out.temporaryPath());
-  // Set-user-ID and set-group-ID are not carried over: a copy must not hand out
-  // privileges.
-  out.setMode(sourceStatus.st_mode & 07777 & ~(S_ISUID | S_ISGID));
-  out.commit();
+void copyFile(const fs::path& source, const OwnFolder& folder, std::string_view name,
+              LinkText links) {
+  copyFileTo(source, CopyTarget{&folder, folder.path() / std::string(name), std::string(name)},
+             links);
 }
 
 void copyFileToDir(const fs::path& source, const fs::path& directory, LinkText links) {

@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmo::util {
+
+class OwnFolder;
 
 /// Whether the path exists (symbolic links followed) and is not a directory.
 /// A path that cannot be examined is not a file.
@@ -55,6 +58,11 @@ enum class LinkText { Kept, Anchored };
 /// same path, a hard link, a link to it) and one onto a target that may not
 /// be written (a read-only file). Throws IoError.
 void copyFile(const std::filesystem::path& source, const std::filesystem::path& target,
+              LinkText links = LinkText::Kept);
+
+/// copyFile onto the entry `name` of the tool's own folder: the entry itself
+/// is replaced (see AtomicFile), a link there never followed.
+void copyFile(const std::filesystem::path& source, const OwnFolder& folder, std::string_view name,
               LinkText links = LinkText::Kept);
 
 /// copyFile to <directory>/<whole file name of source>.

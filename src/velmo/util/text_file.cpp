@@ -13,16 +13,6 @@
 #include "velmo/util/utf8_decoder.h"
 
 namespace velmo::util {
-namespace {
-
-void appendWithFlags(const std::filesystem::path& path, std::string_view text, int flags) {
-  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666));
-  if (fd.get() < 0) throwIoError(pathToText(path), "open", errno);
-  writeAll(fd.get(), text, path);
-  if (fd.close() != 0) throwIoError(pathToText(path), "close", errno);
-}
-
-}  // namespace
 
 Result<std::string> readTextFile(const std::filesystem::path& path) {
   return decodeUtf8Safe(readFileBytes(path));
@@ -60,8 +50,10 @@ void writeTextFile(const std::filesystem::path& path, std::string_view text) {
   file.commit();
 }
 
-void appendTextFile(const std::filesystem::path& path, std::string_view text) {
-  appendWithFlags(path, text, O_APPEND);
+void writeTextFile(const OwnFolder& folder, std::string_view name, std::string_view text) {
+  AtomicFile file(folder, name);
+  file.write(text);
+  file.commit();
 }
 
 std::string nameToText(std::string_view name) {

@@ -11,6 +11,8 @@
 
 namespace velmo::util {
 
+class OwnFolder;
+
 /// The whole file as UTF-8 text, unchanged; an undecodable byte gives the error
 /// of decodeUtf8Safe ("Cannot decode byte '\xNN': ... Invalid UTF-8 stream").
 /// A missing or unreadable file, a directory, or anything but a regular file
@@ -26,9 +28,9 @@ std::string readFileBytes(const std::filesystem::path& path);
 /// a symbolic link stays and its target is replaced. The directory must
 /// exist. Every file the tool writes goes through here. Throws IoError.
 void writeTextFile(const std::filesystem::path& path, std::string_view text);
-
-/// Appends the text to the file (created if absent). Throws IoError.
-void appendTextFile(const std::filesystem::path& path, std::string_view text);
+/// The same for the entry `name` of the tool's own folder: the entry itself
+/// is replaced, a link there never written through (see AtomicFile).
+void writeTextFile(const OwnFolder& folder, std::string_view name, std::string_view text);
 
 /// The name as UTF-8 text: bytes that are not UTF-8 are shown as the
 /// characters U+0080..U+00FF of the same value, so a message can hold it.

@@ -15,6 +15,8 @@
 #include "velmo/util/atomic_file.h"
 #include "velmo/util/file_descriptor.h"
 #include "velmo/util/io_error.h"
+#include "velmo/util/own_folder.h"
+#include "velmo/util/temporary_file.h"
 #include "velmo/util/text_file.h"
 
 namespace velmo::util {
@@ -24,7 +26,10 @@ namespace fs = std::filesystem;
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+thread_local int lastRemovalError = 0;
+
 std::string failureText(const fs::path& path, int error) {
+  lastRemovalError = error;
   return pathToText(path) + ": " + std::strerror(error);
 }
 
@@ -87,8 +92,7 @@ std::optional<std::string> removeContents(int folder, const fs::path& shown) {
 [[noreturn]] void refuseNotOwnFolder(const fs::path& path) {
   struct stat status;
   const bool link = ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-  throw IoError(pathToText(path) + (link ? ": a symbolic link" : ": not a folder") +
-                " stands where velmo keeps a folder of its own; refused, and left as it is");
+  throw IoError(ownFolderRefusal(pathToText(path), link));
 }
 
 /// The tool's own folder opened without following a link; none when nothing
@@ -146,6 +150,12 @@ std::optional<std::string> removeTree(const fs::path& path) {
   return std::nullopt;
 }
 
+std::optional<RemovalFailure> removeTreeFailure(const fs::path& path) {
+  std::optional<std::string> text = removeTree(path);
+  if (!text) return std::nullopt;
+  return RemovalFailure{std::move(*text), lastRemovalError};
+}
+
 bool isOwnFolder(const fs::path& path) { return openOwnFolder(path).get() >= 0; }
 
 void createOwnFolder(const fs::path& path) {
@@ -159,6 +169,10 @@ void emptyOwnFolder(const fs::path& folder) {
   const FileDescriptor opened = openOwnFolder(folder);
   if (opened.get() < 0) return;
   if (auto failure = removeContents(opened.get(), folder)) throw IoError(*failure);
+}
+
+void emptyOwnFolder(const OwnFolder& folder) {
+  if (auto failure = removeContents(folder.fd(), folder.path())) throw IoError(*failure);
 }
 
 void removeStaleTemporaryFiles(const fs::path& folder, TemporarySearch search) {

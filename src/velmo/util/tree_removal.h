@@ -10,6 +10,8 @@
 
 namespace velmo::util {
 
+class OwnFolder;
+
 /// Removes the path and, for a folder, everything below it, depth first.
 /// Each folder is opened without following a link and emptied relative to
 /// the opened folder, so an entry swapped for a link meanwhile is removed as
@@ -17,6 +19,16 @@ namespace velmo::util {
 /// itself, never opened. Gives the first failure ("<path>: <the system's
 /// text>") and leaves what was not removed yet in place.
 std::optional<std::string> removeTree(const std::filesystem::path& path);
+
+/// A failure of removeTree: its text and the system's error number.
+struct RemovalFailure {
+  std::string text;
+  int error = 0;
+};
+
+/// removeTree, with the error number of its failure, for a caller that
+/// treats some failures apart (a refused permission).
+std::optional<RemovalFailure> removeTreeFailure(const std::filesystem::path& path);
 
 /// Whether a folder of the tool's own is at `path`: true for a folder, false
 /// when nothing is there. A symbolic link (even to a folder) or another kind
@@ -34,6 +46,11 @@ void createOwnFolder(const std::filesystem::path& path);
 /// or a file there is refused as isOwnFolder refuses it, before anything is
 /// removed. Throws IoError at the first failure.
 void emptyOwnFolder(const std::filesystem::path& folder);
+
+/// Removes everything inside the open own folder as removeTree does, every
+/// step relative to its descriptor, and keeps the folder. Throws IoError at
+/// the first failure.
+void emptyOwnFolder(const OwnFolder& folder);
 
 /// How far removeStaleTemporaryFiles looks: the folder's own entries, or its
 /// whole tree (links never followed).

@@ -156,10 +156,17 @@ TEST_F(ArchiveTest, FailedDeletionFailsTheCommandAfterTheCopy) {
   test_support::UndeletableFile undeletable(dir("A") / "problem.ini");
   if (!undeletable.active()) GTEST_SKIP() << "no way to make a file undeletable here";
   std::string error = archive("A");
+  // The problem was moved aside on its own file system before the copy; what
+  // could not be deleted stays there, the copy being whole.
+  const fs::path aside = root_ / ".velmo" / "archiving";
+  ASSERT_TRUE(fs::is_directory(aside));
+  const fs::path left = fs::directory_iterator(aside)->path() / "problem";
+  undeletable.follow(left / "problem.ini");
   undeletable.release();
   EXPECT_THAT(error, ::testing::StartsWith("Problem A was copied to " + archived("A").string() +
-                                           ", but couldn't delete " + dir("A").string() + "/"));
+                                           ", but couldn't delete " + left.string() + "/"));
   EXPECT_TRUE(fs::exists(archived("A") / "problem.ini"));
+  EXPECT_FALSE(fs::exists(dir("A")));
   EXPECT_EQ(activeOnDisk(), "[core]\nproblem: A\n");
   EXPECT_THAT(features_.calls, IsEmpty());
 }

@@ -50,17 +50,18 @@ TEST_F(SimpleSubmissionTest, MissingSolutionLeavesTheOldSubmission) {
   EXPECT_FALSE(fs::exists(root_ / "submission.cpp"));
 }
 
-TEST_F(SimpleSubmissionTest, BadMainStopsAfterTheSolutionCopy) {
+TEST_F(SimpleSubmissionTest, MissingOrBadMainLeavesTheOldSubmissionWhole) {
   makeProblem("p", "file,stdin,stdout");
   write(dir() / "p.cpp", "solution");
+  write(dir() / "submission.cpp", "old");
   config::Context context(root_);
   EXPECT_THROW(inlineCppSimple(context, "p"), util::IoError);
-  EXPECT_EQ(read(dir() / "submission.cpp"), "solution");
+  EXPECT_EQ(read(dir() / "submission.cpp"), "old");
   EXPECT_FALSE(fs::exists(root_ / "submission.cpp"));
 
   write(dir() / "main.cpp", "bad \xff byte");
   EXPECT_THROW(inlineCppSimple(context, "p"), config::CommandError);
-  EXPECT_EQ(read(dir() / "submission.cpp"), "solution");
+  EXPECT_EQ(read(dir() / "submission.cpp"), "old");
   EXPECT_FALSE(fs::exists(root_ / "submission.cpp"));
 }
 

@@ -289,21 +289,26 @@ TEST_F(PreambleCacheTest, ForeignFilesAreLeftAloneAndAbandonedWritesRemoved) {
   fs::create_directories(folder() / (hash + ".pch"));
   writeFile(folder() / "notes.txt", "mine");
   writeFile(folder() / (std::string(64, 'A') + ".pch"), "upper case");
+  writeFile(folder() / (hash + ".pch.tmp-old123"), "not a name of ours");
   writeFile(dir() / "outside", "target");
   fs::create_symlink(dir() / "outside", folder() / (otherHash + ".pch"));
-  writeFile(folder() / (hash + ".pch.tmp-fresh1"), "");
-  writeFile(folder() / (hash + ".pch.tmp-old123"), "");
+  // A write whose writer was killed (its lock free) and one still at work.
+  writeFile(folder() / (hash + ".pch.velmo-000000001.tmp"), "");
+  const fs::path live = folder() / (hash + ".pch.velmo-000000002.tmp");
+  writeFile(live, "");
+  const int writer = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
   // Older than any entry: they would be the first to go if they counted.
   setModificationTime(folder() / "notes.txt", now() - 3600 * second);
   setModificationTime(folder() / (std::string(64, 'A') + ".pch"), now() - 3600 * second);
-  setModificationTime(folder() / (hash + ".pch.tmp-old123"), now() - 600 * second);
   const std::set<std::string> foreign = files();
 
   cache(1).store("A", facts, "a");
   cache(1).store("B", facts, "b");
+  ::close(writer);
 
   std::set<std::string> expected = foreign;
-  expected.erase(hash + ".pch.tmp-old123");
+  expected.erase(hash + ".pch.velmo-000000001.tmp");
   std::set<std::string> left = files();
   EXPECT_EQ(left.size(), expected.size() + 1);
   for (const std::string &name : expected)

@@ -7,6 +7,7 @@
 
 #include "support/temp_dir.h"
 #include "velmo/util/io_error.h"
+#include "velmo/util/own_folder.h"
 
 namespace velmo::sample_tests {
 namespace {
@@ -100,10 +101,13 @@ class CleanTestDirTest : public TempDirTest {
 
 TEST_F(CleanTestDirTest, KeepsOnlyTheThreeNamesWhateverTheyAre) {
   fs::create_directory(dir() / "report.txt");
-  const std::vector<fs::path> entries = {
-      touch("testList.txt"),   dir() / "report.txt",   touch("velmoExe.txt"), touch("TestList.txt"),
-      touch("report.txt.bak"), touch(".velmoExe.txt"), touch("case1.etalon"), touch("case1.out")};
-  cleanTestDir(entries);
+  for (const char* name : {"testList.txt", "velmoExe.txt", "TestList.txt", "report.txt.bak",
+                           ".velmoExe.txt", "case1.etalon", "case1.out"}) {
+    touch(name);
+  }
+  cleanTestDir(util::OwnFolder(dir(), {}),
+               {"testList.txt", "report.txt", "velmoExe.txt", "TestList.txt", "report.txt.bak",
+                ".velmoExe.txt", "case1.etalon", "case1.out"});
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir())) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
@@ -112,8 +116,9 @@ TEST_F(CleanTestDirTest, KeepsOnlyTheThreeNamesWhateverTheyAre) {
 
 TEST_F(CleanTestDirTest, SubdirectoryStopsTheCleaningAtThatEntry) {
   fs::create_directory(dir() / "sub");
-  const std::vector<fs::path> entries = {touch("a.in"), dir() / "sub", touch("b.in")};
-  EXPECT_THROW(cleanTestDir(entries), util::IoError);
+  touch("a.in");
+  touch("b.in");
+  EXPECT_THROW(cleanTestDir(util::OwnFolder(dir(), {}), {"a.in", "sub", "b.in"}), util::IoError);
   EXPECT_FALSE(fs::exists(dir() / "a.in"));
   EXPECT_TRUE(fs::is_directory(dir() / "sub"));
   EXPECT_TRUE(fs::exists(dir() / "b.in"));

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "support/temp_dir.h"
+#include "velmo/util/own_folder.h"
 
 namespace velmo::sample_tests {
 namespace {
@@ -62,11 +63,11 @@ TEST(TestListTest, FileRoundTripAndMissingFiles) {
   std::filesystem::remove(path);
 
   TestList list{{"case1", TestState::Run}, {"case2", TestState::Skip}};
-  writeTestList(path, list);
+  writeTestList(util::OwnFolder(dir.path(), {}), list);
   EXPECT_EQ(dir.read("testList.txt"), "case1 Run\ncase2 Skip\n");
   EXPECT_EQ(readTestListFile(path), list);
 
-  writeTestList(path, {});
+  writeTestList(util::OwnFolder(dir.path(), {}), {});
   EXPECT_EQ(dir.read("testList.txt"), "");
 
   dir.write("testList.txt", "a b c\n");

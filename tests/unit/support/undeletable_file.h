@@ -30,6 +30,9 @@ class UndeletableFile {
   /// False when this file system offers neither way: the test should skip.
   bool active() const { return active_; }
 
+  /// The file was moved (with its folder) to `moved`.
+  void follow(std::filesystem::path moved) { file_ = std::move(moved); }
+
   void release() {
     if (!active_) return;
     active_ = false;

@@ -63,16 +63,6 @@ TEST_F(TextFileTest, TextRoundTripsByteForByte) {
   EXPECT_EQ(*readTextFile(path), "");
 }
 
-TEST_F(TextFileTest, AppendKeepsContentAndCreatesMissingFiles) {
-  const fs::path path = dir() / "log.txt";
-  appendTextFile(path, "");
-  EXPECT_TRUE(fs::exists(path));
-  EXPECT_EQ(readFile(path), "");
-  appendTextFile(path, "a\n");
-  appendTextFile(path, "b");
-  EXPECT_EQ(readFile(path), "a\nb");
-}
-
 TEST_F(TextFileTest, IoFailuresAreNotDecodingErrors) {
   EXPECT_THROW(readTextFile(dir() / "missing.txt"), IoError);
   EXPECT_THROW(readTextFile(dir()), IoError);
