@@ -1,7 +1,6 @@
 #include "inliner_pipeline.h"
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -29,17 +28,12 @@ std::string withoutTrailingSeparators(std::string dir) {
 // still ends before the next begins.
 void concatenate(const std::vector<std::string> &inputFiles,
                  const std::string &concatPath) {
-  std::ofstream out(concatPath, std::ios::binary | std::ios::trunc);
-  if (!out)
-    throw std::runtime_error("Cannot write file: " + concatPath);
+  std::string text;
   for (const std::string &input : inputFiles) {
-    std::string bytes = readFile(input);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.put('\n');
+    text += readFile(input);
+    text += '\n';
   }
-  out.close();
-  if (!out)
-    throw std::runtime_error("Cannot write file: " + concatPath);
+  writeFile(concatPath, text);
 }
 
 } // namespace

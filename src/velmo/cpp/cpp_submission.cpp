@@ -1,8 +1,5 @@
 #include "velmo/cpp/cpp_submission.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -19,7 +16,6 @@
 #include "velmo/cpp/library_sources.h"
 #include "velmo/cpp/main_definition.h"
 #include "velmo/util/fs_helpers.h"
-#include "velmo/util/io_error.h"
 #include "velmo/util/own_folder.h"
 #include "velmo/util/text_file.h"
 
@@ -47,14 +43,9 @@ void inlineCppWithEntry(config::Context& context, const std::string& problemId,
   const std::vector<fs::path> librarySources = collectLibrarySources(root);
   inputs.insert(inputs.end(), librarySources.begin(), librarySources.end());
 
-  // The builder concatenates the inputs into its work file concat.cpp in
-  // place: the entry goes first, so that a link (or a hard link) there is
-  // never written through. The folder is opened level by level, never
-  // through a link, and a link in its place is refused.
-  const util::OwnFolder work(problemDir, ".velmoproblem");
-  if (::unlinkat(work.fd(), "concat.cpp", 0) != 0 && errno != ENOENT) {
-    util::throwIoError(util::pathToText(work.path() / "concat.cpp"), "unlink", errno);
-  }
+  // The builder's work files replace their entries in .velmoproblem; a link
+  // in the place of that folder is refused here, before any work starts.
+  (void)util::OwnFolder(problemDir, ".velmoproblem");
 
   const fs::path submission = problemDir / "submission.cpp";
   // Precompiled system headers are shared by the workspace's problems; they
