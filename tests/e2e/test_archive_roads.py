@@ -22,17 +22,37 @@ KILLED = -9
 CHANGING = "write,fsync,rename,renameat,renameat2,mkdir,mkdirat,unlink,unlinkat,rmdir"
 
 
+def _mounted_tmpfs(scratch):
+    """A tmpfs mounted below the scratch folder, where the machine lets root
+    mount one; None elsewhere."""
+    if os.geteuid() != 0 or shutil.which("mount") is None:
+        return None
+    folder = Path(tempfile.mkdtemp(prefix="tmpfs-", dir=scratch))
+    done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m", "tmpfs", str(folder)],
+                          capture_output=True)
+    return folder if done.returncode == 0 else None
+
+
 @pytest.fixture
 def other_file_system(scratch):
-    """A fresh folder on another file system than the scratch folder."""
-    if not os.path.isdir("/dev/shm"):
-        pytest.skip("no memory file system to archive to")
-    folder = Path(tempfile.mkdtemp(prefix="velmo-e2e-", dir="/dev/shm"))
-    try:
+    """A fresh folder on another file system than the scratch folder: below
+    /dev/shm, or else a tmpfs of its own."""
+    mounted = None
+    folder = None
+    if os.path.isdir("/dev/shm"):
+        folder = Path(tempfile.mkdtemp(prefix="velmo-e2e-", dir="/dev/shm"))
         if os.stat(folder).st_dev == os.stat(scratch).st_dev:
-            pytest.skip("/dev/shm is on the scratch folder's file system")
+            shutil.rmtree(folder, ignore_errors=True)
+            folder = None
+    if folder is None:
+        mounted = folder = _mounted_tmpfs(scratch)
+    if folder is None:
+        pytest.skip("no other file system to archive to")
+    try:
         yield folder
     finally:
+        if mounted is not None:
+            subprocess.run(["umount", str(mounted)], capture_output=True)
         shutil.rmtree(folder, ignore_errors=True)
 
 
