@@ -121,4 +121,31 @@ void UsageGraphBuilder::keepReplacedAllocation(clang::FunctionDecl *function) {
     state.declsToKeep.insert(function);
 }
 
+void UsageGraphBuilder::keepExplicitInstantiation(clang::Decl *decl) {
+  clang::TemplateSpecializationKind kind = clang::TSK_Undeclared;
+  clang::SourceLocation written;
+  if (auto *spec =
+          llvm::dyn_cast<clang::ClassTemplateSpecializationDecl>(decl)) {
+    kind = spec->getSpecializationKind();
+    written = spec->getTemplateKeywordLoc();
+  } else if (auto *function = llvm::dyn_cast<clang::FunctionDecl>(decl)) {
+    kind = function->getTemplateSpecializationKind();
+    written = function->getPointOfInstantiation();
+  } else {
+    return;
+  }
+  if ((kind != clang::TSK_ExplicitInstantiationDefinition &&
+       kind != clang::TSK_ExplicitInstantiationDeclaration) ||
+      !isInMainFile(written))
+    return;
+  state.declsToKeep.insert(decl);
+  // A definition instantiates every member of the class; a declaration
+  // (`extern template`) only needs the template.
+  auto *record = llvm::dyn_cast<clang::CXXRecordDecl>(decl);
+  if (record == nullptr || kind != clang::TSK_ExplicitInstantiationDefinition)
+    return;
+  for (clang::Decl *member : record->decls())
+    addUse(record, member);
+}
+
 } // namespace velmo::internal
