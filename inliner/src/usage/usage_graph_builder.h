@@ -7,7 +7,8 @@
 // and the links made after it are in usage_graph_builder.cpp, the visitors of
 // declarations in usage_graph_declarations.cpp, those of expressions and
 // written types in usage_graph_code.cpp, the roots that run unseen in
-// usage_graph_unseen_roots.cpp.
+// usage_graph_unseen_roots.cpp, and what another judge may pick where this
+// parse picked one declaration in usage_graph_candidates.cpp.
 #pragma once
 
 #include <deque>
@@ -156,8 +157,9 @@ private:
   void linkCandidates(clang::NamedDecl *decl, clang::Decl *parent);
   /// Makes a template keep an explicit or partial specialization of it.
   void linkWrittenSpecializations(clang::Decl *decl);
-  /// Makes a class keep the special members its user declared.
-  void keepSpecialMembers(clang::CXXRecordDecl *record);
+  /// Makes a class keep its constructors and the special members it
+  /// declares.
+  void keepConstructorsAndSpecialMembers(clang::CXXRecordDecl *record);
   /// Keeps an explicit instantiation written in the program, and what it
   /// instantiates: a static member's initializer runs although nothing names
   /// it.

@@ -5,8 +5,8 @@
 // So the declarations of one name in one scope stay together, as do the
 // same-named members of a class template's pattern and written
 // specializations, and a used template keeps its written specializations.
-// A used class also keeps the special members its user declared: they decide
-// which of the others the compiler declares implicitly.
+// A used class also keeps its constructors and the special members it
+// declares: they decide which of the others the compiler declares implicitly.
 #include "usage/usage_graph_builder.h"
 
 #include <algorithm>
@@ -121,16 +121,17 @@ bool isTemplateParameterOrParameter(const clang::Decl *decl) {
                    clang::TemplateTemplateParmDecl, clang::ParmVarDecl>(decl);
 }
 
-bool isSpecialMember(const clang::Decl *member) {
-  if (const auto *constructor =
-          llvm::dyn_cast<clang::CXXConstructorDecl>(member))
-    return constructor->isDefaultConstructor() ||
-           constructor->isCopyOrMoveConstructor();
-  if (const auto *method = llvm::dyn_cast<clang::CXXMethodDecl>(member))
-    return method->isCopyAssignmentOperator() ||
-           method->isMoveAssignmentOperator() ||
-           llvm::isa<clang::CXXDestructorDecl>(method);
-  return false;
+/// A constructor, or a special member that decides which others the
+/// compiler declares.
+bool staysWithClass(const clang::Decl *member) {
+  if (const auto *functionTemplate =
+          llvm::dyn_cast<clang::FunctionTemplateDecl>(member))
+    member = functionTemplate->getTemplatedDecl();
+  if (llvm::isa<clang::CXXConstructorDecl, clang::CXXDestructorDecl>(member))
+    return true;
+  const auto *method = llvm::dyn_cast<clang::CXXMethodDecl>(member);
+  return method != nullptr && (method->isCopyAssignmentOperator() ||
+                               method->isMoveAssignmentOperator());
 }
 
 } // namespace
@@ -232,14 +233,17 @@ void UsageGraphBuilder::linkWrittenSpecializations(clang::Decl *decl) {
   }
 }
 
-void UsageGraphBuilder::keepSpecialMembers(clang::CXXRecordDecl *record) {
+void UsageGraphBuilder::keepConstructorsAndSpecialMembers(
+    clang::CXXRecordDecl *record) {
   // Removing an unused copy assignment would give the class back its
   // implicit move constructor, and `std::move(a)` would then empty `a`.
+  // Every constructor stays: a trait (`std::is_constructible<T, int>`)
+  // tests one without calling it, and no reference is left.
   if (!record->isThisDeclarationADefinition())
     return;
   for (clang::Decl *member : record->decls()) {
-    if (!member->isImplicit() && isSpecialMember(member))
-      addUse(record, member);
+    if (!member->isImplicit() && staysWithClass(member))
+      addUse(record, candidateOf(llvm::cast<clang::NamedDecl>(member)));
   }
 }
 

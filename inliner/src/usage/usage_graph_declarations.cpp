@@ -163,7 +163,7 @@ bool UsageGraphBuilder::VisitCXXRecordDecl(clang::CXXRecordDecl *record) {
       addTypeUses(record, base.getType());
   }
   if (isWrittenInMainFile(record))
-    keepSpecialMembers(record);
+    keepConstructorsAndSpecialMembers(record);
   return true;
 }
 

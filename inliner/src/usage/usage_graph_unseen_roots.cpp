@@ -1,7 +1,9 @@
 // Roots that run without any reference in the program: the judge constructs
 // the class whose method it calls, and the library allocates through
 // `__builtin_operator_new`, which reaches the program's replacement of the
-// global allocation functions at link time only.
+// global allocation functions at link time only. An explicit instantiation
+// written in the program instantiates what nothing may name, such as a static
+// member whose initializer runs at start-up.
 #include "usage/usage_graph_builder.h"
 
 #include "clang/AST/ASTContext.h"
