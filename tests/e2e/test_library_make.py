@@ -29,7 +29,10 @@ CASES = [
     # Twelve headers, something of each.
     pytest.param("cplib", "dozen", None, 3 / 4, id="cplib: a dozen headers"),
     pytest.param("ac-library", "three_features", None, 0.17, id="ac-library: all-in-one header, three features"),
-    pytest.param("ac-library", "dozen", None, 0.79, id="ac-library: a dozen headers"),
+    # The overloads that another judge could pick stay with the one called (the
+    # other convolution and suffix_array templates), and so do the constructors
+    # of the classes used.
+    pytest.param("ac-library", "dozen", None, 0.82, id="ac-library: a dozen headers"),
     # Lambdas as template arguments of the segment trees.
     pytest.param("ac-library", "lambda_segtree", "c++20", None, id="ac-library: lambdas as template arguments"),
     # `int` redefined as a macro after the library's headers.

@@ -161,9 +161,9 @@ void collectArgumentScopes(
 
 } // namespace
 
-std::vector<DependentName>
-collectDependentNames(const clang::TemplateParameterList *params,
-                      const clang::Expr *constraint) {
+std::vector<DependentName> collectDependentNames(
+    const clang::TemplateParameterList *params, const clang::Expr *constraint,
+    const clang::ASTTemplateArgumentListInfo *writtenArguments) {
   std::vector<DependentName> names;
   DependentNameCollector collector(names);
   if (params != nullptr) {
@@ -174,6 +174,11 @@ collectDependentNames(const clang::TemplateParameterList *params,
   }
   if (constraint != nullptr)
     collector.TraverseStmt(const_cast<clang::Expr *>(constraint));
+  if (writtenArguments != nullptr) {
+    for (const clang::TemplateArgumentLoc &argument :
+         writtenArguments->arguments())
+      collector.TraverseTemplateArgumentLoc(argument);
+  }
   return names;
 }
 

@@ -22,11 +22,13 @@ struct DependentName {
 };
 
 /// The dependent names of a template's parameter list and requires-clause,
-/// and of `constraint` (a concept's definition, a variable template's
-/// initializer, a trailing requires-clause) when it is not null.
-std::vector<DependentName>
-collectDependentNames(const clang::TemplateParameterList *params,
-                      const clang::Expr *constraint);
+/// of `constraint` (a concept's definition, a variable template's
+/// initializer, a trailing requires-clause) and of `writtenArguments` (a
+/// partial specialization's, which matching substitutes: a `decltype`
+/// detector, `void_t<typename T::is_transparent>`) when they are not null.
+std::vector<DependentName> collectDependentNames(
+    const clang::TemplateParameterList *params, const clang::Expr *constraint,
+    const clang::ASTTemplateArgumentListInfo *writtenArguments = nullptr);
 
 /// Hands `use` the declarations that `dependent` names in an instantiation
 /// of the template whose parameter list is `params`, with the converted

@@ -35,6 +35,26 @@ bool staysWithParent(const clang::Decl *decl) {
          isTemplateParameter(decl);
 }
 
+/// The class among the template arguments of which `member` is a member,
+/// or null.
+clang::Decl *probedClass(llvm::ArrayRef<clang::TemplateArgument> arguments,
+                         const clang::Decl *member) {
+  const auto *owner =
+      llvm::dyn_cast<clang::CXXRecordDecl>(member->getDeclContext());
+  if (owner == nullptr)
+    return nullptr;
+  for (const clang::TemplateArgument &argument : arguments) {
+    if (argument.getKind() != clang::TemplateArgument::Type)
+      continue;
+    clang::CXXRecordDecl *record = argument.getAsType()->getAsCXXRecordDecl();
+    if (record != nullptr && record->hasDefinition() &&
+        (record->getCanonicalDecl() == owner->getCanonicalDecl() ||
+         record->isDerivedFrom(owner)))
+      return record;
+  }
+  return nullptr;
+}
+
 } // namespace
 
 bool UsageGraphBuilder::TraverseDecl(clang::Decl *decl) {
@@ -162,6 +182,9 @@ bool UsageGraphBuilder::VisitDecl(clang::Decl *decl) {
       state.declsToKeep.insert(decl);
   }
   searchMarkers(decl, parent);
+  if (auto *named = llvm::dyn_cast<clang::NamedDecl>(decl))
+    linkCandidates(named, parent);
+  linkWrittenSpecializations(decl);
   return true;
 }
 
@@ -230,10 +253,12 @@ void UsageGraphBuilder::addConstraintNames(
 void UsageGraphBuilder::addInstantiation(
     clang::Decl *instantiation, const clang::TemplateParameterList *params,
     llvm::ArrayRef<clang::TemplateArgument> arguments,
-    const clang::Expr *constraint) {
+    const clang::Expr *constraint,
+    const clang::ASTTemplateArgumentListInfo *writtenArguments) {
   if (instantiation == nullptr || params == nullptr)
     return;
-  instantiations.push_back({instantiation, params, arguments, constraint});
+  instantiations.push_back(
+      {instantiation, params, arguments, constraint, writtenArguments});
 }
 
 void UsageGraphBuilder::linkDependentNames() {
@@ -244,12 +269,20 @@ void UsageGraphBuilder::linkDependentNames() {
     auto key = std::make_pair(instantiation.params, instantiation.constraint);
     auto found = namesByTemplate.find(key);
     if (found == namesByTemplate.end())
-      found = namesByTemplate
-                  .emplace(key, collectDependentNames(instantiation.params,
-                                                      instantiation.constraint))
-                  .first;
+      found =
+          namesByTemplate
+              .emplace(key, collectDependentNames(
+                                instantiation.params, instantiation.constraint,
+                                instantiation.writtenArguments))
+              .first;
     auto use = [this, &instantiation](clang::Decl *to) {
       addUse(instantiation.decl, to);
+      // Nothing may refer to the specialization that a partial one's
+      // detector made (`__has_is_transparent<Compare, Key>` is used through
+      // a default template argument, which keeps only the outcome): the
+      // member it found stays with the class it probed.
+      if (instantiation.writtenArguments != nullptr)
+        addUse(probedClass(instantiation.arguments, to), to);
     };
     for (const DependentName &dependent : found->second) {
       llvm::ArrayRef<clang::NamedDecl *> candidates;

@@ -7,11 +7,13 @@
 // and the links made after it are in usage_graph_builder.cpp, the visitors of
 // declarations in usage_graph_declarations.cpp, those of expressions and
 // written types in usage_graph_code.cpp, the roots that run unseen in
-// usage_graph_unseen_roots.cpp.
+// usage_graph_unseen_roots.cpp, and what another judge may pick where this
+// parse picked one declaration in usage_graph_candidates.cpp.
 #pragma once
 
 #include <deque>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -149,11 +151,25 @@ private:
   /// function: the library calls them through a builtin that names none.
   void keepReplacedAllocation(clang::FunctionDecl *function);
   void registerMacroInvocations(clang::Decl *decl);
+  /// Makes the declarations that another judge's overload resolution could
+  /// pick in place of `decl` stay with it: those of its name in its scope,
+  /// or in every written class of its class template.
+  void linkCandidates(clang::NamedDecl *decl, clang::Decl *parent);
+  /// Makes a template keep an explicit or partial specialization of it.
+  void linkWrittenSpecializations(clang::Decl *decl);
+  /// Makes a class keep its constructors and the special members it
+  /// declares.
+  void keepConstructorsAndSpecialMembers(clang::CXXRecordDecl *record);
+  /// Keeps an explicit instantiation written in the program, and what it
+  /// instantiates: a static member's initializer runs although nothing names
+  /// it.
+  void keepExplicitInstantiation(clang::Decl *decl);
   bool runsWithoutReference(const clang::VarDecl *var) const;
-  void addInstantiation(clang::Decl *instantiation,
-                        const clang::TemplateParameterList *params,
-                        llvm::ArrayRef<clang::TemplateArgument> arguments,
-                        const clang::Expr *constraint = nullptr);
+  void addInstantiation(
+      clang::Decl *instantiation, const clang::TemplateParameterList *params,
+      llvm::ArrayRef<clang::TemplateArgument> arguments,
+      const clang::Expr *constraint = nullptr,
+      const clang::ASTTemplateArgumentListInfo *writtenArguments = nullptr);
   /// Links a concept or variable template of the program to the
   /// declarations that the dependent names of its definition may stand for.
   void addConstraintNames(clang::Decl *templateDecl,
@@ -167,6 +183,9 @@ private:
     const clang::TemplateParameterList *params;
     llvm::ArrayRef<clang::TemplateArgument> arguments;
     const clang::Expr *constraint;
+    /// A partial specialization's arguments, whose dependent names its
+    /// matching looked up.
+    const clang::ASTTemplateArgumentListInfo *writtenArguments;
   };
 
   clang::SourceManager &sourceManager;
@@ -185,6 +204,8 @@ private:
   /// Main-file declarations by name, the candidates of a dependent name that
   /// cannot be looked up.
   std::map<void *, std::vector<clang::NamedDecl *>> mainFileDeclsByName;
+  /// The scopes and names whose candidates are linked already.
+  std::set<std::pair<const void *, const void *>> linkedCandidateSets;
 };
 
 } // namespace velmo::internal

@@ -114,6 +114,7 @@ bool UsageGraphBuilder::VisitFunctionDecl(clang::FunctionDecl *function) {
     }
   }
   addUse(function, function->getInstantiatedFromMemberFunction());
+  keepExplicitInstantiation(function);
   return true;
 }
 
@@ -161,6 +162,8 @@ bool UsageGraphBuilder::VisitCXXRecordDecl(clang::CXXRecordDecl *record) {
     for (const clang::CXXBaseSpecifier &base : record->bases())
       addTypeUses(record, base.getType());
   }
+  if (isWrittenInMainFile(record))
+    keepConstructorsAndSpecialMembers(record);
   return true;
 }
 
@@ -181,6 +184,16 @@ bool UsageGraphBuilder::VisitClassTemplateSpecializationDecl(
   addInstantiation(spec,
                    spec->getSpecializedTemplate()->getTemplateParameters(),
                    spec->getTemplateArgs().asArray());
+  // Matching the partial specialization substituted the names of its
+  // arguments (`decltype(std::declval<T>().size())`), and keeps only the
+  // outcome.
+  if (auto *partial =
+          specialized
+              .dyn_cast<clang::ClassTemplatePartialSpecializationDecl *>())
+    addInstantiation(spec, partial->getTemplateParameters(),
+                     spec->getTemplateInstantiationArgs().asArray(), nullptr,
+                     partial->getTemplateArgsAsWritten());
+  keepExplicitInstantiation(spec);
   return true;
 }
 
@@ -244,6 +257,11 @@ bool UsageGraphBuilder::VisitVarTemplateSpecializationDecl(
   addInstantiation(spec,
                    spec->getSpecializedTemplate()->getTemplateParameters(),
                    spec->getTemplateArgs().asArray());
+  if (auto *partial =
+          specialized.dyn_cast<clang::VarTemplatePartialSpecializationDecl *>())
+    addInstantiation(spec, partial->getTemplateParameters(),
+                     spec->getTemplateInstantiationArgs().asArray(), nullptr,
+                     partial->getTemplateArgsAsWritten());
   return true;
 }
 

@@ -1,7 +1,9 @@
 // Roots that run without any reference in the program: the judge constructs
 // the class whose method it calls, and the library allocates through
 // `__builtin_operator_new`, which reaches the program's replacement of the
-// global allocation functions at link time only.
+// global allocation functions at link time only. An explicit instantiation
+// written in the program instantiates what nothing may name, such as a static
+// member whose initializer runs at start-up.
 #include "usage/usage_graph_builder.h"
 
 #include "clang/AST/ASTContext.h"
@@ -119,6 +121,33 @@ void UsageGraphBuilder::keepReplacedAllocation(clang::FunctionDecl *function) {
   if (isReplaceableAllocation(function) &&
       isInMainFile(function->getBeginLoc()))
     state.declsToKeep.insert(function);
+}
+
+void UsageGraphBuilder::keepExplicitInstantiation(clang::Decl *decl) {
+  clang::TemplateSpecializationKind kind = clang::TSK_Undeclared;
+  clang::SourceLocation written;
+  if (auto *spec =
+          llvm::dyn_cast<clang::ClassTemplateSpecializationDecl>(decl)) {
+    kind = spec->getSpecializationKind();
+    written = spec->getTemplateKeywordLoc();
+  } else if (auto *function = llvm::dyn_cast<clang::FunctionDecl>(decl)) {
+    kind = function->getTemplateSpecializationKind();
+    written = function->getPointOfInstantiation();
+  } else {
+    return;
+  }
+  if ((kind != clang::TSK_ExplicitInstantiationDefinition &&
+       kind != clang::TSK_ExplicitInstantiationDeclaration) ||
+      !isInMainFile(written))
+    return;
+  state.declsToKeep.insert(decl);
+  // A definition instantiates every member of the class; a declaration
+  // (`extern template`) only needs the template.
+  auto *record = llvm::dyn_cast<clang::CXXRecordDecl>(decl);
+  if (record == nullptr || kind != clang::TSK_ExplicitInstantiationDefinition)
+    return;
+  for (clang::Decl *member : record->decls())
+    addUse(record, member);
 }
 
 } // namespace velmo::internal

@@ -1,9 +1,10 @@
 // Each folder of tests/fixtures/optimizer holds an inlined program
 // (input.cpp) and the exact text the optimizer must make of it
 // (expected.cpp). Besides the text, both programs are built as judges build
-// them and must behave the same: a Linux judge's `g++ -std=c++17
-// -DONLINE_JUDGE` builds and runs both, which must print and return the
-// same; a Windows judge's 32-bit MinGW g++ (`-std=c++17`, _WIN32 defined and
+// them and must behave the same: a Linux judge's `g++ -DONLINE_JUDGE` at
+// -std=c++14, c++17 and c++20 builds and runs both, which must print and
+// return the same wherever the original builds (it must at c++17); a
+// Windows judge's 32-bit MinGW g++ (`-std=c++17`, _WIN32 defined and
 // ONLINE_JUDGE not, so the other side of both macros is built too) must
 // build the submission whenever it builds the original. Optional files per
 // folder: clang_options and gxx_options (one option per line, added to the
@@ -67,9 +68,20 @@ struct Fixture {
     return readLines(directory / "keep_macros");
   }
 
-  /// The judge's options: `-std=c++17`, then `extra`, then gxx_options.
-  std::vector<std::string> gxxOptions(std::vector<std::string> extra = {}) const {
-    std::vector<std::string> options{"-std=c++17"};
+  /// The standards a judge may build the program at: those judges offer,
+  /// or only the one that gxx_options names.
+  std::vector<std::string> standards() const {
+    for (const std::string &option : readLines(directory / "gxx_options")) {
+      if (option.rfind("-std=", 0) == 0)
+        return {option};
+    }
+    return {"-std=c++14", "-std=c++17", "-std=c++20"};
+  }
+
+  /// The judge's options: `standard`, then `extra`, then gxx_options.
+  std::vector<std::string> gxxOptions(std::vector<std::string> extra = {},
+                                      const std::string &standard = "-std=c++17") const {
+    std::vector<std::string> options{standard};
     options.insert(options.end(), extra.begin(), extra.end());
     for (const std::string &option : readLines(directory / "gxx_options"))
       options.push_back(option);
@@ -142,15 +154,23 @@ TEST_P(OptimizerFixture, GivesTheSameSubmissionWithPrecompiledHeaders) {
 
 TEST_P(OptimizerFixture, SubmissionBehavesAsTheOriginal) {
   test_support::TempDir work;
-  const std::vector<std::string> flags = fixture.gxxOptions({"-DONLINE_JUDGE"});
-  const test_support::RunResult original = compileAndRun(
-      fixture.directory / "input.cpp", "original", flags, work.path(), fixture.input());
-  ASSERT_TRUE(original.compiled) << original.compilerOutput;
-  const test_support::RunResult submission = compileAndRun(
-      fixture.directory / "expected.cpp", "submission", flags, work.path(), fixture.input());
-  ASSERT_TRUE(submission.compiled) << submission.compilerOutput;
-  EXPECT_EQ(submission.output, original.output);
-  EXPECT_EQ(submission.status, original.status);
+  const std::vector<std::string> standards = fixture.standards();
+  for (const std::string &standard : standards) {
+    SCOPED_TRACE(standard);
+    const std::vector<std::string> flags = fixture.gxxOptions({"-DONLINE_JUDGE"}, standard);
+    const test_support::RunResult original = compileAndRun(
+        fixture.directory / "input.cpp", "original", flags, work.path(), fixture.input());
+    // A program may need a later standard than some judges offer; it must
+    // build at the one the workspace parses with.
+    if (!original.compiled && standards.size() > 1 && standard != "-std=c++17")
+      continue;
+    ASSERT_TRUE(original.compiled) << original.compilerOutput;
+    const test_support::RunResult submission = compileAndRun(
+        fixture.directory / "expected.cpp", "submission", flags, work.path(), fixture.input());
+    ASSERT_TRUE(submission.compiled) << submission.compilerOutput;
+    EXPECT_EQ(submission.output, original.output);
+    EXPECT_EQ(submission.status, original.status);
+  }
 }
 
 TEST_P(OptimizerFixture, SubmissionBuildsWithMingwWhereTheOriginalDoes) {
