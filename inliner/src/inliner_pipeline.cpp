@@ -30,7 +30,13 @@ void concatenate(const std::vector<std::string> &inputFiles,
                  const std::string &concatPath) {
   std::string text;
   for (const std::string &input : inputFiles) {
-    text += readFile(input);
+    try {
+      text += readFile(input);
+    } catch (const std::runtime_error &) {
+      // The work file shows how far the concatenation came.
+      writeFile(concatPath, text);
+      throw;
+    }
     text += '\n';
   }
   writeFile(concatPath, text);
