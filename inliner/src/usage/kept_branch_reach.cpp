@@ -220,6 +220,13 @@ private:
 
   void keepNamed(clang::NamedDecl *decl) {
     keep(decl);
+    // `using tools::factor;`: the name the branch writes is the target's.
+    if (auto *usingDecl = llvm::dyn_cast<clang::BaseUsingDecl>(decl)) {
+      for (clang::UsingShadowDecl *shadow : usingDecl->shadows()) {
+        keep(shadow);
+        keepNamed(shadow->getTargetDecl());
+      }
+    }
     if (const auto *functionTemplate =
             llvm::dyn_cast<clang::FunctionTemplateDecl>(decl))
       keep(functionTemplate->getTemplatedDecl());

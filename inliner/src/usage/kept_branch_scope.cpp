@@ -61,7 +61,9 @@ public:
   }
 
   void visit(clang::Decl *decl) {
-    if (decl == nullptr || decl->isImplicit())
+    // Most of the translation unit comes from system headers.
+    if (decl == nullptr || decl->isImplicit() ||
+        !sourceManager.isInMainFile(decl->getLocation()))
       return;
     if (auto *friendDecl = llvm::dyn_cast<clang::FriendDecl>(decl)) {
       visit(friendDecl->getFriendDecl());
