@@ -235,10 +235,12 @@ private:
   }
 
   void keep(clang::Decl *decl, bool producesItsTypes = true) {
-    if (decl == nullptr || !kept.insert(decl).second)
+    if (decl == nullptr)
       return;
-    if (producesItsTypes)
+    if (producesItsTypes && typesRead.insert(decl).second)
       typesToRead.push_back(decl);
+    if (!kept.insert(decl).second)
+      return;
     if (scope.holders.empty()) {
       state.declsToKeep.insert(decl);
       return;
@@ -347,6 +349,7 @@ private:
   const clang::SourceManager &sourceManager;
   std::unordered_set<const clang::Decl *> opened;
   std::unordered_set<const clang::Decl *> kept;
+  std::unordered_set<const clang::Decl *> typesRead;
   std::vector<const clang::Decl *> typesToRead;
   std::unordered_set<const clang::Decl *> classesSeen;
   std::vector<const clang::CXXRecordDecl *> classesToRead;

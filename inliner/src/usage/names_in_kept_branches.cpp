@@ -131,8 +131,8 @@ bool declaresName(const std::vector<Word> &words, std::size_t i) {
                       after.kind == clang::tok::colon || after.is("final"));
 }
 
-/// Reads one run of words: the text of a branch (`params` empty; its own
-/// `#define` lines give theirs) or a macro's replacement list.
+/// Reads one run of words into the branch: its own text, or the replacement
+/// list of a macro it reaches.
 class WordReader {
 public:
   WordReader(const std::vector<Word> &words, const MacroShapes &shapes,
