@@ -26,11 +26,11 @@
 #include "support/source_location.h"
 #include "usage/decl_location_indexer.h"
 #include "usage/directive_holders.h"
+#include "usage/kept_branch_reach.h"
 #include "usage/late_parsed_functions.h"
 #include "usage/names_in_kept_branches.h"
 #include "usage/optimizer_state.h"
 #include "usage/reachability.h"
-#include "usage/types_named_in_kept_branches.h"
 #include "usage/usage_graph_builder.h"
 
 namespace velmo::internal {
@@ -78,16 +78,16 @@ private:
 // preprocessor while clang parses; everything below runs on the parsed tree.
 // Passes that remove text only mark ranges in the one rewriter, so none sees
 // the text shifted by another; the marks are applied once at the end.
-//  1. read the names that the skipped branches of kept blocks spell
+//  1. read what the skipped branches of kept blocks name
 //     (names_in_kept_branches);
 //  2. parse the postponed template bodies of the main file
 //     (late_parsed_functions);
 //  3. file every written declaration by location and kind
 //     (decl_location_indexer);
-//  4. build the usage graph and its roots (usage_graph_builder), with the
-//     declarations that stay for their directives (directive_holders),
-//     and keep whole the types that skipped kept branches name
-//     (types_named_in_kept_branches);
+//  4. build the usage graph and its roots (usage_graph_builder), add what
+//     the skipped kept branches reach, as roots or as uses of the
+//     declaration that holds them (kept_branch_reach), and the
+//     declarations that stay for their directives (directive_holders);
 //  5. find what the roots reach (reachability);
 //  6. mark the unused declarations (unused_decl_remover);
 //  7. find the adjacent blocks of one namespace (namespace_merger);
@@ -126,7 +126,6 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
   const KeptBranchNames keptBranchNames = collectNamesInKeptBranches(
       sourceManager, inactiveBlocks->skippedRanges(),
       inactiveBlocks->keptBlocks(), inactiveBlocks->macroBodies());
-  state.namesInKeptBranches = keptBranchNames.used;
 
   // Postponed bodies are parsed first, so that every pass sees them.
   parseLateParsedFunctions(compiler.getSema(), state);
@@ -143,7 +142,7 @@ void OptimizerConsumer::HandleTranslationUnit(clang::ASTContext &context) {
     builder.linkMacroInvocations();
     builder.linkDependentNames();
   }
-  keepTypesNamedInKeptBranches(sourceManager, state);
+  keepWhatKeptBranchesReach(context, keptBranchNames.branches, state);
   keepDirectiveHolders(context, inactiveBlocks->keptBlocks(), state);
 
   const UsedDecls usedDecls = findUsedDecls(state);

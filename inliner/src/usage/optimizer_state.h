@@ -24,10 +24,6 @@ struct OptimizerState {
   std::vector<clang::FunctionDecl *> lateParsedFunctions;
   /// The written declarations by location and kind; the first one met wins.
   std::map<DeclKey, clang::Decl *> locationIndex;
-  /// Identifiers spelled in the branches that the preprocessor skipped inside
-  /// blocks kept for the judge: the judge compiles that text, so whatever it
-  /// may name has to stay.
-  std::set<std::string> namesInKeptBranches;
 };
 
 /// Canonical declarations that the roots reach.

@@ -172,15 +172,6 @@ bool UsageGraphBuilder::VisitDecl(clang::Decl *decl) {
   if (auto *named = llvm::dyn_cast<clang::NamedDecl>(decl);
       named != nullptr && !named->getDeclName().isEmpty())
     mainFileDeclsByName[named->getDeclName().getAsOpaquePtr()].push_back(named);
-  if (const auto *named = llvm::dyn_cast<clang::NamedDecl>(decl)) {
-    // Only what other code can name: not locals, parameters or template
-    // parameters, which a skipped branch could not reach.
-    const clang::IdentifierInfo *name = named->getIdentifier();
-    if (name != nullptr && !isFunction(parent) && !isTemplateParameter(decl) &&
-        !llvm::isa<clang::ParmVarDecl>(decl) &&
-        state.namesInKeptBranches.count(name->getName().str()) != 0)
-      state.declsToKeep.insert(decl);
-  }
   searchMarkers(decl, parent);
   if (auto *named = llvm::dyn_cast<clang::NamedDecl>(decl))
     linkCandidates(named, parent);
