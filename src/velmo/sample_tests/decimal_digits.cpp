@@ -4,15 +4,13 @@
 
 namespace velmo::sample_tests::detail {
 
-namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 std::size_t digitRun(std::string_view text, std::size_t pos) {
   std::size_t start = pos;
-  while (pos < text.size() && isDigit(text[pos])) ++pos;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
   return pos - start;
 }
+
+namespace {
 
 // |a| >= |b| for digit strings without leading zeros.
 bool magnitudeNotLess(const std::string& a, const std::string& b) {

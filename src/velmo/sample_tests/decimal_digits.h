@@ -2,11 +2,15 @@
 // strings, for the few comparisons that a double cannot settle.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace velmo::sample_tests::detail {
+
+/// How many ASCII digits stand in text from pos on.
+std::size_t digitRun(std::string_view text, std::size_t pos);
 
 /// A decimal integer of any size: a sign and its digits without leading zeros
 /// (zero has none and no sign). Exponents are held this way, so that no

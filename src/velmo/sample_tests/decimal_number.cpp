@@ -10,18 +10,11 @@
 namespace velmo::sample_tests {
 
 using detail::BigInteger;
+using detail::digitRun;
 using detail::normalize;
 using detail::NormalizedNumber;
 
 namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::size_t digitRun(std::string_view text, std::size_t pos) {
-  std::size_t start = pos;
-  while (pos < text.size() && isDigit(text[pos])) ++pos;
-  return pos - start;
-}
 
 }  // namespace
 
