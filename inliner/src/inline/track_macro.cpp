@@ -61,10 +61,6 @@ startAfterByteOrderMark(clang::SourceManager &sourceManager,
   return start;
 }
 
-} // namespace
-
-namespace {
-
 const std::set<std::string> &keepMacrosOf(const InclusionState &state) {
   static const std::set<std::string> none;
   return state.keepMacros != nullptr ? *state.keepMacros : none;

@@ -121,8 +121,7 @@ bool KeptConditions::isJudgeDecided(llvm::StringRef name) const {
 
 bool KeptConditions::isDecided(llvm::StringRef name,
                                std::set<std::string> &seen) const {
-  if (keepMacros.count(name.str()) != 0 ||
-      changedForJudge.count(name.str()) != 0 || isFeatureQuery(name))
+  if (isKeepMacro(name) || isChangedForJudge(name) || isFeatureQuery(name))
     return true;
   // Read by its name, not by where its definition lives: a definition
   // that comes with precompiled headers keeps no mark of the command line.
@@ -130,9 +129,7 @@ bool KeptConditions::isDecided(llvm::StringRef name,
     return false;
   const clang::MacroInfo *info =
       preprocessor.getMacroInfo(preprocessor.getIdentifierInfo(name));
-  if (info == nullptr)
-    return isPredefinedMacroName(name);
-  if (info->isBuiltinMacro())
+  if (info == nullptr || info->isBuiltinMacro())
     return isPredefinedMacroName(name);
   const clang::SourceManager &sourceManager = preprocessor.getSourceManager();
   const clang::SourceLocation defined = info->getDefinitionLoc();
