@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "velmo/sample_tests/decimal_digits.h"
@@ -96,15 +97,17 @@ NormalizedNumber toleranceValue(double tolerance) {
 bool exactDifferenceWithin(double tolerance, std::string_view a, std::string_view b) {
   if (std::isnan(tolerance) || tolerance < 0) return false;
   if (std::isinf(tolerance)) return true;
+  detail::NormalizedNumber x = detail::normalize(a);
+  detail::NormalizedNumber y = detail::normalize(b);
   std::vector<Term> difference;
-  addTerm(difference, detail::normalize(a), false);
-  addTerm(difference, detail::normalize(b), true);
+  addTerm(difference, x, false);
+  addTerm(difference, y, true);
   int order = signOfSum(difference);
   if (order == 0) return true;
   // |a - b| - tolerance, with a - b taken in the order that makes it positive.
   std::vector<Term> excess;
-  addTerm(excess, detail::normalize(a), order < 0);
-  addTerm(excess, detail::normalize(b), order > 0);
+  addTerm(excess, std::move(x), order < 0);
+  addTerm(excess, std::move(y), order > 0);
   addTerm(excess, toleranceValue(tolerance), true);
   return signOfSum(std::move(excess)) <= 0;
 }

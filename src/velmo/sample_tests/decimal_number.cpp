@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <limits>
-#include <string>
 #include <string_view>
 
 #include "velmo/sample_tests/decimal_digits.h"
@@ -13,10 +12,6 @@ using detail::BigInteger;
 using detail::digitRun;
 using detail::normalize;
 using detail::NormalizedNumber;
-
-namespace {
-
-}  // namespace
 
 std::size_t scanDecimalNumber(std::string_view text) {
   std::size_t pos = 0;
