@@ -50,9 +50,7 @@ void settle(const fs::path& root, const util::OwnFolder& area, const std::string
   }
   // The name goes back where it came from: one folder directly in the root,
   // as an existing problem may be named.
-  const bool restorable = !problemId.empty() && problemId != "." && problemId != ".." &&
-                          problemId.find_first_of(std::string_view("/\0", 2)) == std::string::npos &&
-                          !existingProblemRefusal(root, problemId);
+  const bool restorable = namesFolderInRoot(problemId) && !existingProblemRefusal(root, problemId);
   if (!restorable) {
     warn("Warning: an interrupted archive left a problem in " + util::pathToText(problem) +
          "; it names no problem folder, so it stays there");
