@@ -16,19 +16,6 @@
 namespace velmo::internal {
 namespace {
 
-bool isTemplateParameter(const clang::Decl *decl) {
-  return llvm::isa<clang::TemplateTypeParmDecl, clang::NonTypeTemplateParmDecl,
-                   clang::TemplateTemplateParmDecl>(decl);
-}
-
-/// The function a declaration is or templates.
-const clang::FunctionDecl *functionOf(const clang::Decl *decl) {
-  if (const auto *functionTemplate =
-          llvm::dyn_cast<clang::FunctionTemplateDecl>(decl))
-    return functionTemplate->getTemplatedDecl();
-  return llvm::dyn_cast<clang::FunctionDecl>(decl);
-}
-
 /// A context that lookup sees through: its names are those of the context
 /// around it.
 bool isTransparent(const clang::DeclContext *context) {
@@ -84,9 +71,9 @@ ProgramNames indexProgram(const clang::SourceManager &sourceManager,
     auto *named = llvm::dyn_cast<clang::NamedDecl>(decl);
     // Locals, parameters and template parameters are the branch's own.
     if (named == nullptr || isFunction(asDecl(decl->getDeclContext())) ||
-        isTemplateParameter(decl) || llvm::isa<clang::ParmVarDecl>(decl))
+        decl->isTemplateParameter() || llvm::isa<clang::ParmVarDecl>(decl))
       continue;
-    if (const clang::FunctionDecl *function = functionOf(named)) {
+    if (const clang::FunctionDecl *function = named->getAsFunction()) {
       if (function->getDeclName().getNameKind() ==
           clang::DeclarationName::CXXLiteralOperatorName)
         program.literalOperators.push_back(named);
@@ -130,9 +117,10 @@ public:
     }
     keepNamespaceMembers();
     for (clang::NamedDecl *literal : program.literalOperators) {
-      if (branch.literalSuffixes.count(
-              functionOf(literal)->getLiteralIdentifier()->getName().str()) !=
-          0)
+      if (branch.literalSuffixes.count(literal->getAsFunction()
+                                           ->getLiteralIdentifier()
+                                           ->getName()
+                                           .str()) != 0)
         keepNamed(literal);
     }
     for (const PastePattern &pattern : branch.pastes) {
@@ -155,7 +143,7 @@ private:
     if (llvm::isa<clang::NamespaceDecl, clang::NamespaceAliasDecl>(decl))
       return true;
     // Argument-dependent lookup finds a function in any namespace.
-    if (const clang::FunctionDecl *function = functionOf(decl);
+    if (const clang::FunctionDecl *function = decl->getAsFunction();
         function != nullptr && !llvm::isa<clang::CXXMethodDecl>(function))
       return true;
     const clang::DeclContext *context = decl->getDeclContext();
@@ -258,7 +246,7 @@ private:
     auto add = [this](const clang::CXXRecordDecl *record) {
       reachClass(record);
     };
-    if (const auto *function = functionOf(decl)) {
+    if (const auto *function = decl->getAsFunction()) {
       forClassesIn(function->getType(), add);
       return;
     }
@@ -308,7 +296,7 @@ private:
         function = friendDecl->getFriendDecl();
       if (function == nullptr || function->isImplicit())
         continue;
-      const clang::FunctionDecl *called = functionOf(function);
+      const clang::FunctionDecl *called = function->getAsFunction();
       if (called == nullptr || !isCalledUnnamed(called))
         continue;
       keepOperator(function, called);
@@ -319,7 +307,7 @@ private:
     const clang::Decl *canonical = record->getCanonicalDecl();
     for (const ProgramNames::FreeOperator &free : program.freeOperators) {
       if (free.classes.count(canonical) != 0)
-        keepOperator(free.decl, functionOf(free.decl));
+        keepOperator(free.decl, free.decl->getAsFunction());
     }
   }
 

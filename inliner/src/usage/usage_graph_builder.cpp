@@ -22,17 +22,12 @@ namespace {
 constexpr std::string_view keepMarker = "velmo keep";
 constexpr std::string_view conceptMarker = "velmo concept";
 
-bool isTemplateParameter(const clang::Decl *decl) {
-  return llvm::isa<clang::TemplateTypeParmDecl, clang::NonTypeTemplateParmDecl,
-                   clang::TemplateTemplateParmDecl>(decl);
-}
-
 /// Declarations that the remover never takes out on their own: they stay as
 /// long as the declaration around them does, so what they name must stay too.
 bool staysWithParent(const clang::Decl *decl) {
   return llvm::isa<clang::StaticAssertDecl, clang::FileScopeAsmDecl,
                    clang::UsingEnumDecl>(decl) ||
-         isTemplateParameter(decl);
+         decl->isTemplateParameter();
 }
 
 /// The class among the template arguments of which `member` is a member,
@@ -160,7 +155,7 @@ bool UsageGraphBuilder::VisitDecl(clang::Decl *decl) {
   if (parent != nullptr && !isFunction(parent))
     addUse(decl, parent);
   if (parent != nullptr && staysWithParent(decl))
-    addUse(isTemplateParameter(decl) ? templateOf(decl) : parent, decl);
+    addUse(decl->isTemplateParameter() ? templateOf(decl) : parent, decl);
 
   if (!isInMainFile(decl->getSourceRange().getBegin()))
     return true;

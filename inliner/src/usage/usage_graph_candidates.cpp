@@ -117,8 +117,7 @@ Arity arityOf(const clang::NamedDecl *member) {
 }
 
 bool isTemplateParameterOrParameter(const clang::Decl *decl) {
-  return llvm::isa<clang::TemplateTypeParmDecl, clang::NonTypeTemplateParmDecl,
-                   clang::TemplateTemplateParmDecl, clang::ParmVarDecl>(decl);
+  return decl->isTemplateParameter() || llvm::isa<clang::ParmVarDecl>(decl);
 }
 
 /// A constructor, or a special member that decides which others the
