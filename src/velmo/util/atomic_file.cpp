@@ -188,21 +188,31 @@ void syncDirectory(const fs::path& directory) {
   }
 }
 
+namespace {
+
+// The rename's errno, or 0 once the entry has moved.
+int renameNoReplace(const fs::path& from, const fs::path& to) {
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0
+                                                                                          : errno;
+}
+
+}  // namespace
+
 bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
-  const MoveOutcome outcome = moveWithoutReplacing(from, to);
-  if (outcome == MoveOutcome::OtherFileSystem) throwIoError(pathToText(to), "rename", EXDEV);
-  if (outcome == MoveOutcome::PermissionDenied) throwIoError(pathToText(to), "rename", EACCES);
-  return outcome == MoveOutcome::Moved;
+  const int error = renameNoReplace(from, to);
+  if (error == EEXIST) return false;
+  // The system's own error, so an EPERM is not reported as EACCES.
+  if (error != 0) throwIoError(pathToText(to), "rename", error);
+  syncDirectory(folderOf(to));
+  return true;
 }
 
 MoveOutcome moveWithoutReplacing(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-    const int error = errno;
-    if (error == EEXIST) return MoveOutcome::Taken;
-    if (error == EXDEV) return MoveOutcome::OtherFileSystem;
-    if (error == EACCES || error == EPERM) return MoveOutcome::PermissionDenied;
-    throwIoError(pathToText(to), "rename", error);
-  }
+  const int error = renameNoReplace(from, to);
+  if (error == EEXIST) return MoveOutcome::Taken;
+  if (error == EXDEV) return MoveOutcome::OtherFileSystem;
+  if (error == EACCES || error == EPERM) return MoveOutcome::PermissionDenied;
+  if (error != 0) throwIoError(pathToText(to), "rename", error);
   syncDirectory(folderOf(to));
   return MoveOutcome::Moved;
 }
